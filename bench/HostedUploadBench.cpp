@@ -221,10 +221,11 @@ int main()
     }
     const auto events = MakeRefCounted<tulk::test::NullEventHandler>();
     const auto peers = MakeRefCounted<tulk::test::NullDatabase>();
-    if (VadroNetCore::Startup(events.get(), peers.get(), tulk::test::NoPeerRequests()) != VNC_OK)
+    VadroNetCore* core = nullptr;
+    if (VadroNetCore::Startup(events.get(), peers.get(), tulk::test::NoPeerRequests(), Clock::Real(), &core) != VNC_OK)
         return 1;
     if (server.Command("directory plain") != "ok"
-        || !tulk::test::FetchCoreDirectory(server.CaPath(), server.HttpsUrl("/directory"))) {
+        || !tulk::test::FetchCoreDirectory(core, server.CaPath(), server.HttpsUrl("/directory"))) {
         std::fprintf(stderr, "the directory could not be fetched\n");
         return 1;
     }

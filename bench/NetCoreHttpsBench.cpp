@@ -124,9 +124,11 @@ int main()
     }
     auto events = RefPtr<IVadroNetEventHandler>::Adopt(new RefCountImpl<tulk::test::NullEventHandler>);
     auto database = RefPtr<IVadroNetDatabase>::Adopt(new RefCountImpl<tulk::test::NullDatabase>);
-    if (VadroNetCore::Startup(events.get(), database.get(), tulk::test::NoPeerRequests()) != VNC_OK)
+    VadroNetCore* started = nullptr;
+    if (VadroNetCore::Startup(events.get(), database.get(), tulk::test::NoPeerRequests(), Clock::Real(), &started) !=
+        VNC_OK)
         return 1;
-    VadroNetCore& core = *GetVadroNetCore();
+    VadroNetCore& core = *started;
     core.SetProperty("Version", "2.0.0.1");
     core.SetProperty("CertificatePath", server.CaPath());
     core.SetProperty("NetworkDirectoryURL", server.HttpsUrl("/directory"));

@@ -152,13 +152,24 @@ public:
     std::string key;
 };
 
-// A network core of this process's own, started once, over the stored keys.
-StoredKeys* SignatureStore()
+StoredKeys& Store()
 {
     static const RefPtr<StoredKeys> store = MakeRefCounted<StoredKeys>();
+    return *store;
+}
+
+// A network core of this process's own, started once, over the stored keys;
+// null when it did not start (another one runs in this process).
+VadroNetCore* SignatureCore()
+{
     static const RefPtr<tulk::test::NullEventHandler> handler = MakeRefCounted<tulk::test::NullEventHandler>();
-    static const int started = VadroNetCore::Startup(handler.get(), store.get(), tulk::test::NoPeerRequests(), Clock::Real());
-    return started == VNC_OK ? store.get() : nullptr;
+    static VadroNetCore* const core = [] {
+        VadroNetCore* made = nullptr;
+        const int started =
+            VadroNetCore::Startup(handler.get(), &Store(), tulk::test::NoPeerRequests(), Clock::Real(), &made);
+        return started == VNC_OK ? made : nullptr;
+    }();
+    return core;
 }
 
 std::string DecodedSignature(const std::string& text)
@@ -177,12 +188,11 @@ std::string FuzzPeerSignature(const std::uint8_t* data, std::size_t size)
 {
     if (size < 3)
         return "";
-    StoredKeys* const store = SignatureStore();
-    if (!store)
+    VadroNetCore* const started = SignatureCore();
+    if (started == nullptr)
         return "the network core does not start";
-    VadroNetCore& core = *GetVadroNetCore();
-    if (core.GetDatabase() != store)
-        return "another network core runs in this process";
+    VadroNetCore& core = *started;
+    StoredKeys& store = Store();
     const int choice = data[0] % 3;
     std::size_t at = 2;
     const std::size_t signatureLength = data[1];
@@ -191,7 +201,7 @@ std::string FuzzPeerSignature(const std::uint8_t* data, std::size_t size)
         return "";
     const std::string signature(reinterpret_cast<const char*>(data + at), signatureLength);
     at += signatureLength;
-    store->key = choice == 0 ? Keys().publicKey
+    store.key = choice == 0 ? Keys().publicKey
                : choice == 1 ? std::string()
                              : std::string(reinterpret_cast<const char*>(data + at), keyLength);
     at += keyLength;
@@ -201,7 +211,7 @@ std::string FuzzPeerSignature(const std::uint8_t* data, std::size_t size)
     const SignatureStatus status = VerifyPeerSignature(core, body, bodyLength, kSigner, signature);
     if (status != SignatureValid && status != SignatureInvalid && status != SignatureUnknown)
         return "a signature check answered no signature state";
-    if ((store->key.empty() || signature.empty()) && status != SignatureUnknown)
+    if ((store.key.empty() || signature.empty()) && status != SignatureUnknown)
         return "a signature was judged without a key or a signature";
     if (VerifyPeerSignature(core, body, bodyLength, std::string(32, 'F'), signature) != SignatureUnknown)
         return "a sender without a stored identity was judged";

@@ -99,8 +99,9 @@ protected:
 
         const auto handler = MakeRefCounted<NullEventHandler>();
         const auto database = MakeRefCounted<NullDatabase>();
-        ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests()), VNC_OK);
-        VadroNetCore& core = *GetVadroNetCore();
+        ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests(), Clock::Real(), &m_core),
+                  VNC_OK);
+        VadroNetCore& core = *m_core;
         core.SetProperty("Version", "2.0.0.1");
         core.SetProperty("CertificatePath", s_server->CaPath());
         core.SetProperty("NetworkDirectoryURL", s_server->HttpsUrl("/directory"));
@@ -136,6 +137,7 @@ protected:
         if (m_errors)
             (void)EV_UI_SHOW_ERROR.Event()->Unsubscribe(m_errorCookie);
         (void)VadroNetCore::Shutdown();
+        m_core = nullptr;
         CurlHandlePool::SetLimits({});
         m_appScope.reset();
         m_app.reset();
@@ -231,6 +233,8 @@ protected:
     CLiveOption m_user;
     CLiveOption m_global;
     std::optional<CNetworkApplication> m_app;
+    // The core SetUp started, until TearDown.
+    VadroNetCore* m_core = nullptr;
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_appScope;
     SignInHost m_host;
     FakeClock m_clock;
@@ -254,7 +258,7 @@ TEST_F(FrameSignInTest, AutomaticSignInWithASavedPasswordShowsNoDialogAndEndsOnl
 
     // The relay's home went and the client with it: a background run signs
     // in again.
-    ASSERT_EQ(GetVadroNetCore()->GoOffline(), VNC_OK);
+    ASSERT_EQ(m_core->GoOffline(), VNC_OK);
     frame.OnLoginStateChanged(0);
     EV_START_AUTO_RECONNECT.Fire();
     ASSERT_TRUE(PumpUntil([&] { return frame.IsSignInInProgress(); }));
@@ -327,7 +331,7 @@ TEST_F(FrameSignInTest, SigningOutTellsTheServerAndEndsOffline)
     ASSERT_TRUE(PumpUntil([&] { return Shows(" You are online") && !frame.IsSignInInProgress(); }));
     m_user.SetString("OnlineStatus", "0001", true);
 
-    CLogoutDlg dialog(GetVadroNetCore(), &frame);
+    CLogoutDlg dialog(m_core, &frame);
     dialog.show();
     for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -358,7 +362,7 @@ TEST_F(FrameSignInTest, TheSignedInMainWindowHoldsItsColumnsPanesAndStatusBar)
     // the server's replies, which brings the account online.
     GetUiTheme().Init();
     CServerResponseHandler replies{m_app->PeerRequests()};
-    ASSERT_EQ(replies.Start(GetVadroNetCore()), 1);
+    ASSERT_EQ(replies.Start(m_core), 1);
     CVadroFrame& frame = MakeFrame();
     ASSERT_TRUE(PumpUntil(
         [&] { return Shows(" You are online") && !frame.IsSignInInProgress() && frame.IsShowingOnlineIcon(); }));

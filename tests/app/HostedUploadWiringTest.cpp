@@ -79,7 +79,7 @@ TEST(HostedUploadWiringTest, AnUploadRunningAtSignOutEndsCancelledBeforeTheDatab
         app.LoadRegistryPaths();
         ASSERT_TRUE(app.InitProcessServices());
         ASSERT_EQ(server.Command("directory plain"), "ok");
-        ASSERT_TRUE(FetchCoreDirectory(server.CaPath(), server.HttpsUrl("/directory")));
+        ASSERT_TRUE(FetchCoreDirectory(network.Core(), server.CaPath(), server.HttpsUrl("/directory")));
 
         ASSERT_TRUE(app.StartUserSession(kProfile));
         CT_InviteBatch batch;

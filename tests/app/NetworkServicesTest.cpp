@@ -61,7 +61,7 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         EXPECT_EQ(GetNetworkApplication(), &network.Application());
         app.LoadRegistryPaths();
         ASSERT_TRUE(app.InitProcessServices());
-        ASSERT_NE(GetVadroNetCore(), nullptr);
+        ASSERT_NE(network.Core(), nullptr);
         EXPECT_TRUE(CMenuXP::IsHookInstalled()) << "the menus' pop-ups are framed from the start";
         EXPECT_EQ(GetServerResponseHandler(), nullptr);
 
@@ -76,7 +76,7 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         std::string publicKey;
         std::string corePublicKey;
         ASSERT_TRUE(app.UserSettings().GetString("PublicKey", publicKey));
-        ASSERT_TRUE(GetVadroNetCore()->GetRequiredProperty("PublicKey", corePublicKey, false));
+        ASSERT_TRUE(network.Core()->GetRequiredProperty("PublicKey", corePublicKey, false));
         EXPECT_EQ(corePublicKey, publicKey);
         EXPECT_NE(GetServerResponseHandler(), nullptr);
         EXPECT_EQ(GetUserSettings(), &app.UserSettings());
@@ -128,7 +128,7 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         EXPECT_EQ(GetMediaStreamMgr()->GetTotalSlots(), 0u);
         EXPECT_EQ(CurrentInstance<ISearchResultLookup>::Get(), nullptr);
         EXPECT_TRUE(GetPeerAccessPolicy().CanChat(peer, 0)) << "no store: the defaults";
-        EXPECT_NE(GetVadroNetCore(), nullptr) << "the core outlives the session";
+        EXPECT_NE(network.Core(), nullptr) << "the core outlives the session";
         // The session's end destroys the player, whose options go back to
         // the settings.
         EXPECT_EQ(FindMediaPlayerWnd(), nullptr);
@@ -136,7 +136,8 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         ASSERT_TRUE(app.GlobalSettings().GetDWORD("MediaPlayerVolume", volume));
         EXPECT_EQ(static_cast<int>(volume), -2000);
         app.ShutdownApplication();
-        EXPECT_EQ(GetVadroNetCore(), nullptr);
+        EXPECT_EQ(network.Core(), nullptr);
+        EXPECT_EQ(VadroNetCore::Shutdown(), VNC_NotRunning) << "the application shut its core down";
         EXPECT_FALSE(CMenuXP::IsHookInstalled());
     }
     EXPECT_EQ(GetNetworkApplication(), nullptr);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tulk::test {
@@ -22,6 +23,7 @@ protected:
     {
         NetCoreTest::SetUp();
         StartCore();
+        m_exchange.emplace(Core());
         ASSERT_EQ(LoadDirectory("plain"), VNC_OK);
         ASSERT_EQ(Server().Command("hosted_reset"), "ok");
     }
@@ -32,7 +34,7 @@ protected:
         csm::message request;
         request.request = std::make_unique<csm::request>();
         fill(request.request->Add<T>());
-        return m_exchange.Exchange(request, reply);
+        return m_exchange->Exchange(request, reply);
     }
 
     std::unique_ptr<csm::message> Capacity()
@@ -42,7 +44,8 @@ protected:
         return reply;
     }
 
-    CoreServerExchange m_exchange;
+    // Through the core SetUp started.
+    std::optional<CoreServerExchange> m_exchange;
 };
 
 TEST_F(HostedUploadServerTest, CapacityAnswersTheVariantsAndNumbersTheTestChose)
@@ -121,7 +124,7 @@ TEST_F(HostedUploadServerTest, InquiryAnswersTheAskedOrChosenIdsAndInvitationsGe
 
 TEST_F(HostedUploadServerTest, PutsAreRecordedWithDigestsAndTheEndCanBeMadeToFail)
 {
-    UploadSessionClient client("TICKET-7", m_exchange);
+    UploadSessionClient client("TICKET-7", *m_exchange);
     ASSERT_EQ(client.Start(), VNC_OK);
     const std::string bytes(5000, 'h');
     std::string digest;

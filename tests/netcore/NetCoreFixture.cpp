@@ -71,6 +71,7 @@ void NetCoreTest::SetUp()
 void NetCoreTest::TearDown()
 {
     (void)VadroNetCore::Shutdown();
+    m_core = nullptr;
     CurlHandlePool::SetLimits({});
 }
 
@@ -78,7 +79,7 @@ void NetCoreTest::StartCore(Clock& clock)
 {
     auto handler = MakeRefCounted<NullEventHandler>();
     auto database = MakeRefCounted<NullDatabase>();
-    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests(), clock), VNC_OK);
+    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests(), clock, &m_core), VNC_OK);
     Core().SetProperty("Version", "2.0.0.1");
     Core().SetProperty("CertificatePath", Server().CaPath());
     Core().SetProperty("NetworkDirectoryURL", Server().HttpsUrl("/directory"));

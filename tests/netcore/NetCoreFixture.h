@@ -65,9 +65,11 @@ protected:
     VNCResult LoadDirectory(const std::string& variant);
 
     static LoopbackServer& Server() { return *s_server; }
-    VadroNetCore& Core() { return *GetVadroNetCore(); }
+    VadroNetCore& Core() { return *m_core; }
 
     static std::unique_ptr<LoopbackServer> s_server;
+    // The core a test started (Startup's `made`), until TearDown shuts it down.
+    VadroNetCore* m_core = nullptr;
 };
 
 } // namespace tulk::test

@@ -120,7 +120,7 @@ TEST_F(NetworkDirectoryTest, MissingUrlOrVersionIsLoggedAndTheFetchFails)
     (void)VadroNetCore::Shutdown();
     auto handler = MakeRefCounted<NullEventHandler>();
     auto database = MakeRefCounted<NullDatabase>();
-    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests()), VNC_OK);
+    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests(), Clock::Real(), &m_core), VNC_OK);
     LogCapture log;
     const auto replies = MakeRefCounted<DirectoryReplies>();
     NetworkDirectoryWorkItem(&Core(), replies.get()).Run();

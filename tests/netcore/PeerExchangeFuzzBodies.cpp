@@ -287,12 +287,14 @@ struct Profile {
         Contact(*contacts, kB, "0002", "0002");
         Contact(*contacts, kC, "0002", "0001");
         GetPeerAccessPolicy().SetUserSettings(&session.options);
-        if (const int started = VadroNetCore::Startup(handler.get(), identities.get(), tulk::test::NoPeerRequests(), Clock::Real());
+        VadroNetCore* core = nullptr;
+        if (const int started = VadroNetCore::Startup(handler.get(), identities.get(), tulk::test::NoPeerRequests(),
+                                                      Clock::Real(), &core);
             started != VNC_OK) {
             fault = "the network core does not start: " + std::to_string(started);
             return;
         }
-        if (serverReplies.Start(GetVadroNetCore()) != 1) {
+        if (serverReplies.Start(core) != 1) {
             fault = "the server replies' handler does not start";
             return;
         }

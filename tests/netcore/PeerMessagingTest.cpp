@@ -290,7 +290,7 @@ protected:
 
         m_database = MakeRefCounted<PeerDatabase>();
         m_events = MakeRefCounted<PeerEvents>();
-        ASSERT_EQ(VadroNetCore::Startup(m_events.get(), m_database.get(), *m_events, m_clock), VNC_OK);
+        ASSERT_EQ(VadroNetCore::Startup(m_events.get(), m_database.get(), *m_events, m_clock, &m_core), VNC_OK);
         Core().SetProperty("CertificatePath", Server().CaPath());
         Core().SetProperty("NetworkDirectoryURL", Server().HttpsUrl("/directory"));
         Core().SetProperty("ClientGUID", kClientA);
@@ -542,7 +542,7 @@ TEST_F(PeerMessagingTest, ShutDownWaitsForARequestInItsHandlerBeforeTheRelayGoes
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     m_events->LetGo();
     shutdown.join();
-    EXPECT_EQ(GetVadroNetCore(), nullptr);
+    EXPECT_EQ(VadroNetCore::Shutdown(), VNC_NotRunning) << "the core is gone";
 }
 
 TEST_F(PeerMessagingTest, SilentPeerTimesOutAndItsProbeMarksItOffline)

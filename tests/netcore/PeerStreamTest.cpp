@@ -179,7 +179,8 @@ protected:
 
         m_events = MakeRefCounted<TransferEvents>();
         m_database = MakeRefCounted<RouterDatabase>(m_routerPort);
-        ASSERT_EQ(VadroNetCore::Startup(m_events.get(), m_database.get(), NoPeerRequests()), VNC_OK);
+        ASSERT_EQ(VadroNetCore::Startup(m_events.get(), m_database.get(), NoPeerRequests(), Clock::Real(), &m_core),
+                  VNC_OK);
         Core().SetProperty("ClientGUID", kClientA);
         ASSERT_EQ(Core().GoOnline(0), VNC_OK);
         ASSERT_EQ(Core().SetHomeProxy("127.0.0.1", m_routerPort, kNode), VNC_OK);
@@ -201,7 +202,7 @@ protected:
         m_router.reset();
     }
 
-    VadroNetCore& Core() { return *GetVadroNetCore(); }
+    VadroNetCore& Core() { return *m_core; }
     PeerStreamManager& Streams() { return Core().GetStreamManager(); }
 
     // Waits until B got `count` packets of the type; all of them.
@@ -292,6 +293,8 @@ protected:
     RefPtr<TransferEvents> m_peerEvents;
     RefPtr<TransferEvents> m_events;
     RefPtr<RouterDatabase> m_database;
+    // The core started as A, until TearDown shuts it down.
+    VadroNetCore* m_core = nullptr;
 };
 
 TEST_F(PeerStreamTest, SendingEndGathersChunksAndItsPacketsAreExact)

@@ -223,7 +223,7 @@ void SignInTest::SetUp()
     ContactCollection = m_contacts.get();
     const auto handler = MakeRefCounted<RoutingEventHandler>();
     const auto database = MakeRefCounted<NullDatabase>();
-    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests()), VNC_OK);
+    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests(), Clock::Real(), &m_core), VNC_OK);
     Core().SetProperty("Version", "2.0.0.1");
     Core().SetProperty("CertificatePath", Server().CaPath());
     Core().SetProperty("NetworkDirectoryURL", Server().HttpsUrl("/directory"));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace tulk::test {
@@ -18,15 +19,17 @@ protected:
     {
         NetCoreTest::SetUp();
         StartCore();
+        m_exchange.emplace(Core());
         ASSERT_EQ(LoadDirectory("plain"), VNC_OK);
     }
 
-    CoreServerExchange m_exchange;
+    // Through the core SetUp started.
+    std::optional<CoreServerExchange> m_exchange;
 };
 
 TEST_F(UploadSessionClientTest, SessionPutsItemsWithBothTokensAndEnds)
 {
-    UploadSessionClient client("TICKET-42", m_exchange);
+    UploadSessionClient client("TICKET-42", *m_exchange);
     ASSERT_EQ(client.Start(), VNC_OK);
     EXPECT_EQ(client.GetEndpoint(), Server().HttpsUrl("/upload/TICKET-42"));
 
@@ -48,7 +51,7 @@ TEST_F(UploadSessionClientTest, SessionPutsItemsWithBothTokensAndEnds)
 
 TEST_F(UploadSessionClientTest, ReplyBodiesAreLoggedTrimmedOfLineFeedsAndCut)
 {
-    UploadSessionClient client("T", m_exchange);
+    UploadSessionClient client("T", *m_exchange);
     ASSERT_EQ(client.Start(), VNC_OK);
     const std::string prefix = "HTTP PUT " + client.GetEndpoint() + " - Response: ";
     // A source is read once: each put gets its own.
@@ -76,12 +79,12 @@ TEST_F(UploadSessionClientTest, ReplyBodiesAreLoggedTrimmedOfLineFeedsAndCut)
 
 TEST_F(UploadSessionClientTest, FailuresOfStartAndEndAreServerErrors)
 {
-    UploadSessionClient noTicket("", m_exchange);
+    UploadSessionClient noTicket("", *m_exchange);
     EXPECT_EQ(noTicket.Start(), VNC_ServerError); // the server answers a general error
     MemoryDataSource source("abc", 3, false);
     EXPECT_EQ(noTicket.PutItem(&source, "I", nullptr), VNC_Error); // no endpoint yet
 
-    UploadSessionClient client("T", m_exchange);
+    UploadSessionClient client("T", *m_exchange);
     for (const char* fault : {"missing", "malformed", "status500"}) {
         ASSERT_EQ(Server().Command(std::string("fault ") + fault), "ok");
         EXPECT_EQ(client.Start(), VNC_ServerError) << fault;

@@ -5,6 +5,7 @@
 #include "core/threads/PPL_ThreadPool.h"
 #include "core/threads/ThreadWorkItem.h"
 #include "netcore/directory/DownloadUrlToSink.h"
+#include "netcore/requests/SendFunctions.h"
 #include "protocol/AccountMessages.h"
 #include "relay/Switchboard.h"
 #include "tests/netcore/NetCoreFixture.h"
@@ -124,7 +125,8 @@ TEST_F(VadroNetCoreTest, StartAndShutDownOnce)
     }
     EXPECT_EQ(VadroNetCore::Shutdown(), VNC_OK);
     EXPECT_TRUE(log.Contains("VadroNetCore shutting down..."));
-    EXPECT_EQ(GetVadroNetCore(), nullptr);
+    EXPECT_FALSE(SendServerMessage(std::make_unique<csm::message>(), nullptr))
+        << "the core no longer takes the send functions' requests";
     EXPECT_EQ(VadroNetCore::Shutdown(), VNC_NotRunning);
 }
 

@@ -6,9 +6,8 @@
 
 namespace tulk::test {
 
-bool FetchCoreDirectory(const std::string& caPath, const std::string& directoryUrl)
+bool FetchCoreDirectory(VadroNetCore* core, const std::string& caPath, const std::string& directoryUrl)
 {
-    VadroNetCore* const core = GetVadroNetCore();
     if (core == nullptr)
         return false;
     core->SetProperty("Version", "2.0.0.1");

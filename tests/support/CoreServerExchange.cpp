@@ -1,6 +1,7 @@
 #include "tests/support/CoreServerExchange.h"
 
-#include "netcore/VadroNetCore.h"
+#include "netcore/requests/IRequestSender.h"
+#include "protocol/CsmMessage.h"
 #include "tests/support/ServerReplies.h"
 
 namespace tulk::test {
@@ -11,7 +12,7 @@ VNCResult CoreServerExchange::Exchange(const csm::message& request, csm::message
     auto envelope = RefPtr<MixinRefCountedImpl<csm::message>>::Adopt(new RefCountImpl<MixinRefCountedImpl<csm::message>>);
     envelope->request.reset(request.request.get());
     const auto replies = MakeRefCounted<ServerReplies>();
-    VNCResult result = GetVadroNetCore()->SendServerMessage(envelope.get(), replies.get());
+    VNCResult result = m_core.SendServerMessage(envelope.get(), replies.get());
     if (result == VNC_OK)
         result = replies->WaitForCount(1) ? replies->Results().front() : VNC_Error;
     (void)envelope->request.release();

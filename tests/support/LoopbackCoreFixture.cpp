@@ -34,14 +34,15 @@ void LoopbackCoreFixture::SetUp()
     GetEndpointTable().Clear();
     auto handler = MakeRefCounted<NullEventHandler>();
     auto database = MakeRefCounted<NullDatabase>();
-    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests(), Clock::Real()), VNC_OK);
-    GetVadroNetCore()->SetListenAddress(INADDR_LOOPBACK);
-    ASSERT_TRUE(FetchCoreDirectory(s_server->CaPath(), s_server->HttpsUrl("/directory")));
+    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests(), Clock::Real(), &m_core), VNC_OK);
+    m_core->SetListenAddress(INADDR_LOOPBACK);
+    ASSERT_TRUE(FetchCoreDirectory(m_core, s_server->CaPath(), s_server->HttpsUrl("/directory")));
 }
 
 void LoopbackCoreFixture::TearDown()
 {
     (void)VadroNetCore::Shutdown();
+    m_core = nullptr;
     DispatchFixture::TearDown();
 }
 

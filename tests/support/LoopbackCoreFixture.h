@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+class VadroNetCore;
+
 namespace tulk::test {
 
 // A real profile's database dispatcher and a network core that reaches the
@@ -24,7 +26,13 @@ protected:
     // The recorded field of the last request of the element; "none" without one.
     static std::string Recorded(const std::string& element, const std::string& field);
 
+    // The core SetUp started, until TearDown.
+    VadroNetCore& Core() { return *m_core; }
+
     static std::unique_ptr<LoopbackServer> s_server;
+
+private:
+    VadroNetCore* m_core = nullptr;
 };
 
 } // namespace tulk::test

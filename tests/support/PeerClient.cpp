@@ -122,9 +122,9 @@ T& NewRequest(csm::message& message)
 
 // The blocking exchange, judged as the application judges it: empty when
 // it succeeded, else the error answer.
-std::string ExchangeWithServer(const csm::message& request, csm::message& reply)
+std::string ExchangeWithServer(IRequestSender& core, const csm::message& request, csm::message& reply)
 {
-    CoreServerExchange exchange;
+    CoreServerExchange exchange(core);
     const VNCResult result = exchange.Exchange(request, reply);
     if (!CheckServerReply(result, reply))
         return "error server " + std::to_string(result);
@@ -301,7 +301,7 @@ PeerClient::~PeerClient()
 
 bool PeerClient::Start()
 {
-    if (VadroNetCore::Startup(m_events.get(), m_database.get(), *m_events, m_clock) != VNC_OK)
+    if (VadroNetCore::Startup(m_events.get(), m_database.get(), *m_events, m_clock, &m_core) != VNC_OK)
         return false;
     m_started = true;
     std::string privateKey;
@@ -316,7 +316,7 @@ bool PeerClient::Start()
 
 VadroNetCore& PeerClient::Core()
 {
-    return *GetVadroNetCore();
+    return *m_core;
 }
 
 void PeerClient::AddCommand(const std::string& name, Command command)
@@ -409,7 +409,7 @@ std::string PeerClient::SignIn()
     login.ISOLanguage = "en";
     login.ISOCountry = "US";
     csm::message reply;
-    std::string failed = ExchangeWithServer(request, reply);
+    std::string failed = ExchangeWithServer(Core(), request, reply);
     const csm::ClientLoginResponse* answer = reply.response ? reply.response->Get<csm::ClientLoginResponse>() : nullptr;
     if (failed.empty() && !answer)
         failed = "error no login response";
@@ -444,7 +444,7 @@ std::string PeerClient::SignOut()
     csm::message request;
     NewRequest<csm::ClientLogoff>(request);
     csm::message reply;
-    const std::string failed = ExchangeWithServer(request, reply);
+    const std::string failed = ExchangeWithServer(Core(), request, reply);
     if (Core().GoOffline() != VNC_OK)
         return "error offline";
     return failed.empty() ? "ok" : failed;
@@ -455,7 +455,7 @@ std::string PeerClient::Identify(const std::string& peerId)
     csm::message request;
     NewRequest<csm::GetPeerNetworkIdentity>(request).PeerGUIDs.push_back(peerId);
     csm::message reply;
-    const std::string failed = ExchangeWithServer(request, reply);
+    const std::string failed = ExchangeWithServer(Core(), request, reply);
     if (!failed.empty())
         return failed;
     const auto* answer = reply.response->Get<csm::GetPeerNetworkIdentityResponse>();
@@ -532,7 +532,7 @@ std::string PeerClient::Actions()
     csm::message request;
     NewRequest<csm::GetPendingActions>(request);
     csm::message reply;
-    const std::string failed = ExchangeWithServer(request, reply);
+    const std::string failed = ExchangeWithServer(Core(), request, reply);
     if (!failed.empty())
         return failed;
     const auto* answer = reply.response->Get<csm::GetPendingActionsResponse>();
@@ -549,7 +549,7 @@ std::string PeerClient::Purge(const std::vector<std::string>& ids)
     csm::message request;
     NewRequest<csm::PurgeActions>(request).ActionIDs = ids;
     csm::message reply;
-    const std::string failed = ExchangeWithServer(request, reply);
+    const std::string failed = ExchangeWithServer(Core(), request, reply);
     return failed.empty() ? "ok" : failed;
 }
 

@@ -102,6 +102,8 @@ private:
     RequestHook m_requestHook;
     Responder m_responder;
     std::mutex m_outputMutex;
+    // The core Start made, until this ends.
+    VadroNetCore* m_core = nullptr;
     bool m_started = false;
     bool m_directoryLoaded = false;
     std::string m_publicKey;

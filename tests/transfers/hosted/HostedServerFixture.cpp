@@ -66,9 +66,10 @@ void HostedServerFixture::SetUp()
     GetEndpointTable().Clear();
     auto handler = MakeRefCounted<NullEventHandler>();
     auto database = MakeRefCounted<NullDatabase>();
-    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests(), Clock::Real()), VNC_OK);
+    VadroNetCore* core = nullptr;
+    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests(), Clock::Real(), &core), VNC_OK);
     ASSERT_EQ(s_server->Command("directory plain"), "ok");
-    ASSERT_TRUE(FetchCoreDirectory(s_server->CaPath(), s_server->HttpsUrl("/directory")));
+    ASSERT_TRUE(FetchCoreDirectory(core, s_server->CaPath(), s_server->HttpsUrl("/directory")));
 
     AddBatch(kBatch, "1");
 }

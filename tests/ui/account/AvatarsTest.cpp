@@ -10,6 +10,7 @@
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "netcore/requests/ContactHelpers.h"
+#include "netcore/VadroNetCore.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/ProfileMessages.h"
 #include "tests/support/ChangeRecorder.h"
@@ -280,7 +281,7 @@ TEST_F(AvatarsTest, StoppingTheDownloadsEndsAStalledFetch)
 
 TEST_F(AvatarsTest, TheUploadTellsTheServerAndPutsTheOwnPicture)
 {
-    CoreServerExchange exchange;
+    CoreServerExchange exchange(Core());
     EXPECT_TRUE(UploadOwnAvatar(m_settings, exchange)) << "no avatar: the request alone";
     EXPECT_EQ(Recorded("SetAvatar", "token"), "none");
     EXPECT_EQ(Recorded("UploadSessionStart", "element"), "none");

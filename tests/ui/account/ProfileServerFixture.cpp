@@ -4,6 +4,7 @@
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "netcore/VadroNetCore.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/LiveJpegEncoder.h"
 #include "protocol/CsmMessage.h"
@@ -58,7 +59,7 @@ std::unique_ptr<CT_ContactBaseInfo> ProfileServerFixture::StoredContact(const st
 std::unique_ptr<csm::message> ProfileServerFixture::Exchange(const csm::message& request)
 {
     auto reply = std::make_unique<csm::message>();
-    CoreServerExchange exchange;
+    CoreServerExchange exchange(Core());
     EXPECT_EQ(exchange.Exchange(request, *reply), VNC_OK);
     return reply;
 }

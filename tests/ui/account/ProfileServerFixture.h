@@ -33,7 +33,7 @@ protected:
     // The contact's record as stored.
     static std::unique_ptr<CT_ContactBaseInfo> StoredContact(const std::string& guid);
     // The request sent through the core and waited for; its answer.
-    static std::unique_ptr<csm::message> Exchange(const csm::message& request);
+    std::unique_ptr<csm::message> Exchange(const csm::message& request);
     std::string Text(const char* option);
 
     CLiveOption m_settings;

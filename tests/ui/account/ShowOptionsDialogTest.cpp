@@ -170,7 +170,7 @@ TEST_F(ShowOptionsDialogTest, ANewAliasPasswordAndPictureAreUploadedAndThePasswo
         return true;
     };
     const int before = std::stoi(s_server->Command("count"));
-    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageIdentity, COptsDlg::kAllPages, GetVadroNetCore()), 1);
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageIdentity, COptsDlg::kAllPages, &Core()), 1);
     EXPECT_EQ(m_member.uploads, 1);
     EXPECT_TRUE(messages.empty()) << messages.front();
 
@@ -200,7 +200,7 @@ TEST_F(ShowOptionsDialogTest, AFailedUploadKeepsTheOldPasswordAndSaysSo)
         ChangeEverything(dialog, picture);
         return true;
     };
-    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageIdentity, COptsDlg::kAllPages, GetVadroNetCore()), 1);
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageIdentity, COptsDlg::kAllPages, &Core()), 1);
     EXPECT_EQ(messages, std::vector<std::string>{LoadStringResource(IDS_IDENTITY_UPDATE_FAILED).value_or("")});
     EXPECT_NE(Recorded("UpdateNetworkIdentity", "identity").find("|Password=new secret|"), std::string::npos)
         << "the new password was offered";
@@ -215,7 +215,7 @@ TEST_F(ShowOptionsDialogTest, CancelSendsNothingAndAChangedBirthdayIsMarkedAsSet
         SetEditText(*dialog.FindPage(COptsDlg::kPageIdentity), COptionDialog_Identity::kScreenNameId, "Bea");
         return false;
     };
-    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageIdentity, COptsDlg::kAllPages, GetVadroNetCore()), 2);
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageIdentity, COptsDlg::kAllPages, &Core()), 2);
     EXPECT_EQ(Text("ScreenName"), "Ann");
     EXPECT_EQ(m_member.uploads, 0);
     EXPECT_EQ(std::stoi(s_server->Command("count")), before) << "nothing was sent";
@@ -226,7 +226,7 @@ TEST_F(ShowOptionsDialogTest, CancelSendsNothingAndAChangedBirthdayIsMarkedAsSet
         picker->setDate(QDate(1985, 3, 9));
         return true;
     };
-    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageMoreAboutMe, COptsDlg::kExtendedBioPages, GetVadroNetCore()), 1);
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageMoreAboutMe, COptsDlg::kExtendedBioPages, &Core()), 1);
     std::uint32_t marked = 0;
     EXPECT_TRUE(m_settings.GetDWORD("UserBirthdaySet", marked));
     EXPECT_EQ(marked, 1U);
@@ -261,9 +261,9 @@ TEST_F(ShowOptionsDialogTest, AChangedAdultSettingTellsEveryConfirmedOrRequested
             box->click(); // no adult password: the box stands
         return true;
     };
-    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageIdentity, COptsDlg::kAllPages, GetVadroNetCore()), 1);
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageIdentity, COptsDlg::kAllPages, &Core()), 1);
     EXPECT_EQ(told(), std::vector<std::string>{kAnn}) << "the contact that is neither confirmed nor asking hears nothing";
-    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageIdentity, COptsDlg::kAllPages, GetVadroNetCore()), 1);
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageIdentity, COptsDlg::kAllPages, &Core()), 1);
     EXPECT_TRUE(told().empty()) << "unchanged: nobody is told";
     (void)EV_CONTACT_ALBUM_TREE_CHANGE.UnsubscribeWindow(window);
 }
@@ -284,7 +284,7 @@ TEST_F(ShowOptionsDialogTest, SwitchingTheLocalSearchOnStartsOneDiscoveryQuery)
     ASSERT_EQ(listener.GetLocalAddress(bound), PPL_OK);
     std::uint16_t port = 0;
     ASSERT_EQ(bound.GetPort(port), PPL_OK);
-    GetVadroNetCore()->SetDiscoverySettings({port, bound, 0x7F000002});
+    Core().SetDiscoverySettings({port, bound, 0x7F000002});
     // The queries that arrive within a second after the dialog closed.
     const auto queries = [&listener] {
         int count = 0;
@@ -309,14 +309,14 @@ TEST_F(ShowOptionsDialogTest, SwitchingTheLocalSearchOnStartsOneDiscoveryQuery)
     };
 
     m_settings.SetDWORD("SearchLocalNetwork", 0, true);
-    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageConnection, COptsDlg::kAllPages, GetVadroNetCore()), 1);
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageConnection, COptsDlg::kAllPages, &Core()), 1);
     EXPECT_EQ(queries(), 1);
-    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageConnection, COptsDlg::kAllPages, GetVadroNetCore()), 1);
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageConnection, COptsDlg::kAllPages, &Core()), 1);
     EXPECT_EQ(queries(), 0) << "already on";
 
     m_settings.SetDWORD("SearchLocalNetwork", 0, true);
     m_session.SetSignedIn(false);
-    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageConnection, COptsDlg::kAllPages, GetVadroNetCore()), 1);
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageConnection, COptsDlg::kAllPages, &Core()), 1);
     EXPECT_EQ(queries(), 0) << "signed out";
     std::uint32_t stored = 0;
     EXPECT_TRUE(m_settings.GetDWORD("SearchLocalNetwork", stored));

@@ -173,9 +173,11 @@ int main()
     }
     auto events = MakeRefCounted<NullEventHandler>();
     auto peers = MakeRefCounted<NullDatabase>();
-    if (VadroNetCore::Startup(events.get(), peers.get(), tulk::test::NoPeerRequests()) != VNC_OK)
+    VadroNetCore* core = nullptr;
+    if (VadroNetCore::Startup(events.get(), peers.get(), tulk::test::NoPeerRequests(), Clock::Real(), &core) != VNC_OK)
         return 1;
-    if (server.Command("directory plain") != "ok" || !FetchCoreDirectory(server.CaPath(), server.HttpsUrl("/directory"))) {
+    if (server.Command("directory plain") != "ok"
+        || !FetchCoreDirectory(core, server.CaPath(), server.HttpsUrl("/directory"))) {
         std::fprintf(stderr, "the directory could not be fetched\n");
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "tests/ui/account/windows/client/ProfileClient.h"
 
+#include "app/services/NetworkCoreSource.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
 #include "core/settings/LiveOption.h"
@@ -8,6 +9,7 @@
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/directory/CheckServerReply.h"
+#include "netcore/VadroNetCore.h"
 #include "protocol/CsmMessage.h"
 #include "tests/support/CoreServerExchange.h"
 #include "tests/support/WaitFor.h"
@@ -31,10 +33,10 @@ namespace tulk::test {
 
 namespace {
 
-bool Sent(const csm::message& request)
+bool Sent(IRequestSender& core, const csm::message& request)
 {
     csm::message reply;
-    CoreServerExchange exchange;
+    CoreServerExchange exchange(core);
     return CheckServerReply(exchange.Exchange(request, reply), reply);
 }
 
@@ -46,7 +48,8 @@ std::string Shown(const CProfileDlg& dialog, int id)
 
 } // namespace
 
-ProfileClient::ProfileClient(CLiveOption& settings) : m_settings(settings)
+ProfileClient::ProfileClient(CLiveOption& settings, const INetworkCoreSource& cores)
+    : m_settings(settings), m_cores(cores)
 {
     // The profile options the sign-in client leaves out.
     for (const char* name :
@@ -86,9 +89,12 @@ std::string ProfileClient::SendOwnProfile(const std::string& alias)
     birthday.wMonth = 7;
     birthday.wDay = 4;
     m_settings.SetBinary("UserBirthday", &birthday, sizeof birthday, true);
-    if (!Sent(*BuildSetProfileRequest(m_settings)))
+    VadroNetCore* const core = m_cores.Core();
+    if (core == nullptr)
+        return "error no core";
+    if (!Sent(*core, *BuildSetProfileRequest(m_settings)))
         return "error SetProfile";
-    if (!Sent(*BuildUpdateNetworkIdentityRequest(m_settings, LoadNetworkPassword(m_settings))))
+    if (!Sent(*core, *BuildUpdateNetworkIdentityRequest(m_settings, LoadNetworkPassword(m_settings))))
         return "error UpdateNetworkIdentity";
     return "ok";
 }
@@ -98,7 +104,10 @@ std::string ProfileClient::UploadAvatar(const std::string& path)
     std::ifstream file(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     SetOwnAvatar(m_settings, bytes);
-    CoreServerExchange exchange;
+    VadroNetCore* const core = m_cores.Core();
+    if (core == nullptr)
+        return "error no core";
+    CoreServerExchange exchange(*core);
     std::string md5;
     if (bytes.empty() || !UploadOwnAvatar(m_settings, exchange) || !m_settings.GetStdString("AvatarMD5", md5))
         return "error upload";

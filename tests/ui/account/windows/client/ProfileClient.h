@@ -8,6 +8,7 @@
 #include <string>
 
 class CLiveOption;
+class INetworkCoreSource;
 
 namespace tulk::test {
 
@@ -30,7 +31,8 @@ namespace tulk::test {
 //                            answers did not come in half the tests' bound
 class ProfileClient {
 public:
-    explicit ProfileClient(CLiveOption& settings);
+    // The requests go through the core `cores` runs, which outlives this.
+    ProfileClient(CLiveOption& settings, const INetworkCoreSource& cores);
 
     // The answer of a line this client knows; nothing for any other.
     std::optional<std::string> Run(const std::string& line);
@@ -41,6 +43,7 @@ private:
     std::string ShowProfile(const std::string& guid, const std::string& path);
 
     CLiveOption& m_settings;
+    const INetworkCoreSource& m_cores;
     CProfileService m_service;
     CurrentInstance<IProfileService>::Scope m_serviceCurrent {m_service};
 };

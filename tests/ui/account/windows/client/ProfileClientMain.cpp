@@ -12,7 +12,7 @@ int main(int argc, char** argv)
 {
     using tulk::test::SignInClient;
     return tulk::test::RunSignInClientProgram(argc, argv, [](SignInClient& client) -> std::shared_ptr<void> {
-        auto profiles = std::make_shared<tulk::test::ProfileClient>(client.UserSettings());
+        auto profiles = std::make_shared<tulk::test::ProfileClient>(client.UserSettings(), client);
         client.SetExtraCommands([held = profiles.get()](const std::string& line) { return held->Run(line); });
         return profiles;
     });
