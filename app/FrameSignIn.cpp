@@ -4,8 +4,8 @@
 
 #include <memory>
 
-CFrameSignIn::CFrameSignIn(platform::MessageTargetRef window, Clock& clock)
-    : LoginController(clock), m_window(std::move(window))
+CFrameSignIn::CFrameSignIn(ISignInCore* core, platform::MessageTargetRef window, Clock& clock)
+    : LoginController(core, clock), m_window(std::move(window))
 {
     SetProgressCallback(this);
 }

@@ -31,13 +31,15 @@ public:
         bool flag = false;
     };
 
-    CFrameSignIn(platform::MessageTargetRef window, Clock& clock);
+    // Signs in to `core` (may be null).
+    CFrameSignIn(ISignInCore* core, platform::MessageTargetRef window, Clock& clock);
 
     // One count for both sides, given by RefCountImpl.
     long AddRef() override = 0;
     long Release() override = 0;
 
-    // Stops the reports and asks the run to end after its current step.
+    // Stops the reports and asks the run to end after its current step,
+    // without waiting for it: the core's shut-down waits for it instead.
     void Detach();
 
     void OnLoginStateChanged(int state) override;

@@ -59,6 +59,11 @@ void CNetworkServices::DestroyMediaPlayerWindow()
     DestroyMediaPlayerWnd(GlobalSettings());
 }
 
+ISignInCore* CNetworkServices::SignInCore()
+{
+    return m_core;
+}
+
 void CNetworkServices::StartNetworkCore()
 {
     m_core = ::StartNetworkCore(GlobalSettings(), m_application.PeerRequests());

@@ -266,6 +266,11 @@ bool CVadroApp::InitProcessServices()
     return true;
 }
 
+ISignInCore* CVadroApp::SignInCore()
+{
+    return m_services.SignInCore();
+}
+
 bool CVadroApp::RegisterGlobalSettings()
 {
     if (!m_globalSettings.Open(ProductRootKey, &m_optionFilter))

@@ -792,7 +792,7 @@ int CVadroFrame::SignIn(bool allowAutomatic, bool silent)
 void CVadroFrame::StartController(bool interactive, bool reconnect)
 {
     ReleaseLoginController();
-    m_loginController = RefPtr<CFrameSignIn>::Adopt(new RefCountImpl<CFrameSignIn>(m_target, m_clock));
+    m_loginController = MakeRefCounted<CFrameSignIn>(m_host.SignInCore(), m_target, m_clock);
     if (!m_loginController->Start(interactive, reconnect))
         ReleaseLoginController();
 }

@@ -21,6 +21,8 @@
 #include "netcore/streams/OutgoingPeerStream.h"
 #include "netcore/peers/PeerMessenger.h"
 #include "netcore/peers/PeerRequestLanes.h"
+#include "netcore/signin/LoginController.h"
+#include "netcore/signin/SignInRuns.h"
 #include "netcore/streams/PeerStreamManager.h"
 #include "netcore/streams/PeerTransferRecords.h"
 #include "netcore/directory/ServerRequestWorkItem.h"
@@ -112,16 +114,26 @@ int VadroNetCore::Shutdown()
     if (!core)
         return VNC_NotRunning;
     PPL_LogPrint(1, "VadroNetCore shutting down...");
+    // A sign-in run that the application let go may be anywhere in its
+    // steps: it is cancelled first, and none goes online from here.
+    const std::vector<RefPtr<LoginController>> signIns = core->StopSignIns();
+    // Going offline waits for the server requests running (a sign-in's
+    // exchange among them): their transfers end first.
+    core->AbortTransfers();
     // The pools stop before the HTTPS handles go, and the handles before the
     // HTTP library: a pool thread may be in the middle of a transfer.
     // Offline first: the relays of pending requests then still reach a
     // pool, and the pools it replaces stop with the rest.
     core->StopRelay();
     core->StopWork();
+    // A sign-in's exchange whose request never ran stops waiting for it.
+    SetRequestSender(nullptr);
+    // The runs still hold the core: it goes once they have ended.
+    for (const RefPtr<LoginController>& run : signIns)
+        run->CancelAndJoin();
     CurlHandlePool::Destroy();
     curl_global_cleanup();
     CurlHandlePool::SetCoreProperties(nullptr);
-    SetRequestSender(nullptr);
     g_core.store(nullptr);
     delete core;
     return VNC_OK;
@@ -136,7 +148,9 @@ VadroNetCore::VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* da
       m_switchboard(std::make_unique<Switchboard>(clock)),
       m_dispatcher(RefPtr<SwitchboardEventDispatcher>::Adopt(new RefCountImpl<SwitchboardEventDispatcher>)),
       m_streamHost(std::make_unique<CoreStreamHost>(*this)),
-      m_streamManager(std::make_unique<PeerStreamManager>(*m_streamHost, clock)), m_clock(clock), m_discoverySettings{kDiscoveryPort, DiscoveryBroadcastAddress()}
+      m_streamManager(std::make_unique<PeerStreamManager>(*m_streamHost, clock)), m_clock(clock),
+      m_discoverySettings{kDiscoveryPort, DiscoveryBroadcastAddress()},
+      m_signInRuns(std::make_shared<SignInRuns>(static_cast<ISignInCore&>(*this)))
 {
     // A client relays nothing for others, and a member announced on a second
     // connection keeps the first.
@@ -167,16 +181,34 @@ void VadroNetCore::StopTimer()
     m_timerThread.reset();
 }
 
+std::vector<RefPtr<LoginController>> VadroNetCore::StopSignIns()
+{
+    {
+        PPL_AutoLock guard(m_lock.get());
+        m_shuttingDown = true;
+    }
+    return m_signInRuns->Close();
+}
+
+void VadroNetCore::AbortTransfers()
+{
+    // No server thread that the abort frees may start a queued request;
+    // the pool that going offline puts in its place takes the relays.
+    {
+        PPL_AutoLock guard(m_lock.get());
+        m_serverPool->StopTaking();
+    }
+    CurlHandlePool::SetAborting(true);
+}
+
 void VadroNetCore::StopWork()
 {
     {
         PPL_AutoLock guard(m_lock.get());
         m_stopping = true;
     }
-    // No thread that the abort frees may start a queued item.
     m_clientPool->StopTaking();
     m_serverPool->StopTaking();
-    CurlHandlePool::SetAborting(true);
     // Without the core lock: a running item may need it to finish.
     (void)m_clientPool->Shutdown();
     (void)m_serverPool->Shutdown();
@@ -331,6 +363,8 @@ int VadroNetCore::SubmitServerBatch()
 int VadroNetCore::GoOnline(int port)
 {
     PPL_AutoLock guard(m_lock.get());
+    if (m_shuttingDown)
+        return VNC_NotRunning;
     if (m_online)
         return VNC_AlreadyRunning;
     m_online = true;

@@ -10,6 +10,7 @@
 #include "netcore/peers/IPeerCore.h"
 #include "netcore/requests/IRequestSender.h"
 #include "netcore/requests/IServerReplyCore.h"
+#include "netcore/signin/ISignInCore.h"
 #include "netcore/signin/IStatusWorkerCore.h"
 #include "protocol/MixinRefCountedImpl.h"
 
@@ -36,6 +37,7 @@ class IPeerRequestAnswerer;
 class IServerRequestEventHandler;
 class IVadroNetDatabase;
 class IVadroNetEventHandler;
+class LoginController;
 class PPL_Event;
 class PPL_Lock;
 class PPL_Thread;
@@ -61,6 +63,7 @@ class VadroNetCore final : public IPeerCore,
                            public IDiscoveryCore,
                            public IRequestSender,
                            public IServerReplyCore,
+                           public ISignInCore,
                            public IStatusWorkerCore {
 public:
     // Creates the core, with its lock. 0, or VNC_LibInitFail when the HTTP
@@ -72,10 +75,11 @@ public:
     [[nodiscard]] static int Startup(IVadroNetEventHandler* handler, IVadroNetDatabase* database,
                                      IPeerRequestAnswerer& peerRequests, Clock& clock = Clock::Real(),
                                      VadroNetCore** made = nullptr);
-    // Refuses new work, stops transfers in flight and the pools (a running
-    // request ends and tells its handler first; queued ones never run), then
-    // the HTTPS handles, the core and the lock. 0, or VNC_NotRunning without
-    // a core. Nothing of the core runs after it returns.
+    // Cancels the sign-in runs, refuses new work, stops transfers in flight
+    // and the pools (a running request ends and tells its handler first;
+    // queued ones never run), waits for the sign-in runs to end, then
+    // deletes the HTTPS handles, the core and the lock. 0, or VNC_NotRunning
+    // without a core. Nothing of the core runs after it returns.
     [[nodiscard]] static int Shutdown();
 
     // Each takes the core lock. Names are case-sensitive byte strings.
@@ -104,14 +108,18 @@ public:
 
     // Online state and peer routes; each takes the core lock.
     // The relay listens on `port` for this client's "ClientGUID". 0, or
-    // VNC_AlreadyRunning when online, or VNC_CannotBind (and still offline)
-    // when the listener cannot open.
-    [[nodiscard]] int GoOnline(int port);
+    // VNC_AlreadyRunning when online, VNC_CannotBind (and still offline)
+    // when the listener cannot open, or VNC_NotRunning once the shut-down
+    // has begun.
+    [[nodiscard]] int GoOnline(int port) override;
     // Tears every peer activity down and replaces the pools; waits, without
     // the core lock, for the items the old pools are running. 0, or
     // VNC_NotRunning when offline.
     [[nodiscard]] int GoOffline() override;
     bool IsOnline() override;
+    ICoreProperties& Properties() override { return *this; }
+    // The register of sign-in runs, which Shutdown closes.
+    std::shared_ptr<SignInRuns> GetSignInRuns() override { return m_signInRuns; }
     // 0, or VNC_DNSFail with the old home proxy kept.
     [[nodiscard]] int SetHomeProxy(const std::string& host, int port, const std::string& nodeId) override;
     [[nodiscard]] int GetHomeProxyNodeId(std::string& nodeId) override;
@@ -199,6 +207,11 @@ private:
 
     // Under the core lock.
     [[nodiscard]] int QueueServerWorkLocked(std::unique_ptr<ThreadWorkItem> item);
+    // The core goes online no more; the runs under way are cancelled and
+    // handed back to be joined.
+    [[nodiscard]] std::vector<RefPtr<LoginController>> StopSignIns();
+    // Transfers in flight end, and the server pool starts no queued request.
+    void AbortTransfers();
     void StopWork();
     // Goes offline and ends discovery, the timer, the relay and its
     // dispatcher (whose worker finishes the calls already posted).
@@ -228,6 +241,8 @@ private:
     std::unique_ptr<PPL_Event> m_timerEvent;
     std::unique_ptr<PPL_WorkBatch> m_serverBatch;
     bool m_stopping = false;
+    // Set by StopSignIns: the listener no longer opens.
+    bool m_shuttingDown = false;
     std::uint64_t m_timerPasses = 0;
 
     std::unique_ptr<PeerRequestLanes> m_requestLanes;
@@ -246,6 +261,7 @@ private:
     std::unique_ptr<LocalDiscoveryListener> m_discovery;
     std::unique_ptr<PPL_Thread> m_discoveryThread;
     std::vector<std::unique_ptr<PPL_Thread>> m_broadcastThreads;
+    const std::shared_ptr<SignInRuns> m_signInRuns;
 };
 
 // Debian's bundle of the system's trusted CAs (ca-certificates): what the

@@ -10,6 +10,7 @@
 #include "netcore/signin/ComponentStats.h"
 #include "netcore/signin/DirectorySettings.h"
 #include "netcore/signin/ILoginControllerProgressCallback.h"
+#include "netcore/signin/ISignInCore.h"
 #include "netcore/signin/LC_NetworkDirectoryEvHandler.h"
 #include "netcore/requests/OnlineStatus.h"
 #include "netcore/shared/NetworkApplication.h"
@@ -18,7 +19,8 @@
 #include "netcore/signin/UPnPPortMapping.h"
 #include "netcore/signin/ServerErrorText.h"
 #include "netcore/requests/ServerResponseHandler.h"
-#include "netcore/VadroNetCore.h"
+#include "netcore/signin/SignInRuns.h"
+#include "protocol/VNCResult.h"
 #include "protocol/AccountMessages.h"
 #include "protocol/CsmMessage.h"
 
@@ -42,8 +44,9 @@ std::string ReadText(CLiveOption* settings, const char* name)
 
 } // namespace
 
-LoginController::LoginController(Clock& clock)
-    : m_clock(clock), m_portMapper([](int port, const std::string& description) {
+LoginController::LoginController(ISignInCore* core, Clock& clock)
+    : m_runs(core != nullptr ? core->GetSignInRuns() : nullptr), m_clock(clock),
+      m_portMapper([](int port, const std::string& description) {
           return AddUPnPPortMapping(port, port, description.c_str(), nullptr);
       })
 {
@@ -81,6 +84,9 @@ bool LoginController::Start(bool showErrors, bool retry)
     m_running = true;
     m_cancel = false;
     m_showErrors = showErrors;
+    // Registered after the cancel flag is cleared: from here the core's
+    // shut-down may cancel the run.
+    m_core = m_runs ? m_runs->Enter(*this) : nullptr;
     AddRef();
     m_thread = std::thread([this] { ThreadMain(); });
     return true;
@@ -107,6 +113,9 @@ void LoginController::ThreadMain()
 {
     PPL_SetThreadName("LoginController");
     Run();
+    // Before the thread's reference goes: the register may take one meanwhile.
+    if (m_runs)
+        m_runs->Leave(*this);
     Release();
 }
 
@@ -149,7 +158,8 @@ bool LoginController::AttemptSignIn()
         StartUPnPGatewaySearch();
     const auto directory = MakeRefCounted<LC_NetworkDirectoryEvHandler>();
     ReportState(1);
-    NetworkDirectoryWorkItem(GetVadroNetCore(), directory.get()).Run();
+    ISignInCore* const core = m_core;
+    NetworkDirectoryWorkItem(core != nullptr ? &core->Properties() : nullptr, directory.get()).Run();
 
     if (directory->Failure() == 0) {
         std::string updateUrl;
@@ -172,14 +182,6 @@ bool LoginController::AttemptSignIn()
             return false;
         }
     }
-    if (m_cancel) {
-        ReportState(0);
-        return false;
-    }
-
-    int port = 0;
-    std::string address;
-    VadroNetCore* const core = GetVadroNetCore();
     // Signed out, the status worker takes the core off line on its own
     // thread: a sign-in right after the sign-out waits for it rather than
     // finding the core still on line and failing to listen.
@@ -187,6 +189,13 @@ bool LoginController::AttemptSignIn()
     while (core != nullptr && core->IsOnline() && !::IsOnline() && !m_cancel
            && std::chrono::steady_clock::now() < offlineBy)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (m_cancel) {
+        ReportState(0);
+        return false;
+    }
+
+    int port = 0;
+    std::string address;
     // A port chosen free can be taken by another program before the listener
     // binds it (two clients starting at once): the search goes on past it.
     int online = core == nullptr ? VNC_NotRunning : VNC_CannotBind;

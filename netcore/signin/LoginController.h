@@ -14,6 +14,8 @@
 #include <vector>
 
 class ILoginControllerProgressCallback;
+class ISignInCore;
+class SignInRuns;
 namespace csm {
 class message;
 }
@@ -22,12 +24,14 @@ class message;
 // settings and version check, the listen port, the core online, ClientLogin,
 // and every stage reported to the progress callback. One attempt, or retries
 // on a fixed schedule of 84 delays (automatic reconnection) that Cancel cuts
-// short. The run's thread holds a reference until it ends. Made as
-// RefCountImpl<LoginController>.
+// short. The run's thread holds a reference until it ends. Each run is
+// registered with the core it was made for, whose shut-down cancels it and
+// waits for it; a run that finds no core (none was given, or it has shut
+// down) fails as offline. Made as RefCountImpl<LoginController>.
 class LoginController : public IRefCounted {
 public:
-    // The retry waits run on `clock`.
-    explicit LoginController(Clock& clock = Clock::Real());
+    // The runs sign in to `core` (may be null); the retry waits run on `clock`.
+    explicit LoginController(ISignInCore* core, Clock& clock = Clock::Real());
     ~LoginController() override;
     LoginController(const LoginController&) = delete;
     LoginController& operator=(const LoginController&) = delete;
@@ -65,6 +69,10 @@ private:
     void ReportState(int state);
     ILoginControllerProgressCallback* Callback() const { return m_callback.load(); }
 
+    // Null without a core.
+    const std::shared_ptr<SignInRuns> m_runs;
+    // The core of the current run: set by Start, read by the run's thread.
+    ISignInCore* m_core = nullptr;
     Clock& m_clock;
     std::atomic<ILoginControllerProgressCallback*> m_callback {nullptr};
     std::atomic<bool> m_running {false};

@@ -67,6 +67,7 @@ public:
     }
     void ShowMessage(unsigned stringId) override { calls.push_back("message " + std::to_string(stringId)); }
     bool IsOnline() override { return ::IsOnline(); }
+    ISignInCore* SignInCore() override { return GetVadroNetCore(); }
     std::vector<std::string> calls;
 };
 

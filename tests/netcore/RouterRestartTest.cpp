@@ -33,7 +33,8 @@ public:
 // mode, without errors shown.
 class Reconnector {
 public:
-    Reconnector(CLiveEvent& event, ILoginControllerProgressCallback& callback) : m_event(event), m_callback(callback)
+    Reconnector(CLiveEvent& event, ILoginControllerProgressCallback& callback, ISignInCore& core)
+        : m_event(event), m_callback(callback), m_core(core)
     {
         m_cookie = m_event.SubscribeQueue(&m_queue, 1);
         m_thread = std::thread([this] {
@@ -44,7 +45,7 @@ public:
                     args->Release();
                 delivery.Release();
                 delivery = ArgList();
-                auto controller = MakeRefCounted<LoginController>();
+                auto controller = MakeRefCounted<LoginController>(&m_core);
                 controller->SetProgressCallback(&m_callback);
                 if (controller->Start(false, true))
                     m_controllers.push_back(controller);
@@ -64,6 +65,7 @@ public:
 private:
     CLiveEvent& m_event;
     ILoginControllerProgressCallback& m_callback;
+    ISignInCore& m_core;
     ArgListQueue m_queue;
     std::uint32_t m_cookie = 0;
     std::thread m_thread;
@@ -89,8 +91,8 @@ TEST_F(RouterRestartTest, ALostRouterLeadsToARetryRunThatSignsInAgain)
     ASSERT_EQ(worker.Start(&Core()), 1);
     const auto counter = MakeRefCounted<OnlineCounter>();
     {
-        Reconnector reconnector(*m_app->GetEvent(NetEvent::StartAutoReconnect), *counter);
-        const auto first = MakeRefCounted<LoginController>();
+        Reconnector reconnector(*m_app->GetEvent(NetEvent::StartAutoReconnect), *counter, Core());
+        const auto first = MakeRefCounted<LoginController>(&Core());
         first->SetProgressCallback(counter.get());
         ASSERT_TRUE(first->Start(true, false));
         ASSERT_TRUE(WaitFor([&] { return router.IsClientAnnounced(kAlice) == SwitchboardResult::NoError; }));

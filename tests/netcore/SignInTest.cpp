@@ -2,6 +2,7 @@
 
 #include "core/settings/NetworkPassword.h"
 #include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "core/xml/XmlDocument.h"
 #include "database/search/SignatureFrontEnd.h"
 #include "netcore/signin/DirectorySettings.h"
@@ -101,7 +102,7 @@ protected:
         m_app->UserSettings()->SetString("ISOCountry", "US", true);
         m_app->UserSettings()->SetDWORD("ListenPort", 0, true);
         m_callback = MakeRefCounted<RecordingCallback>();
-        m_controller = MakeRefCounted<LoginController>(m_clock);
+        m_controller = MakeRefCounted<LoginController>(&Core(), m_clock);
         m_controller->SetProgressCallback(m_callback.get());
     }
     void TearDown() override
@@ -182,7 +183,7 @@ TEST_F(LoginControllerTest, ASignInRightAfterASignOutWaitsForTheCoreToGoOffline)
     ASSERT_TRUE(Core().IsOnline());
     m_app->UserSettings()->SetString("OnlineStatus", "0000", false); // signed out, the worker not yet done
 
-    auto again = MakeRefCounted<LoginController>(m_clock);
+    auto again = MakeRefCounted<LoginController>(&Core(), m_clock);
     auto callback = MakeRefCounted<RecordingCallback>();
     again->SetProgressCallback(callback.get());
     ASSERT_TRUE(again->Start(true, false));
@@ -292,6 +293,49 @@ TEST_F(LoginControllerTest, RetriesOnTheScheduleAndCancelWakesTheWait)
     EXPECT_EQ(m_callback->Attempts(), 2);
     EXPECT_EQ(m_callback->Lines().back(), "finished");
     EXPECT_TRUE(WaitFor([&] { return !m_controller->IsRunning(); })) << "the run ends after reporting it";
+}
+
+// Reports the failed exchange slowly, as a busy window would: the run goes
+// offline only after it.
+class SlowErrorCallback : public RecordingCallback {
+public:
+    void OnLoginError(const std::string& text, bool show) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RecordingCallback::OnLoginError(text, show);
+    }
+};
+
+// A run that its owner let go (the main window cancels without waiting) may
+// still wait for the server's answer when the core shuts down: the shut-down
+// ends the exchange and returns only once the run has ended, so the run's
+// going offline after the exchange never reaches a deleted core. The
+// controller outlives the core: a later run finds no core.
+TEST_F(LoginControllerTest, AShutdownEndsARunInTheServerExchangeBeforeTheCoreGoes)
+{
+    const auto slow = MakeRefCounted<SlowErrorCallback>();
+    m_callback = slow.get();
+    m_controller->SetProgressCallback(slow.get());
+    CurlHandlePool::SetLimits({.transferSeconds = 600, .connectSeconds = 5, .stallSeconds = 600});
+    ASSERT_EQ(Server().Command("fault delay 600"), "ok");
+    ASSERT_TRUE(m_controller->Start(false, true));
+    ASSERT_TRUE(WaitFor([&] { return RequestCount("ClientLogin") == 1; })) << "the server holds its answer";
+    m_controller->Cancel();
+
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_EQ(VadroNetCore::Shutdown(), VNC_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30)) << "not the transfer's own limit";
+    EXPECT_FALSE(m_controller->IsRunning()) << "the run ended before the shut-down returned";
+    EXPECT_EQ(m_callback->Lines().back(), "finished");
+    EXPECT_EQ(m_callback->Attempts(), 1);
+
+    const auto later = MakeRefCounted<RecordingCallback>();
+    m_controller->SetProgressCallback(later.get());
+    ASSERT_TRUE(m_controller->Start(false, false));
+    ASSERT_TRUE(later->WaitFinished());
+    EXPECT_EQ(later->Lines(),
+              (std::vector<std::string>{"state 1", "error " + LoadStringResource(IDS_BIND_NETWORK_ERROR).value_or(""),
+                                        "state 0", "finished"}));
 }
 
 TEST_F(LoginControllerTest, ADirectoryThatForbidsGoingOnEndsTheRunOffline)

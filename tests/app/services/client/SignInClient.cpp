@@ -690,7 +690,7 @@ private:
             m_controller->SetProgressCallback(nullptr);
             m_controller->Cancel();
         }
-        m_controller = MakeRefCounted<LoginController>();
+        m_controller = MakeRefCounted<LoginController>(m_client.m_core);
         m_controller->SetPortMapper({});
         m_controller->SetProgressCallback(m_states.get());
         (void)m_controller->Start(false, true);
@@ -1019,7 +1019,7 @@ std::string SignInClient::Run(const std::string& line)
 std::string SignInClient::SignIn()
 {
     const auto states = MakeRefCounted<StateLines>(*this);
-    const auto controller = MakeRefCounted<LoginController>();
+    const auto controller = MakeRefCounted<LoginController>(m_core);
     controller->SetPortMapper({});
     controller->SetProgressCallback(states.get());
     if (!controller->Start(true, false))
