@@ -41,11 +41,8 @@ WINDOW_INCLUDES = "ui/controls"
 # Layers above ui/controls whose code outside windows/ uses no Qt Widgets.
 WIDGET_FREE_ABOVE_CONTROLS = ["ui/albums", "ui/people", "ui/account/search", "ui/account/viewers", "ui/account/player",
                               "ui/account/options"]
-# The core's facade, and its parts that still include it.
+# The core's facade, which none of its parts includes.
 CORE_FACADE = "netcore/VadroNetCore.h"
-# The sign-in run is not yet handed its core: a run the frame let go can
-# outlive the core, and it finds the core gone through the facade.
-CORE_FACADE_USERS = {"netcore/signin/LoginController.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 WIDGETS = re.compile(r'^(QtWidgets/|Q(Widget|Dialog|Application|Label|PushButton|Menu|Action)\b)')
 SOURCES = (".h", ".hpp", ".cpp")
@@ -196,8 +193,7 @@ class Checker:
                 if not widgets and not window_free and included.startswith(WINDOW_INCLUDES + "/"):
                     found.append(f"{rel}: window-free code includes {included} outside a windows/ folder")
                     continue
-                if included == CORE_FACADE and rel.startswith("netcore/") and "/" in rel[len("netcore/"):] \
-                        and rel not in CORE_FACADE_USERS:
+                if included == CORE_FACADE and rel.startswith("netcore/") and "/" in rel[len("netcore/"):]:
                     found.append(f"{rel}: a part of the network core includes {CORE_FACADE}")
                     continue
                 if not is_test_code and included.startswith(("tests/", "fuzz/", "bench/")):
