@@ -2,7 +2,15 @@
 
 #include "app/FrameMessages.h"
 
+#include <chrono>
 #include <memory>
+
+namespace {
+
+// How often a run that waits for the window's answer looks for its cancel.
+constexpr auto kAnswerPoll = std::chrono::milliseconds(50);
+
+} // namespace
 
 CFrameSignIn::CFrameSignIn(ISignInCore* core, platform::MessageTargetRef window, Clock& clock)
     : LoginController(core, clock), m_window(std::move(window))
@@ -29,6 +37,12 @@ bool CFrameSignIn::OnUpdateOffered(const std::string& updateUrl, int kind)
     std::future<bool> answer = offer->answer.get_future();
     if (!platform::PostMessage(m_window, UI_LOGIN_UPDATE, Sender(), std::move(offer)))
         return false;
+    // A cancelled run stops waiting: the window's thread may be the one
+    // waiting for the run (the core's shut-down), and answers no more.
+    while (answer.wait_for(kAnswerPoll) != std::future_status::ready) {
+        if (IsCancelled())
+            return false;
+    }
     // A message dropped with the window breaks the promise: no update.
     try {
         return answer.get();

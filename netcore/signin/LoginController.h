@@ -45,6 +45,8 @@ public:
     // Cancel, then wait for the run's thread (never from that thread).
     void CancelAndJoin();
     bool IsRunning() const { return m_running; }
+    // Cancel was called since the run started.
+    bool IsCancelled() const { return m_cancel; }
 
     const std::vector<std::uint32_t>& RetrySchedule() const { return m_retrySchedule; }
     // How the listen port is published on the gateway. By default UPnP,

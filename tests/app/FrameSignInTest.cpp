@@ -48,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,7 +69,16 @@ public:
     void ShowMessage(unsigned stringId) override { calls.push_back("message " + std::to_string(stringId)); }
     bool IsOnline() override { return ::IsOnline(); }
     ISignInCore* SignInCore() override { return GetVadroNetCore(); }
+    // The update question, open while `whileAsked` runs.
+    bool RunProductUpdate(QWidget*, const std::string&, int kind) override
+    {
+        calls.push_back("update " + std::to_string(kind));
+        if (whileAsked)
+            whileAsked();
+        return false;
+    }
     std::vector<std::string> calls;
+    std::function<void()> whileAsked;
 };
 
 // The main window signing in through the real sign-in run against the
@@ -283,6 +293,22 @@ TEST_F(FrameSignInTest, AnOlderProfilesPasswordMovesIntoTheStoreAndSignsIn)
     EXPECT_TRUE(m_host.calls.empty()) << m_host.calls.front();
     EXPECT_EQ(m_credentials.Kept("alice"), "wonderland");
     EXPECT_EQ(ReadSettingsFileText(kUserKey, "Network", "Password"), "");
+}
+
+// The run waits for the window's answer to an offered update. The program may
+// end while the question is open: the core's shut-down, on the window's
+// thread, cancels the run, which stops waiting for an answer that the thread
+// cannot give, so the shut-down that waits for the run returns.
+TEST_F(FrameSignInTest, TheCoresShutdownWhileAnUpdateIsAskedDoesNotWaitForTheAnswer)
+{
+    ASSERT_EQ(s_server->Command("directory required"), "ok");
+    m_host.whileAsked = [] { EXPECT_EQ(VadroNetCore::Shutdown(), VNC_OK); };
+    CVadroFrame& frame = MakeFrame();
+    ASSERT_TRUE(PumpUntil([&] { return !m_host.calls.empty(); }));
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"update 2"}));
+    EXPECT_EQ(GetVadroNetCore(), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return !frame.IsSignInInProgress(); }));
+    EXPECT_EQ(ClientLogins(), 0);
 }
 
 TEST_F(FrameSignInTest, RefusalsShowTheirMessages)
