@@ -109,11 +109,6 @@ void CAppFrameHost::QuitMessageLoop()
     QCoreApplication::exit(0);
 }
 
-ISignInCore* CAppFrameHost::SignInCore()
-{
-    return m_app.SignInCore();
-}
-
 int CAppFrameHost::RunSignInDialog(QWidget* parent)
 {
     CClientLoginDlg dialog(m_app.UserSettings(), parent);

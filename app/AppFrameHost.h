@@ -40,7 +40,6 @@ public:
     void SwitchUser() override;
     void QuitMessageLoop() override;
     // The application's running core.
-    ISignInCore* SignInCore() override;
     int RunSignInDialog(QWidget* parent) override;
     void RunSignOut(QWidget* parent) override;
     bool Confirm(unsigned stringId, const char* key, CLiveOption& settings, QWidget* parent) override;

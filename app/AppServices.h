@@ -5,7 +5,6 @@
 #include <string>
 
 class CLiveOption;
-class ISignInCore;
 
 // What start-up, the session and the command line call of the subsystems
 // built elsewhere (network core, transfers, media engine and player,
@@ -16,9 +15,6 @@ public:
     virtual ~IAppServices() = default;
 
     virtual void StartNetworkCore() = 0;
-    // The running core as the sign-in runs need it; null before
-    // StartNetworkCore and after StopNetworkCore.
-    virtual ISignInCore* SignInCore() = 0;
     // Stores the core's "ServerURL" and "ClientGUID" in the open per-user
     // store (null when none is open), then stops the core.
     virtual void StopNetworkCore(CLiveOption* userSettings) = 0;

@@ -7,7 +7,6 @@
 #include <string>
 
 class CLiveOption;
-class ISignInCore;
 class QWidget;
 
 // What the main window calls of the subsystems around it: the network side
@@ -42,9 +41,6 @@ public:
     // The frame has closed for good: the message loop ends.
     virtual void QuitMessageLoop() = 0;
 
-    // The core that the window's sign-in runs sign in to; null while none
-    // runs.
-    virtual ISignInCore* SignInCore() = 0;
     // The sign-in dialog: its result (IDOK, IDCANCEL or 200 for another
     // account). It stores the password and "AutoLogin" itself.
     virtual int RunSignInDialog(QWidget* parent) = 0;

@@ -59,11 +59,6 @@ void CNetworkServices::DestroyMediaPlayerWindow()
     DestroyMediaPlayerWnd(GlobalSettings());
 }
 
-ISignInCore* CNetworkServices::SignInCore()
-{
-    return m_core;
-}
-
 void CNetworkServices::StartNetworkCore()
 {
     m_core = ::StartNetworkCore(GlobalSettings(), m_application.PeerRequests());

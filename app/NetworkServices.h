@@ -39,7 +39,6 @@ public:
     CNetworkServices& operator=(const CNetworkServices&) = delete;
 
     void StartNetworkCore() override;
-    ISignInCore* SignInCore() override;
     void StopNetworkCore(CLiveOption* userSettings) override;
     void SetNetworkIdentity(CLiveOption& userSettings) override;
     void StartReplyHandlers() override;

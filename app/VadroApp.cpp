@@ -266,11 +266,6 @@ bool CVadroApp::InitProcessServices()
     return true;
 }
 
-ISignInCore* CVadroApp::SignInCore()
-{
-    return m_services.SignInCore();
-}
-
 bool CVadroApp::RegisterGlobalSettings()
 {
     if (!m_globalSettings.Open(ProductRootKey, &m_optionFilter))

@@ -28,7 +28,6 @@ class CUserSession;
 class CWatermarkAlbumHost;
 class IInputTimeSource;
 class IPluginFileTypes;
-class ISignInCore;
 class IWatermarkPickers;
 class IWatchedFolderHost;
 class SystemPresence;
@@ -52,7 +51,6 @@ public:
     void SetMainFrame(IMainFrame* frame) { m_frame = frame; }
     void SetInputTimeSource(const IInputTimeSource* input) { m_input = input; }
     // The services' running core, for the main window's sign-in.
-    ISignInCore* SignInCore();
 
     // The start-up sequence; false ends the program (ExitInstance still
     // runs). `commandLine` is the program's arguments as one text.

@@ -33,6 +33,7 @@
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
 #include "media/MediaTranscodeWorker.h"
+#include "netcore/VadroNetCore.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/account/search/windows/SearchPane.h"
 #include "ui/account/windows/ClientLoginDlg.h"
@@ -792,7 +793,7 @@ int CVadroFrame::SignIn(bool allowAutomatic, bool silent)
 void CVadroFrame::StartController(bool interactive, bool reconnect)
 {
     ReleaseLoginController();
-    m_loginController = MakeRefCounted<CFrameSignIn>(m_host.SignInCore(), m_target, m_clock);
+    m_loginController = MakeRefCounted<CFrameSignIn>(m_host.Core(), m_target, m_clock);
     if (!m_loginController->Start(interactive, reconnect))
         ReleaseLoginController();
 }

@@ -36,6 +36,8 @@
 
 namespace {
 
+// The one core a process runs: Startup refuses a second, and the static
+// Shutdown ends the one there is.
 std::atomic<VadroNetCore*> g_core{nullptr};
 
 constexpr int kTimerPeriodMs = 4000;
@@ -80,11 +82,6 @@ private:
 };
 
 } // namespace
-
-VadroNetCore* GetVadroNetCore()
-{
-    return g_core.load();
-}
 
 int VadroNetCore::Startup(IVadroNetEventHandler* handler, IVadroNetDatabase* database,
                           IPeerRequestAnswerer& peerRequests, Clock& clock, VadroNetCore** made)

@@ -267,6 +267,3 @@ private:
 // Debian's bundle of the system's trusted CAs (ca-certificates): what the
 // application sets as "CertificatePath" unless told otherwise.
 inline constexpr const char* kSystemCertificateBundle = "/etc/ssl/certs/ca-certificates.crt";
-
-// The core, null before Startup and after Shutdown. No lock.
-VadroNetCore* GetVadroNetCore();

@@ -68,7 +68,7 @@ public:
     }
     void ShowMessage(unsigned stringId) override { calls.push_back("message " + std::to_string(stringId)); }
     bool IsOnline() override { return ::IsOnline(); }
-    ISignInCore* SignInCore() override { return GetVadroNetCore(); }
+    VadroNetCore* Core() const override { return core; }
     // The update question, open while `whileAsked` runs.
     bool RunProductUpdate(QWidget*, const std::string&, int kind) override
     {
@@ -78,6 +78,7 @@ public:
         return false;
     }
     std::vector<std::string> calls;
+    VadroNetCore* core = nullptr;
     std::function<void()> whileAsked;
 };
 
@@ -112,6 +113,7 @@ protected:
         const auto database = MakeRefCounted<NullDatabase>();
         ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests(), Clock::Real(), &m_core),
                   VNC_OK);
+        m_host.core = m_core;
         VadroNetCore& core = *m_core;
         core.SetProperty("Version", "2.0.0.1");
         core.SetProperty("CertificatePath", s_server->CaPath());
@@ -149,6 +151,7 @@ protected:
             (void)EV_UI_SHOW_ERROR.Event()->Unsubscribe(m_errorCookie);
         (void)VadroNetCore::Shutdown();
         m_core = nullptr;
+        m_host.core = nullptr;
         CurlHandlePool::SetLimits({});
         m_appScope.reset();
         m_app.reset();
@@ -302,11 +305,14 @@ TEST_F(FrameSignInTest, AnOlderProfilesPasswordMovesIntoTheStoreAndSignsIn)
 TEST_F(FrameSignInTest, TheCoresShutdownWhileAnUpdateIsAskedDoesNotWaitForTheAnswer)
 {
     ASSERT_EQ(s_server->Command("directory required"), "ok");
-    m_host.whileAsked = [] { EXPECT_EQ(VadroNetCore::Shutdown(), VNC_OK); };
+    m_host.whileAsked = [this] {
+        EXPECT_EQ(VadroNetCore::Shutdown(), VNC_OK);
+        m_host.core = nullptr;
+    };
     CVadroFrame& frame = MakeFrame();
     ASSERT_TRUE(PumpUntil([&] { return !m_host.calls.empty(); }));
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"update 2"}));
-    EXPECT_EQ(GetVadroNetCore(), nullptr);
+    EXPECT_EQ(VadroNetCore::Shutdown(), VNC_NotRunning);
     EXPECT_TRUE(PumpUntil([&] { return !frame.IsSignInInProgress(); }));
     EXPECT_EQ(ClientLogins(), 0);
 }

@@ -12,7 +12,6 @@ namespace tulk::test {
 class NullAppServices : public IAppServices {
 public:
     void StartNetworkCore() override {}
-    ISignInCore* SignInCore() override { return nullptr; }
     void StopNetworkCore(CLiveOption*) override {}
     void SetNetworkIdentity(CLiveOption&) override {}
     void StartReplyHandlers() override {}

@@ -25,7 +25,6 @@ public:
     void UnsubscribeNetworkEvents() override {}
     void SwitchUser() override {}
     void QuitMessageLoop() override {}
-    ISignInCore* SignInCore() override { return nullptr; }
     int RunSignInDialog(QWidget*) override { return 2; } // IDCANCEL
     void RunSignOut(QWidget*) override {}
     bool Confirm(unsigned, const char*, CLiveOption&, QWidget*) override { return false; }
