@@ -41,7 +41,8 @@ QFrame* Separator(QWidget* parent)
 
 } // namespace
 
-CAboutDlg::CAboutDlg(const QString& version, std::function<void()> showAcknowledgements, QWidget* parent)
+CAboutDlg::CAboutDlg(const UiTheme& theme, const QString& version, std::function<void()> showAcknowledgements,
+                     QWidget* parent)
     : QDialog(parent), m_showAcknowledgements(std::move(showAcknowledgements))
 {
     setWindowTitle(QStringLiteral("Project Tulk"));
@@ -55,7 +56,7 @@ CAboutDlg::CAboutDlg(const QString& version, std::function<void()> showAcknowled
     m_version = new QLabel(version, this);
     m_version->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_version);
-    m_acknowledgements = new CStaticLink(this);
+    m_acknowledgements = new CStaticLink(theme, this);
     m_acknowledgements->setText(QStringLiteral("Copyrights and acknowledgements"));
     m_acknowledgements->SetClickHandler(
         [this](CStaticLink&, void*) {
@@ -64,7 +65,7 @@ CAboutDlg::CAboutDlg(const QString& version, std::function<void()> showAcknowled
         },
         nullptr);
     layout->addWidget(m_acknowledgements);
-    m_webSite = new CStaticLink(this);
+    m_webSite = new CStaticLink(theme, this);
     m_webSite->setText(Text(IDS_PRODUCT_WEB_SITE));
     m_webSite->SetUrl(Text(IDS_PRODUCT_WEB_SITE));
     layout->addWidget(m_webSite);

@@ -6,6 +6,7 @@
 
 class CStaticLink;
 class QLabel;
+class UiTheme;
 
 // The About box: the version text, a link to the acknowledgements (shown
 // by the given handler instead of opening a URL), a link to the product's
@@ -13,7 +14,8 @@ class QLabel;
 // running program's version information gives them, and OK.
 class CAboutDlg : public QDialog {
 public:
-    CAboutDlg(const QString& version, std::function<void()> showAcknowledgements, QWidget* parent = nullptr);
+    CAboutDlg(const UiTheme& theme, const QString& version, std::function<void()> showAcknowledgements,
+              QWidget* parent = nullptr);
 
     QLabel* VersionText() const { return m_version; }
     CStaticLink* AcknowledgementsLink() const { return m_acknowledgements; }

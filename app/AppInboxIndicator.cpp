@@ -15,7 +15,10 @@ constexpr int kInboxSound = 1;
 
 } // namespace
 
-CAppInboxIndicator::CAppInboxIndicator(CLiveOption& userSettings) : m_settings(userSettings) {}
+CAppInboxIndicator::CAppInboxIndicator(const UiTheme& theme, CLiveOption& userSettings)
+    : m_theme(theme), m_settings(userSettings)
+{
+}
 
 void CAppInboxIndicator::ShowUnreadCount(int unread)
 {
@@ -37,7 +40,7 @@ void CAppInboxIndicator::PlayInboxSound()
             std::string folder;
             if (GetModuleFolder(folder) == 0)
                 folder.clear();
-            (void)PlayUiSound(kInboxSound, m_settings, m_player, folder);
+            (void)PlayUiSound(m_theme, kInboxSound, m_settings, m_player, folder);
         },
         Qt::QueuedConnection);
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 
 class CLiveOption;
+class UiTheme;
 
 // The inbox's signals in the program: the unread count in the contact
 // pane's inbox header and the inbox sound, both on the UI thread (the
@@ -13,12 +14,13 @@ class CLiveOption;
 // for the life of the application.
 class CAppInboxIndicator : public IInboxIndicator {
 public:
-    explicit CAppInboxIndicator(CLiveOption& userSettings);
+    CAppInboxIndicator(const UiTheme& theme, CLiveOption& userSettings);
 
     void ShowUnreadCount(int unread) override;
     void PlayInboxSound() override;
 
 private:
+    const UiTheme& m_theme;
     CLiveOption& m_settings;
     // Receives the queued calls on the UI thread.
     QObject m_uiThread;

@@ -3,7 +3,7 @@
 #include "core/settings/LiveOption.h"
 #include "ui/controls/UiTheme.h"
 
-std::uint32_t PlayUiSound(int index, CLiveOption& userSettings, IUiSoundPlayer& player,
+std::uint32_t PlayUiSound(const UiTheme& theme, int index, CLiveOption& userSettings, IUiSoundPlayer& player,
                           const std::string& programFolder)
 {
     std::uint32_t on = 1;
@@ -12,6 +12,6 @@ std::uint32_t PlayUiSound(int index, CLiveOption& userSettings, IUiSoundPlayer& 
     if (on == 0)
         return 0;
     if (!programFolder.empty())
-        player.Play(programFolder + "Sounds/" + GetUiTheme().GetSoundName(index));
+        player.Play(programFolder + "Sounds/" + theme.GetSoundName(index));
     return on;
 }

@@ -91,8 +91,9 @@ int CDefaultFrameServices::Missing(const char* name, QWidget* parent)
     return m_missing.Ask(name, parent);
 }
 
-CDefaultFrameServices::CDefaultFrameServices(IConnectionStatusSource& connections, CVadroApp* app)
-    : m_app(app), m_connections(connections)
+CDefaultFrameServices::CDefaultFrameServices(const UiTheme& theme, IConnectionStatusSource& connections,
+                                             CVadroApp* app)
+    : m_theme(theme), m_app(app), m_connections(connections)
 {
 }
 
@@ -337,13 +338,13 @@ QWidget* CDefaultFrameServices::CreateChatWindow(const std::string& contactGuid)
         std::string folder;
         if (GetModuleFolder(folder) == 0)
             folder.clear();
-        (void)PlayUiSound(kChatSound, *settings, *m_chatSounds, folder);
+        (void)PlayUiSound(m_theme, kChatSound, *settings, *m_chatSounds, folder);
     };
     services.closed = [](const std::string& guid) {
         if (CVadroFrame* const frame = GetMainFrame(); frame != nullptr && frame->Commands() != nullptr)
             frame->Commands()->ChatClosed(guid);
     };
-    return ::CreateChatWindow(contactGuid, std::move(services));
+    return ::CreateChatWindow(m_theme, contactGuid, std::move(services));
 }
 
 std::optional<std::string> CDefaultFrameServices::ContactName(const std::string& userGuid)

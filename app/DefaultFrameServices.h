@@ -12,6 +12,7 @@
 class CQtSoundPlayer;
 class CVadroApp;
 class QObject;
+class UiTheme;
 namespace platform {
 class QtCallQueue;
 }
@@ -28,7 +29,7 @@ public:
     // the application About, Help, the database maintenance and the plug-in
     // settings count as missing, and the options dialog reaches no network
     // core; with it, the core its services run.
-    explicit CDefaultFrameServices(IConnectionStatusSource& connections, CVadroApp* app = nullptr);
+    CDefaultFrameServices(const UiTheme& theme, IConnectionStatusSource& connections, CVadroApp* app = nullptr);
     ~CDefaultFrameServices() override;
     CDefaultFrameServices(const CDefaultFrameServices&) = delete;
     CDefaultFrameServices& operator=(const CDefaultFrameServices&) = delete;
@@ -88,6 +89,7 @@ private:
     // The queue of calls back to the UI thread, made there at the first use.
     platform::QtCallQueue& Calls();
 
+    const UiTheme& m_theme;
     CVadroApp* m_app;
     IConnectionStatusSource& m_connections;
     CMissingWindows m_missing;

@@ -32,9 +32,9 @@ std::vector<LayoutEntry> MainPaneTable()
     };
 }
 
-CCollapsibleSizerBar* MakeBar(CWinMgr& manager, QWidget& parent)
+CCollapsibleSizerBar* MakeBar(const UiTheme& theme, CWinMgr& manager, QWidget& parent)
 {
-    auto* bar = new CCollapsibleSizerBar(&manager, CLiveMainPane::kBarWidth, CLiveMainPane::kCollapsedWidth,
+    auto* bar = new CCollapsibleSizerBar(theme, &manager, CLiveMainPane::kBarWidth, CLiveMainPane::kCollapsedWidth,
                                          CLiveMainPane::kSideMinimum, CLiveMainPane::kSideMaximum);
     bar->setParent(&parent);
     return bar;
@@ -46,9 +46,8 @@ void PreparePane(QWidget& pane, int id)
     pane.setCursor(Qt::ArrowCursor);
 }
 
-void DrawColumnFrame(QPainter& painter, const QRect& column)
+void DrawColumnFrame(QPainter& painter, const UiTheme& theme, const QRect& column)
 {
-    const UiTheme& theme = GetUiTheme();
     painter.setPen(theme.GetPen(7));
     (void)DrawRoundedShadow(painter, column.adjusted(-2, -2, 2, 2), 7, theme.GetColor(61), theme.GetColor(62), 2,
                             theme.GetColor(5), theme.GetColor(6), false);
@@ -56,8 +55,9 @@ void DrawColumnFrame(QPainter& painter, const QRect& column)
 
 } // namespace
 
-CLiveMainPane::CLiveMainPane(CWorkspacePane::ContainerFactory containerFactory)
-    : m_table(MainPaneTable()), m_winMgr(m_table.data()), m_containerFactory(std::move(containerFactory))
+CLiveMainPane::CLiveMainPane(const UiTheme& theme, CWorkspacePane::ContainerFactory containerFactory)
+    : m_theme(theme), m_table(MainPaneTable()), m_winMgr(m_table.data()),
+      m_containerFactory(std::move(containerFactory))
 {
 }
 
@@ -74,18 +74,18 @@ bool CLiveMainPane::Create(QWidget* parent, int id)
     setParent(parent);
     SetDlgCtrlID(*this, id);
 
-    m_albumBar = MakeBar(m_winMgr, *this);
-    m_contactBar = MakeBar(m_winMgr, *this);
+    m_albumBar = MakeBar(m_theme, m_winMgr, *this);
+    m_contactBar = MakeBar(m_theme, m_winMgr, *this);
     m_albumContainer = new CPaneContainer(m_albumBar);
     m_contactContainer = new CPaneContainer(m_contactBar);
     (void)m_albumContainer->Create(QStringLiteral("Albums"), this, IDC_ALBUM_CONTAINER);
     (void)m_contactContainer->Create(QStringLiteral("Contacts"), this, IDC_CONTACT_CONTAINER);
 
-    m_albumPane = new CAlbumPane(m_albumContainer);
+    m_albumPane = new CAlbumPane(m_theme, m_albumContainer);
     PreparePane(*m_albumPane, IDC_ALBUM_PANE);
-    m_contactPane = new CContactPane(m_contactContainer);
+    m_contactPane = new CContactPane(m_theme, m_contactContainer);
     PreparePane(*m_contactPane, IDC_CONTACT_PANE);
-    m_workspace = new CWorkspacePane(std::move(m_containerFactory));
+    m_workspace = new CWorkspacePane(m_theme, std::move(m_containerFactory));
     if (!m_workspace->Create(this, IDC_WORKSPACE_PANE))
         return false;
 
@@ -199,10 +199,10 @@ void CLiveMainPane::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
     if (!m_albumContainer->IsHidden())
-        DrawColumnFrame(painter, albums);
-    DrawColumnFrame(painter, workspace);
+        DrawColumnFrame(painter, m_theme, albums);
+    DrawColumnFrame(painter, m_theme, workspace);
     if (!m_contactContainer->IsHidden())
-        DrawColumnFrame(painter, contacts);
+        DrawColumnFrame(painter, m_theme, contacts);
 }
 
 void CLiveMainPane::keyPressEvent(QKeyEvent* event)

@@ -14,6 +14,7 @@ class CAlbumPane;
 class CCollapsibleSizerBar;
 class CContactPane;
 class CPaneContainer;
+class UiTheme;
 
 // The main window's three columns above the activity pane: the album pane
 // and the contact pane, each in a container beside a collapsible splitter
@@ -31,7 +32,7 @@ public:
 
     // The factory makes the workspace's main container pane (see
     // CWorkspacePane); without one the workspace holds an empty window.
-    explicit CLiveMainPane(CWorkspacePane::ContainerFactory containerFactory = {});
+    explicit CLiveMainPane(const UiTheme& theme, CWorkspacePane::ContainerFactory containerFactory = {});
     ~CLiveMainPane() override;
 
     // Makes the columns as a visible child of the parent; false when a pane
@@ -68,6 +69,7 @@ private:
     };
     std::array<Side, 2> Sides() const;
 
+    const UiTheme& m_theme;
     std::vector<LayoutEntry> m_table;
     CWinMgr m_winMgr;
     CWorkspacePane::ContainerFactory m_containerFactory;

@@ -119,8 +119,9 @@ bool SessionCollectionHolds(LiveCollectionSlot slot, const std::string& key)
 
 } // namespace
 
-CMainContainerPane::CMainContainerPane(IContainerPaneHost& host, Clock& clock)
-    : m_host(host), m_clock(clock), m_viewerHost(*this, host), m_imageViewer(m_viewerHost, clock), m_thumbViewer(host)
+CMainContainerPane::CMainContainerPane(const UiTheme& theme, IContainerPaneHost& host, Clock& clock)
+    : m_host(host), m_clock(clock), m_viewerHost(*this, host), m_imageViewer(theme, m_viewerHost, clock),
+      m_thumbViewer(host)
 {
     m_retryPoll.setInterval(100);
     connect(&m_retryPoll, &QTimer::timeout, this, [this] { CheckRetryTimer(); });

@@ -47,7 +47,7 @@ public:
     static constexpr std::uint32_t kWatchedFileMessage = 1027;
 
     // The host stays for the pane's life; timers read the clock.
-    explicit CMainContainerPane(IContainerPaneHost& host, Clock& clock = Clock::Real());
+    CMainContainerPane(const UiTheme& theme, IContainerPaneHost& host, Clock& clock = Clock::Real());
     ~CMainContainerPane() override;
 
     // Makes the three views inside the parent with the control id, shows the

@@ -14,6 +14,7 @@
 #include "ui/albums/FolderFiles.h"
 #include "ui/albums/windows/FilePickerDlg.h"
 #include "ui/controls/DialogTemplate.h"
+#include "ui/controls/UiTheme.h"
 
 #include <QApplication>
 
@@ -75,7 +76,10 @@ CMediaPlayerWnd* GetMediaPlayerWnd(CLiveOption& globalSettings)
     options.fitPlayer = ReadOption(globalSettings, "MediaPlayerFitPlayer", 1) != 0;
     options.volume = ReadOption(globalSettings, "MediaPlayerVolume", options.volume);
     options.muted = ReadOption(globalSettings, "MediaPlayerMute", 0) != 0;
-    g_player = std::make_unique<CMediaPlayerWnd>(Clock::Real(), std::make_unique<FreedesktopScreenSaver>(), options);
+    // The one player is made at the first file played, whichever window asks,
+    // so it takes the process's theme.
+    g_player = std::make_unique<CMediaPlayerWnd>(GetUiTheme(), Clock::Real(),
+                                                 std::make_unique<FreedesktopScreenSaver>(), options);
     CMediaPlayerWnd::Hooks hooks;
     // The longest advertisement time is the signed-in member's option.
     hooks.adRunningTime = [] {

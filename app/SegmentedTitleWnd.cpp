@@ -11,14 +11,14 @@ namespace {
 constexpr int kTitleFont = 10;
 constexpr int kSubtitleFont = 11;
 
-int TextHeight(int font)
+int TextHeight(const UiTheme& theme, int font)
 {
-    return QFontMetrics(GetUiTheme().GetFont(font)).boundingRect(QStringLiteral("ABC")).height();
+    return QFontMetrics(theme.GetFont(font)).boundingRect(QStringLiteral("ABC")).height();
 }
 
-void DrawLine(QPainter& painter, const QRect& area, int font, Qt::Alignment vertical, const QString& text)
+void DrawLine(QPainter& painter, const QRect& area, const QFont& font, Qt::Alignment vertical, const QString& text)
 {
-    painter.setFont(GetUiTheme().GetFont(font));
+    painter.setFont(font);
     const QFontMetrics metrics(painter.font());
     painter.drawText(area, static_cast<int>(Qt::AlignHCenter | vertical) | Qt::TextSingleLine,
                      metrics.elidedText(text, Qt::ElideRight, area.width()));
@@ -37,11 +37,11 @@ void CSegmentedTitleWnd::Paint(QPainter& painter)
 {
     painter.fillRect(rect(), m_background);
     const QRect inner = rect().adjusted(2, 2, -2, -2);
-    DrawLine(painter, inner, kTitleFont, Qt::AlignTop, m_title);
-    DrawLine(painter, inner, kSubtitleFont, Qt::AlignBottom, m_subtitle);
+    DrawLine(painter, inner, m_theme.GetFont(kTitleFont), Qt::AlignTop, m_title);
+    DrawLine(painter, inner, m_theme.GetFont(kSubtitleFont), Qt::AlignBottom, m_subtitle);
 }
 
 void CSegmentedTitleWnd::SizeQuery(LayoutSizeInfo& info)
 {
-    info.minHeight = TextHeight(kTitleFont) + TextHeight(kSubtitleFont) + 5;
+    info.minHeight = TextHeight(m_theme, kTitleFont) + TextHeight(m_theme, kSubtitleFont) + 5;
 }

@@ -148,8 +148,10 @@ void InstallShippingPackages()
 
 } // namespace
 
+// The process's theme, which the dialog base reads too; the application fills
+// it and hands it to the windows it makes.
 CVadroApp::CVadroApp(IAppPrompt& prompt, IAppServices& services)
-    : m_prompt(prompt), m_services(services)
+    : m_prompt(prompt), m_services(services), m_theme(GetUiTheme())
 {
     BuildSessionSteps();
 }
@@ -174,7 +176,7 @@ void CVadroApp::LoadRegistryPaths()
 bool CVadroApp::InitInstance(const std::string& commandLine)
 {
     LoadRegistryPaths();
-    GetUiTheme().Init();
+    m_theme.Init();
     if (!CheckHomeFolders())
         return false;
     m_presence = std::make_unique<SystemPresence>(platform::ConfigFolder().string());
@@ -1022,7 +1024,7 @@ bool CVadroApp::MigrateOldDatabase(const std::string& oldGuid, unsigned database
 
 void CVadroApp::OnAppAbout()
 {
-    CAboutDlg about(QString::fromStdString(LoadText(IDS_ABOUT_VERSION)), [] {
+    CAboutDlg about(m_theme, QString::fromStdString(LoadText(IDS_ABOUT_VERSION)), [] {
         CAckDlg acknowledgements(nullptr);
         acknowledgements.exec();
     });

@@ -31,6 +31,7 @@ class IPluginFileTypes;
 class IWatermarkPickers;
 class IWatchedFolderHost;
 class SystemPresence;
+class UiTheme;
 
 // The application object: brings the process up and down in order, keeps
 // one instance per user, takes older data over once, chooses the profile
@@ -119,6 +120,8 @@ public:
     void MigrateOldUserDataOnce();
 
     CLiveOption& GlobalSettings() { return m_globalSettings; }
+    // What the program's windows paint with, read as the application starts.
+    const UiTheme& Theme() const { return m_theme; }
     // The services' running network core, for the windows the application's parts make.
     const INetworkCoreSource& NetworkCoreSource() const { return m_services; }
     CLiveOption& UserSettings() { return m_userSettings; }
@@ -158,6 +161,7 @@ private:
 
     IAppPrompt& m_prompt;
     IAppServices& m_services;
+    UiTheme& m_theme;
     bool m_networkCoreStarted = false;
     bool m_menuHookInstalled = false;
     IMainFrame* m_frame = nullptr;

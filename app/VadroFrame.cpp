@@ -181,9 +181,10 @@ std::vector<LayoutEntry> CVadroFrame::LayoutTable()
             {LAYOUT_END_TABLE, -1, 0}};
 }
 
-CVadroFrame::CVadroFrame(CLiveOption& user, CLiveOption& global, IFrameHost& host, ITrayIcon* tray, Clock& clock)
-    : m_user(user), m_global(global), m_host(host), m_tray(tray), m_clock(clock), m_layout(LayoutTable()),
-      m_winMgr(m_layout.data()), m_packages(std::make_unique<CPackageActivitySource>())
+CVadroFrame::CVadroFrame(const UiTheme& theme, CLiveOption& user, CLiveOption& global, IFrameHost& host,
+                         ITrayIcon* tray, Clock& clock)
+    : m_user(user), m_global(global), m_theme(theme), m_host(host), m_tray(tray), m_clock(clock),
+      m_layout(LayoutTable()), m_winMgr(m_layout.data()), m_packages(std::make_unique<CPackageActivitySource>())
 {
     m_target = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
         OnMessage(message);
@@ -226,7 +227,7 @@ bool CVadroFrame::Create(bool hidden)
         // next window of a switched user reuses them.
         if (m_services == nullptr) {
             m_defaultConnections = std::make_unique<CRelayConnectionStatus>(m_host);
-            m_defaultServices = std::make_unique<CDefaultFrameServices>(*m_defaultConnections);
+            m_defaultServices = std::make_unique<CDefaultFrameServices>(m_theme, *m_defaultConnections);
             m_services = m_defaultServices.get();
         }
         m_commands = std::make_unique<CFrameCommands>(*this, *m_services, m_user);
@@ -245,7 +246,7 @@ bool CVadroFrame::Create(bool hidden)
 
     m_mainPane = m_mainPaneFactory ? m_mainPaneFactory(m_client) : MakeLiveMainPane(m_client);
     m_activityPane =
-        m_activityPaneFactory ? m_activityPaneFactory(m_client) : new CActivityPane(*m_packages, m_client);
+        m_activityPaneFactory ? m_activityPaneFactory(m_client) : new CActivityPane(m_theme, *m_packages, m_client);
     if (m_mainPane == nullptr || m_activityPane == nullptr) {
         PPL_LogPrint(3, "The main window's panes could not be made");
         return false;
@@ -291,8 +292,8 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
 {
     if (!m_containerHost)
         m_containerHost = std::make_unique<CFrameContainerHost>(*this);
-    auto pane = std::make_unique<CLiveMainPane>([this](QWidget* workspace) -> QWidget* {
-        auto container = std::make_unique<CMainContainerPane>(*m_containerHost, m_clock);
+    auto pane = std::make_unique<CLiveMainPane>(m_theme, [this](QWidget* workspace) -> QWidget* {
+        auto container = std::make_unique<CMainContainerPane>(m_theme, *m_containerHost, m_clock);
         if (!container->Create(workspace, IDC_MAIN_CONTAINER_PANE))
             return nullptr;
         return container.release(); // the workspace's child now

@@ -48,6 +48,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTimer;
+class UiTheme;
 
 namespace platform {
 class QtMessageTarget;
@@ -100,8 +101,9 @@ public:
     using ActivityPaneFactory = std::function<CActivityPane*(QWidget* parent)>;
 
     // `user` and `global` are the open setting stores; `tray` may be null
-    // (no notification area). All outlive the frame.
-    CVadroFrame(CLiveOption& user, CLiveOption& global, IFrameHost& host, ITrayIcon* tray,
+    // (no notification area); the theme is what its windows paint with. All
+    // outlive the frame.
+    CVadroFrame(const UiTheme& theme, CLiveOption& user, CLiveOption& global, IFrameHost& host, ITrayIcon* tray,
                 Clock& clock = Clock::Real());
     ~CVadroFrame() override;
     CVadroFrame(const CVadroFrame&) = delete;
@@ -281,6 +283,7 @@ private:
 
     CLiveOption& m_user;
     CLiveOption& m_global;
+    const UiTheme& m_theme;
     IFrameHost& m_host;
     ITrayIcon* m_tray;
     Clock& m_clock;

@@ -187,8 +187,9 @@ bool ReadContact(const std::string& owner, CT_ContactBaseInfo& contact)
 
 } // namespace
 
-CWorkspacePane::CWorkspacePane(ContainerFactory containerFactory)
-    : m_table(WorkspaceTable()), m_winMgr(m_table.data()), m_containerFactory(std::move(containerFactory))
+CWorkspacePane::CWorkspacePane(const UiTheme& theme, ContainerFactory containerFactory)
+    : m_theme(theme), m_table(WorkspaceTable()), m_winMgr(m_table.data()),
+      m_containerFactory(std::move(containerFactory))
 {
 }
 
@@ -198,16 +199,16 @@ bool CWorkspacePane::Create(QWidget* parent, int id)
     SetDlgCtrlID(*this, id);
     SetContainerPane(m_containerFactory ? m_containerFactory(this) : new QWidget(this));
 
-    m_title = new CSegmentedTitleWnd(this);
+    m_title = new CSegmentedTitleWnd(m_theme, this);
     (void)m_title->Create(this, IDC_WORKSPACE_TITLE);
     m_title->SetTitle(StringText(IDS_NETWORK_TITLE), QString());
 
-    m_search = new CSearchPane(this);
+    m_search = new CSearchPane(m_theme, this);
     SetDlgCtrlID(*m_search, IDC_SEARCH_PANE);
 
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
         const ButtonSpec& spec = kButtons[i];
-        auto* button = new CVadroButton(1, this);
+        auto* button = new CVadroButton(m_theme, 1, this);
         SetDlgCtrlID(*button, spec.id);
         button->setText(StringText(spec.caption));
         button->SetIcon(LoadIconSized(spec.icon, 16));
@@ -540,9 +541,9 @@ std::optional<QBrush> CWorkspacePane::OnCtlColorButton(QWidget& button)
         return std::nullopt;
     const int id = GetDlgCtrlID(button);
     if (id >= IDC_TWINSPOT_BUTTON && id <= IDC_FILTER_BUTTON)
-        return GetUiTheme().GetBrush(6);
+        return m_theme.GetBrush(6);
     if (id >= IDC_SEARCH_BUTTON && id < IDC_TWINSPOT_BUTTON)
-        return GetUiTheme().GetBrush(5);
+        return m_theme.GetBrush(5);
     return std::nullopt;
 }
 
@@ -570,15 +571,14 @@ void CWorkspacePane::PlaceShareButton()
 void CWorkspacePane::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const UiTheme& theme = GetUiTheme();
     QRect target = rect();
     if (const auto* host = dynamic_cast<const IMainPaneHost*>(parentWidget())) {
         const QRect background = host->GetBackgroundRect();
         target = QRect(mapFromGlobal(background.topLeft()), background.size());
     }
-    CGradientFill(rect(), theme.GetColor(5), theme.GetColor(6), false).Draw(painter, target);
+    CGradientFill(rect(), m_theme.GetColor(5), m_theme.GetColor(6), false).Draw(painter, target);
     if (m_title != nullptr && m_container != nullptr) {
-        painter.setPen(theme.GetPen(7));
+        painter.setPen(m_theme.GetPen(7));
         painter.setBrush(Qt::NoBrush);
         const QRect framed = m_title->geometry().united(m_container->geometry()).adjusted(-1, -1, 1, 1);
         painter.drawRect(framed.adjusted(0, 0, -1, -1));

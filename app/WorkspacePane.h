@@ -19,6 +19,7 @@ class CSearchPane;
 class CSegmentedTitleWnd;
 class CVadroButton;
 class IMainContainerPane;
+class UiTheme;
 
 // The middle column of the main window, top to bottom: the "Search",
 // "Share" and "Settings" buttons, the search pane, the title strip, the main
@@ -55,7 +56,7 @@ public:
     static constexpr int kSetDirectoryCommand = 10178;
     static constexpr int kOpenDirectoryCommand = 10397;
 
-    explicit CWorkspacePane(ContainerFactory containerFactory = {});
+    explicit CWorkspacePane(const UiTheme& theme, ContainerFactory containerFactory = {});
 
     // Makes the children as a visible child of the parent; false when the
     // search pane could not be made.
@@ -115,6 +116,7 @@ private:
     void GetSelectedFileGuids(std::vector<std::string>& keys) const;
     bool ShowsNetworkAlbumFiles() const;
 
+    const UiTheme& m_theme;
     std::vector<LayoutEntry> m_table;
     CWinMgr m_winMgr;
     ContainerFactory m_containerFactory;

@@ -14,8 +14,8 @@ constexpr int kTitleFont = 10;
 
 } // namespace
 
-CWorkspaceTitleWnd::CWorkspaceTitleWnd(QWidget* parent)
-    : QWidget(parent), m_background(GetUiTheme().GetColor(kTitleColor))
+CWorkspaceTitleWnd::CWorkspaceTitleWnd(const UiTheme& theme, QWidget* parent)
+    : QWidget(parent), m_theme(theme), m_background(theme.GetColor(kTitleColor))
 {
 }
 
@@ -38,7 +38,7 @@ bool CWorkspaceTitleWnd::OnWinMgr(int id, LayoutNotify& notify)
 void CWorkspaceTitleWnd::Paint(QPainter& painter)
 {
     painter.fillRect(rect(), m_background);
-    painter.setFont(GetUiTheme().GetFont(kTitleFont));
+    painter.setFont(m_theme.GetFont(kTitleFont));
     const QFontMetrics metrics(painter.font());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
                      metrics.elidedText(windowTitle(), Qt::ElideRight, width()));
@@ -46,7 +46,7 @@ void CWorkspaceTitleWnd::Paint(QPainter& painter)
 
 void CWorkspaceTitleWnd::SizeQuery(LayoutSizeInfo& info)
 {
-    info.minHeight = QFontMetrics(GetUiTheme().GetFont(kTitleFont)).boundingRect(QStringLiteral("ABC")).height() + 5;
+    info.minHeight = QFontMetrics(m_theme.GetFont(kTitleFont)).boundingRect(QStringLiteral("ABC")).height() + 5;
 }
 
 void CWorkspaceTitleWnd::paintEvent(QPaintEvent*)

@@ -6,13 +6,14 @@
 #include <QWidget>
 
 class QPainter;
+class UiTheme;
 struct LayoutSizeInfo;
 
 // A one-line title across the workspace: the window text centred in the
 // title font on the theme's title colour.
 class CWorkspaceTitleWnd : public QWidget, public IWinMgrClient {
 public:
-    explicit CWorkspaceTitleWnd(QWidget* parent = nullptr);
+    explicit CWorkspaceTitleWnd(const UiTheme& theme, QWidget* parent = nullptr);
 
     // A visible child of the parent with that id; false when it failed.
     [[nodiscard]] virtual bool Create(QWidget* parent, int id);
@@ -24,5 +25,6 @@ protected:
     virtual void SizeQuery(LayoutSizeInfo& info);
     void paintEvent(QPaintEvent* event) override;
 
+    const UiTheme& m_theme;
     QColor m_background;
 };

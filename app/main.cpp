@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     prompt.Attach(app.GlobalSettings());
     // The unread count and the inbox sound for notices that arrive on the
     // network threads.
-    CAppInboxIndicator inboxIndicator(app.UserSettings());
+    CAppInboxIndicator inboxIndicator(app.Theme(), app.UserSettings());
     const CurrentInstance<IInboxIndicator>::Scope inboxIndicatorCurrent(inboxIndicator);
     CInputTimeTracker input;
     qtApp.installEventFilter(&input);
@@ -68,14 +68,14 @@ int main(int argc, char** argv)
     CAppFrameHost frameHost(app);
     // The relay connections that Ctrl+Shift+K lists.
     CRelayConnectionStatus connections(network);
-    CDefaultFrameServices frameServices(connections, &app);
+    CDefaultFrameServices frameServices(app.Theme(), connections, &app);
     // What the exported history entry points open.
     const CurrentInstance<IFrameServices>::Scope frameServicesCurrent(frameServices);
     const CurrentInstance<IItemViewerOpener>::Scope itemViewerCurrent(frameServices);
     // What the album previews and file pictures of the dialogs show.
     CAppThumbPreviewSource thumbPreviews(frameServices);
     const CurrentInstance<IThumbPreviewSource>::Scope thumbPreviewsCurrent(thumbPreviews);
-    CVadroFrame frame(app.UserSettings(), app.GlobalSettings(), frameHost, &tray);
+    CVadroFrame frame(app.Theme(), app.UserSettings(), app.GlobalSettings(), frameHost, &tray);
     frame.SetFrameServices(frameServices);
     network.SetStatusTarget(frame.MessageTarget());
     // Chat from peers opens or finds the contact's chat window.

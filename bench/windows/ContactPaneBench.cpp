@@ -111,7 +111,7 @@ std::vector<double> ThroughThePane(double& fill)
 {
     const std::unique_ptr<CSelfManagedCollection> contacts{CSelfManagedCollection::Create("Contacts")};
     AddContacts(*contacts);
-    CContactPane pane;
+    CContactPane pane(GetUiTheme());
     pane.resize(260, 700);
     pane.show();
     auto start = std::chrono::steady_clock::now();

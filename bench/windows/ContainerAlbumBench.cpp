@@ -191,7 +191,7 @@ int main(int argc, char** argv)
     QWidget parent;
     Opening best{1e9, 1e9};
     {
-        CMainContainerPane pane(host);
+        CMainContainerPane pane(GetUiTheme(), host);
         if (!pane.Create(&parent, 59661))
             return 1;
         parent.resize(kWidth, kHeight);

@@ -57,10 +57,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     GetUiTheme().Init();
 
-    CVadroListCtrl list;
+    CVadroListCtrl list(GetUiTheme());
     list.setColumnCount(1);
     list.InitSortHeader();
-    CVadroTreeCtrl tree;
+    CVadroTreeCtrl tree(GetUiTheme());
     QListWidget plain;
     std::vector<QPixmap> images(1, QPixmap(16, 16));
     images[0].fill(Qt::darkCyan);

@@ -17,6 +17,7 @@
 #include "ui/account/player/IScreenSaver.h"
 #include "ui/account/player/windows/MediaPlayerViewWnd.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
+#include "ui/controls/UiTheme.h"
 
 #include <QApplication>
 
@@ -73,7 +74,7 @@ double StreamToFirstFrame(const std::string& movie)
         path = movie;
         return platform::S_OK;
     });
-    CMediaPlayerWnd player(Clock::Real(), std::make_unique<NoScreenSaver>(), {});
+    CMediaPlayerWnd player(GetUiTheme(), Clock::Real(), std::make_unique<NoScreenSaver>(), {});
     player.show(); // a stream reaches only a shown player
     manager.SetPlayerWindow(player.Target());
     ccm::StreamDescriptor descriptor;
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
     std::vector<double> toolSeek;
     std::vector<double> stream;
     for (int run = 0; run < runs; ++run) {
-        CMediaPlayerWnd player(Clock::Real(), std::make_unique<NoScreenSaver>(), {});
+        CMediaPlayerWnd player(GetUiTheme(), Clock::Real(), std::make_unique<NoScreenSaver>(), {});
         auto start = std::chrono::steady_clock::now();
         player.PlayMediaItem(true, movie, {});
         if (!AwaitFrame(player, 0)) {

@@ -84,7 +84,7 @@ Bitmap32 MakePicture()
 // The zoom at which the view fits the picture, as the viewer's fit sets it.
 int FitZoom(const Bitmap32& picture)
 {
-    CViewerCtrl viewer(false);
+    CViewerCtrl viewer(GetUiTheme(), false);
     viewer.resize(kViewWidth, kViewHeight);
     viewer.SetBitmap(&picture, false, true);
     const int zoom = viewer.GetZoom();
@@ -99,7 +99,7 @@ struct ViewerTimes {
 
 ViewerTimes TimeViewer(const Bitmap32& picture, int zoom)
 {
-    CViewerCtrl viewer(false);
+    CViewerCtrl viewer(GetUiTheme(), false);
     viewer.resize(kViewWidth, kViewHeight);
     viewer.SetBitmap(&picture, false, false);
     viewer.SetSmooth(true);
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
     }
     std::printf("highest ratio %.2f\n", worst);
 
-    CTreeListCtrl tree;
+    CTreeListCtrl tree(GetUiTheme());
     QTreeWidget plain;
     const int widths[] = {360, 160, 160, 200};
     const char* titles[] = {"Name", "Size", "Speed", "Date"};

@@ -5,9 +5,7 @@
 #include "database/tables/LiveDB.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
-#include "ui/controls/GroupFrame.h"
 #include "ui/controls/MessageDlg.h"
-#include "ui/controls/UiTheme.h"
 
 #include <QLabel>
 #include <QThread>
@@ -71,8 +69,7 @@ CDBMaintProgressDlg::~CDBMaintProgressDlg()
 QWidget* CDBMaintProgressDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_DB_MAINT_GROUP) {
-        const UiTheme& theme = GetUiTheme();
-        return new CGroupFrame(theme.GetColor(22), theme.GetColor(24), theme.GetColor(25));
+        return MakeGroupFrame();
     }
     QWidget* control = CVadroDlg::CreateDlgItem(item);
     if (auto* label = qobject_cast<QLabel*>(control); label && item.kind == DlgItemKind::Static)

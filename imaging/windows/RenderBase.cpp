@@ -49,7 +49,7 @@ int QuarterTurns(int rotation)
 
 } // namespace
 
-CRenderBase::CRenderBase()
+CRenderBase::CRenderBase(const UiTheme& theme) : m_theme(theme)
 {
     // The caption is as tall as a line of the screen's default font.
     if (QGuiApplication::instance())
@@ -73,14 +73,14 @@ int CRenderBase::GetItemHeight() const
            + GetPictureHeight();
 }
 
-QColor CRenderBase::GetSelectedFocusedColor() const { return GetUiTheme().GetColor(26); }
-QColor CRenderBase::GetSelectedColor() const { return GetUiTheme().GetColor(27); }
-QColor CRenderBase::GetBackgroundColor() const { return GetUiTheme().GetColor(28); }
-QColor CRenderBase::GetCaptionSelectedFocusedColor() const { return GetUiTheme().GetColor(29); }
-QColor CRenderBase::GetCaptionSelectedColor() const { return GetUiTheme().GetColor(30); }
-QColor CRenderBase::GetCaptionColor() const { return GetUiTheme().GetColor(31); }
-QColor CRenderBase::GetFrameFocusedColor() const { return GetUiTheme().GetColor(32); }
-QColor CRenderBase::GetFrameColor() const { return GetUiTheme().GetColor(33); }
+QColor CRenderBase::GetSelectedFocusedColor() const { return m_theme.GetColor(26); }
+QColor CRenderBase::GetSelectedColor() const { return m_theme.GetColor(27); }
+QColor CRenderBase::GetBackgroundColor() const { return m_theme.GetColor(28); }
+QColor CRenderBase::GetCaptionSelectedFocusedColor() const { return m_theme.GetColor(29); }
+QColor CRenderBase::GetCaptionSelectedColor() const { return m_theme.GetColor(30); }
+QColor CRenderBase::GetCaptionColor() const { return m_theme.GetColor(31); }
+QColor CRenderBase::GetFrameFocusedColor() const { return m_theme.GetColor(32); }
+QColor CRenderBase::GetFrameColor() const { return m_theme.GetColor(33); }
 
 void CRenderBase::SetControl(CThumbCtrl* control)
 {
@@ -335,7 +335,7 @@ void CRenderBase::ForgetCovers()
 void CRenderBase::DrawShadow(QPainter& dc, const QRect& picture, bool selected, bool opaquePicture)
 {
     if (!opaquePicture) {
-        DrawShadowRings(dc, picture, selected);
+        DrawShadowRings(dc, m_theme, picture, selected);
         return;
     }
     // An opaque picture covers the rings' inner parts, leaving the band
@@ -345,7 +345,7 @@ void CRenderBase::DrawShadow(QPainter& dc, const QRect& picture, bool selected, 
     // than blended.
     std::array<QRgb, kShadowRings> colours{};
     for (int k = 0; k < kShadowRings; ++k)
-        colours[static_cast<std::size_t>(k)] = GetUiTheme().GetColor((selected ? 66 : 72) + k).rgba();
+        colours[static_cast<std::size_t>(k)] = m_theme.GetColor((selected ? 66 : 72) + k).rgba();
     const auto key = std::make_tuple(picture.width(), picture.height(), selected);
     if (m_shadows.size() >= kKeptShadows && m_shadows.find(key) == m_shadows.end())
         m_shadows.clear(); // pictures of many proportions: start again
@@ -355,7 +355,7 @@ void CRenderBase::DrawShadow(QPainter& dc, const QRect& picture, bool selected, 
         shadow.image = QImage(picture.width() + kShadowRings, picture.height() + kShadowRings, QImage::Format_RGB32);
         shadow.image.fill(Qt::black); // inside the band: never shown
         QPainter painter(&shadow.image);
-        DrawShadowRings(painter, QRect(QPoint(0, 0), picture.size()), selected);
+        DrawShadowRings(painter, m_theme, QRect(QPoint(0, 0), picture.size()), selected);
     }
     const int w = picture.width();
     const int h = picture.height();

@@ -27,6 +27,7 @@ class CLiveThumbObject;
 class CT_FileInfo;
 class CThumbCtrl;
 class QPainter;
+class UiTheme;
 
 // Draws one item of a thumbnail view at a time: background, picture, media
 // marks, caption and selection frame. The styles are subclasses that change
@@ -44,7 +45,7 @@ class QPainter;
 // Rectangles are Qt rectangles: right = left + width - 1.
 class CRenderBase {
 public:
-    CRenderBase();
+    explicit CRenderBase(const UiTheme& theme);
     virtual ~CRenderBase();
     CRenderBase(const CRenderBase&) = delete;
     CRenderBase& operator=(const CRenderBase&) = delete;
@@ -138,6 +139,8 @@ public:
     void GetItemSize(int& width, int& height) const;
 
 protected:
+    const UiTheme& Theme() const { return m_theme; }
+
     // The picture type code of the program's package files.
     static constexpr const char* kPackageTypeText = "1000";
     // A package file's picture at its full size, decoded now; null when it
@@ -208,6 +211,7 @@ private:
     // The name elided to the caption rectangle in the painter's font.
     const QString& ElidedCaption(const std::string& name);
 
+    const UiTheme& m_theme;
     QRect m_pictureRect;
     QRect m_captionRect;
     QRect m_boundsRect;

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QRect>
 
-void DrawShadowRings(QPainter& dc, const QRect& picture, bool focused)
+void DrawShadowRings(QPainter& dc, const UiTheme& theme, const QRect& picture, bool focused)
 {
     const int base = focused ? 66 : 72;
     const int left = picture.x();
@@ -16,7 +16,7 @@ void DrawShadowRings(QPainter& dc, const QRect& picture, bool focused)
         // The outline of the GDI rectangle (l, t, r, b), which covers
         // columns l .. r - 1 and rows t .. b - 1, as four one-pixel fills:
         // the same pixels as a one-pixel pen, without stroking.
-        const QColor colour = GetUiTheme().GetColor(base + 5 - k);
+        const QColor colour = theme.GetColor(base + 5 - k);
         const int l = left + k, t = top + k, r = right + 6 - k, b = bottom + 6 - k;
         dc.fillRect(QRect(l, t, r - l, 1), colour);
         dc.fillRect(QRect(l, b - 1, r - l, 1), colour);

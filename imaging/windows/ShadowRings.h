@@ -2,6 +2,7 @@
 
 class QPainter;
 class QRect;
+class UiTheme;
 
 // The six-pixel shadow along the right and bottom edges of a thumbnail:
 // six one-pixel outlines, the outermost first, of the picture rectangle
@@ -12,4 +13,4 @@ class QRect;
 // outside it visible. For the picture 10, 10, 96 x 96 the outermost
 // outline runs from (10, 10) to (111, 111) and the innermost from (15, 15)
 // to (106, 106), both corners included.
-void DrawShadowRings(QPainter& dc, const QRect& picture, bool focused);
+void DrawShadowRings(QPainter& dc, const UiTheme& theme, const QRect& picture, bool focused);

@@ -25,7 +25,10 @@
 #include <algorithm>
 #include <utility>
 
-CThumbRenderAlbum::CThumbRenderAlbum() : CThumbStyleRenderer(*GetThumbStyleSpec(kThumbStyleAlbumList)) {}
+CThumbRenderAlbum::CThumbRenderAlbum(const UiTheme& theme)
+    : CThumbStyleRenderer(theme, *GetThumbStyleSpec(kThumbStyleAlbumList))
+{
+}
 
 CThumbRenderAlbum::~CThumbRenderAlbum() = default;
 

@@ -27,7 +27,7 @@ class QtCallQueue;
 // a paint, in one command for the albums it drew, and drawn once they come.
 class CThumbRenderAlbum : public CThumbStyleRenderer {
 public:
-    CThumbRenderAlbum();
+    explicit CThumbRenderAlbum(const UiTheme& theme);
     ~CThumbRenderAlbum() override;
 
     static constexpr int kTextLeft = 296;

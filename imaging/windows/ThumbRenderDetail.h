@@ -13,7 +13,10 @@ class QFont;
 // picture size) and the size.
 class CThumbRenderDetail : public CThumbStyleRenderer {
 public:
-    CThumbRenderDetail() : CThumbStyleRenderer(*GetThumbStyleSpec(kThumbStyleDetailList)) {}
+    explicit CThumbRenderDetail(const UiTheme& theme)
+        : CThumbStyleRenderer(theme, *GetThumbStyleSpec(kThumbStyleDetailList))
+    {
+    }
 
     static constexpr int kTextLeft = 124;
 

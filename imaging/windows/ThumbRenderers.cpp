@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-CThumbStyleRenderer::CThumbStyleRenderer(const ThumbStyleSpec& spec) : m_spec(spec)
+CThumbStyleRenderer::CThumbStyleRenderer(const UiTheme& theme, const ThumbStyleSpec& spec)
+    : CRenderBase(theme), m_spec(spec)
 {
     m_pictureWidth = spec.pictureWidth;
     m_pictureHeight = spec.pictureHeight;
@@ -34,7 +35,7 @@ int CThumbStyleRenderer::GetAreaHeight() const
 
 QColor CThumbStyleRenderer::Color(std::size_t which) const
 {
-    return GetUiTheme().GetColor(m_spec.colors[which]);
+    return Theme().GetColor(m_spec.colors[which]);
 }
 
 const Bitmap32* CThumbStyleRenderer::Bitmap(std::size_t which) const

@@ -9,7 +9,7 @@
 // style table; the styles below are its rows.
 class CThumbStyleRenderer : public CRenderBase {
 public:
-    explicit CThumbStyleRenderer(const ThumbStyleSpec& spec);
+    CThumbStyleRenderer(const UiTheme& theme, const ThumbStyleSpec& spec);
 
     int GetAreaWidth() const override;
     int GetAreaHeight() const override;
@@ -52,28 +52,28 @@ private:
 
 class CThumbRenderSmall : public CThumbStyleRenderer {
 public:
-    CThumbRenderSmall() : CThumbStyleRenderer(*GetThumbStyleSpec(kThumbStyleSmall)) {}
+    explicit CThumbRenderSmall(const UiTheme& theme) : CThumbStyleRenderer(theme, *GetThumbStyleSpec(kThumbStyleSmall)) {}
 };
 
 class CThumbRenderMedium : public CThumbStyleRenderer {
 public:
-    CThumbRenderMedium() : CThumbStyleRenderer(*GetThumbStyleSpec(kThumbStyleMedium)) {}
+    explicit CThumbRenderMedium(const UiTheme& theme) : CThumbStyleRenderer(theme, *GetThumbStyleSpec(kThumbStyleMedium)) {}
 };
 
 class CThumbRenderLarge : public CThumbStyleRenderer {
 public:
-    CThumbRenderLarge() : CThumbStyleRenderer(*GetThumbStyleSpec(kThumbStyleLarge)) {}
+    explicit CThumbRenderLarge(const UiTheme& theme) : CThumbStyleRenderer(theme, *GetThumbStyleSpec(kThumbStyleLarge)) {}
 };
 
 class CThumbRenderHuge : public CThumbStyleRenderer {
 public:
-    CThumbRenderHuge() : CThumbStyleRenderer(*GetThumbStyleSpec(kThumbStyleHuge)) {}
+    explicit CThumbRenderHuge(const UiTheme& theme) : CThumbStyleRenderer(theme, *GetThumbStyleSpec(kThumbStyleHuge)) {}
 };
 
 // The single pictures of pre-populated albums, at their own size, centred.
 class CPreRender : public CThumbStyleRenderer {
 public:
-    CPreRender() : CThumbStyleRenderer(*GetThumbStyleSpec(kThumbStylePrePopulated)) {}
+    explicit CPreRender(const UiTheme& theme) : CThumbStyleRenderer(theme, *GetThumbStyleSpec(kThumbStylePrePopulated)) {}
 
     // The package picture's size, set by the album panes.
     void SetPictureSize(int width, int height);

@@ -7,31 +7,34 @@
 #include "imaging/windows/ThumbRenderAlbum.h"
 #include "imaging/windows/ThumbRenderDetail.h"
 #include "imaging/windows/ThumbRenderers.h"
+#include "ui/controls/UiTheme.h"
 
 namespace {
 
 CRenderBase* g_current = nullptr;
 CThumbCtrl* g_viewer = nullptr;
 
-// A plain first-use guard is enough: every caller is on the UI thread.
+// A plain first-use guard is enough: every caller is on the UI thread. The
+// shared renderers serve every view of the process from their first use on,
+// so they take the process's theme.
 template <class Renderer>
 CRenderBase* Shared()
 {
-    static Renderer* const renderer = new Renderer; // kept to the end of the run
+    static Renderer* const renderer = new Renderer(GetUiTheme()); // kept to the end of the run
     return renderer;
 }
 
 } // namespace
 
-std::unique_ptr<CRenderBase> CreateThumbRenderer(int style)
+std::unique_ptr<CRenderBase> CreateThumbRenderer(const UiTheme& theme, int style)
 {
     switch (style) {
-    case kThumbStyleSmall: return std::make_unique<CThumbRenderSmall>();
-    case kThumbStyleMedium: return std::make_unique<CThumbRenderMedium>();
-    case kThumbStyleLarge: return std::make_unique<CThumbRenderLarge>();
-    case kThumbStyleHuge: return std::make_unique<CThumbRenderHuge>();
-    case kThumbStyleAlbumList: return std::make_unique<CThumbRenderAlbum>();
-    case kThumbStyleDetailList: return std::make_unique<CThumbRenderDetail>();
+    case kThumbStyleSmall: return std::make_unique<CThumbRenderSmall>(theme);
+    case kThumbStyleMedium: return std::make_unique<CThumbRenderMedium>(theme);
+    case kThumbStyleLarge: return std::make_unique<CThumbRenderLarge>(theme);
+    case kThumbStyleHuge: return std::make_unique<CThumbRenderHuge>(theme);
+    case kThumbStyleAlbumList: return std::make_unique<CThumbRenderAlbum>(theme);
+    case kThumbStyleDetailList: return std::make_unique<CThumbRenderDetail>(theme);
     default: return nullptr;
     }
 }

@@ -5,12 +5,13 @@
 class CLiveOption;
 class CRenderBase;
 class CThumbCtrl;
+class UiTheme;
 
 // The renderer singletons, the "ThumbStyle" and "SortBy" settings and the
 // main file list they apply to. UI thread only.
 
 // A new renderer of style 1 to 6 owned by the caller; null for other values.
-std::unique_ptr<CRenderBase> CreateThumbRenderer(int style);
+std::unique_ptr<CRenderBase> CreateThumbRenderer(const UiTheme& theme, int style);
 // The shared renderers, made on first use and kept to the end of the run.
 CRenderBase* GetSmallRenderer();
 CRenderBase* GetMediumRenderer();

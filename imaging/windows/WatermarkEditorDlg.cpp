@@ -133,7 +133,7 @@ QWidget* CWatermarkEditorDlg::CreateDlgItem(const DlgItemTemplate& item)
         return new CPromptEdit(IDS_WM_TEXT_PROMPT);
     case kTextSize:
     case kOpacity:
-        return MakeWatermarkSlider(1, 100, 10);
+        return MakeWatermarkSlider(Theme(), 1, 100, 10);
     case kJustification:
     case kOrientation:
         return new QComboBox;
@@ -227,7 +227,7 @@ bool CWatermarkEditorDlg::OnInitDialog()
     const QRect area = GetDlgItemRect(kPreviewArea);
     const int side = std::min(area.width(), area.height());
     HideDlgItem(kPreviewArea);
-    m_view = new CWatermarkScaleView(this);
+    m_view = new CWatermarkScaleView(Theme(), this);
     m_view->setGeometry(area.left() + (area.width() - side) / 2, area.top() + (area.height() - side) / 2, side,
                         side);
     m_view->SetHandleColor(QColor(0xFF, 0x80, 0x00));

@@ -69,10 +69,10 @@ QWidget* CWatermarkFontDlg::CreateDlgItem(const DlgItemTemplate& item)
     case kPreviewGroup:
         return MakeGroupFrame(QString::fromStdString(item.text));
     case kFace:
-        return new CFontPickerCombo;
+        return new CFontPickerCombo(Theme());
     case kSize:
     case kWeight:
-        return item.id == kSize ? MakeWatermarkSlider(1, 100, 10) : MakeWatermarkSlider(100, 900, 80);
+        return item.id == kSize ? MakeWatermarkSlider(Theme(), 1, 100, 10) : MakeWatermarkSlider(Theme(), 100, 900, 80);
     default:
         return CVadroDlg::CreateDlgItem(item);
     }
@@ -112,10 +112,10 @@ bool CWatermarkFontDlg::OnInitDialog()
     check(kUnderline, m_font.GetUnderline() != 0);
     check(kItalic, m_font.GetItalic() != 0);
     check(kSoften, m_font.GetSoftenEdges() != 0);
-    const QColor background = GetUiTheme().GetColor(22);
+    const QColor background = Theme().GetColor(22);
     for (const auto& [statik, command] : {std::pair{kTextColorStatic, kTextColorCommand},
                                           std::pair{kOutlineColorStatic, kOutlineColorCommand}}) {
-        auto* swatch = new CBmpButtonWnd(background, this);
+        auto* swatch = new CBmpButtonWnd(Theme(), background, this);
         swatch->setGeometry(GetDlgItemRect(statik));
         HideDlgItem(statik);
         SetDlgCtrlID(*swatch, command);

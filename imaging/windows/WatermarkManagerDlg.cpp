@@ -56,7 +56,7 @@ CWatermarkManagerDlg::CWatermarkManagerDlg(int allowDelete, QWidget* parent)
 QWidget* CWatermarkManagerDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == kList)
-        return new CVadroListCtrl;
+        return new CVadroListCtrl(Theme());
     return CVadroMenuDlg::CreateDlgItem(item);
 }
 

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-CWatermarkScaleView::CWatermarkScaleView(QWidget* parent) : CScaleView(parent) {}
+CWatermarkScaleView::CWatermarkScaleView(const UiTheme& theme, QWidget* parent) : CScaleView(theme, parent) {}
 
 void CWatermarkScaleView::SetWatermark(const WatermarkInfo& definition)
 {

@@ -10,7 +10,7 @@
 // covers exactly the rectangle shown.
 class CWatermarkScaleView : public CScaleView {
 public:
-    explicit CWatermarkScaleView(QWidget* parent = nullptr);
+    explicit CWatermarkScaleView(const UiTheme& theme, QWidget* parent = nullptr);
 
     virtual void SetWatermark(const WatermarkInfo& definition);
     const WatermarkInfo& GetShownWatermark() const { return m_watermark; }

@@ -2,7 +2,6 @@
 
 #include "ui/controls/ColorSliderCtrl.h"
 #include "ui/controls/DialogTemplate.h"
-#include "ui/controls/GroupFrame.h"
 #include "ui/controls/MenuResource.h"
 #include "ui/controls/UiTheme.h"
 
@@ -148,17 +147,8 @@ MenuTemplate ManagerMenu()
 
 } // namespace watermark_templates
 
-QWidget* MakeGroupFrame(const QString& caption)
+QWidget* MakeWatermarkSlider(const UiTheme& theme, int minimum, int maximum, int page)
 {
-    const UiTheme& theme = GetUiTheme();
-    auto* frame = new CGroupFrame(theme.GetColor(22), theme.GetColor(24), theme.GetColor(25));
-    frame->setText(caption);
-    return frame;
-}
-
-QWidget* MakeWatermarkSlider(int minimum, int maximum, int page)
-{
-    const UiTheme& theme = GetUiTheme();
     auto* slider = new CColorSliderCtrl(Qt::Horizontal);
     slider->setRange(minimum, maximum);
     slider->setPageStep(page);

@@ -10,13 +10,11 @@ inline constexpr int IDD_WATERMARK_FONT = 14211;
 inline constexpr int IDD_PREVIEW_IMAGE = 14213;
 
 class QWidget;
-class QString;
+class UiTheme;
 
-// The group frame a dialog makes for a Custom item that carries a caption.
-QWidget* MakeGroupFrame(const QString& caption);
 // A horizontal slider of the watermark dialogs over that range and page,
 // in the editor's theme colours.
-QWidget* MakeWatermarkSlider(int minimum, int maximum, int page);
+QWidget* MakeWatermarkSlider(const UiTheme& theme, int minimum, int maximum, int page);
 // The slider position of a fraction in whole percent: 0.25 is 25.
 int PercentPosition(double fraction);
 

@@ -2,6 +2,7 @@
 #include "app/VadroApp.h"
 #include "tests/support/BuildPaths.h"
 #include "ui/controls/StaticLink.h"
+#include "ui/controls/UiTheme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,7 +22,7 @@ TEST(AboutDlgTest, VersionLinksAndTheHelpFile)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qt(argc, argv);
     int acknowledgements = 0;
-    CAboutDlg about(QStringLiteral("Project Tulk 2.0"), [&acknowledgements] { ++acknowledgements; });
+    CAboutDlg about(GetUiTheme(), QStringLiteral("Project Tulk 2.0"), [&acknowledgements] { ++acknowledgements; });
     about.show();
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Project Tulk"));
     EXPECT_EQ(about.VersionText()->text(), QStringLiteral("Project Tulk 2.0"));

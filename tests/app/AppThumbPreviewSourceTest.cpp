@@ -21,6 +21,7 @@
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/StaticPic.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/people/windows/CommentDlg.h"
 
 #include <QApplication>
@@ -164,7 +165,7 @@ TEST_F(AppThumbPreviewSourceTest, AnAlbumsFilesComeInNameOrderWithTheirThumbnail
 
 TEST_F(AppThumbPreviewSourceTest, ALocalAlbumsPreviewPaintsAndADoubleClickOpensTheViewer)
 {
-    CStaticThumbPreview preview(m_source);
+    CStaticThumbPreview preview(GetUiTheme(), m_source);
     preview.resize(420, 130);
     preview.SetGrid(4, 2, 2, 4);
     preview.show();

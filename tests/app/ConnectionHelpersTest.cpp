@@ -87,9 +87,9 @@ TEST_F(ConnectionHelpersTest, SoundsPlayFromTheProgramsFolderWhenOn)
     QApplication qt(argc, argv);
     GetUiTheme().Init();
     RecordingPlayer player;
-    EXPECT_EQ(PlayUiSound(1, m_settings, player, "/opt/tulk/"), 1u);
+    EXPECT_EQ(PlayUiSound(GetUiTheme(), 1, m_settings, player, "/opt/tulk/"), 1u);
     m_settings.SetDWORD("PlaySounds", 0, true);
-    EXPECT_EQ(PlayUiSound(0, m_settings, player, "/opt/tulk/"), 0u);
+    EXPECT_EQ(PlayUiSound(GetUiTheme(), 0, m_settings, player, "/opt/tulk/"), 0u);
     EXPECT_EQ(player.played, std::vector<std::string> {"/opt/tulk/Sounds/InboxItem.wav"});
 }
 

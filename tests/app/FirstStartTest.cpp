@@ -125,8 +125,8 @@ protected:
     NoTray m_tray;
     CAppFrameHost m_host {m_app};
     CRelayConnectionStatus m_connections {m_appServices};
-    CDefaultFrameServices m_services {m_connections, &m_app};
-    CVadroFrame m_frame {m_app.UserSettings(), m_app.GlobalSettings(), m_host, &m_tray};
+    CDefaultFrameServices m_services {m_app.Theme(), m_connections, &m_app};
+    CVadroFrame m_frame {m_app.Theme(), m_app.UserSettings(), m_app.GlobalSettings(), m_host, &m_tray};
 };
 
 TEST_F(FirstStartTest, TheWindowFillsTheScreenAndEveryButtonShowsItsWholeText)

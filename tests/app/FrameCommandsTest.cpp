@@ -21,6 +21,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/NoNetworkCore.h"
 #include "transfers/windows/ManageTrafficDlg.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/people/windows/AlbumHistoryDlg.h"
 #include "ui/people/windows/ImageHistoryDlg.h"
 #include "ui/people/windows/InviteHistTreeDlg.h"
@@ -492,7 +493,7 @@ TEST_F(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
     std::vector<std::string> messages;
     const MessageDlgRunner previous =
         SetMessageDlgRunner([&messages](CMessageDlg& dialog) { messages.push_back(dialog.MessageText().toStdString()); });
-    CDefaultFrameServices services(m_connections);
+    CDefaultFrameServices services(GetUiTheme(), m_connections);
     EXPECT_EQ(services.Options(nullptr, 0), IDCANCEL) << "no user session: no options dialog, no message";
     EXPECT_EQ(services.PluginProperties(nullptr), IDCANCEL) << "no settings to keep the answers in";
     EXPECT_EQ(services.PluginProperties(nullptr), IDCANCEL);
@@ -545,7 +546,7 @@ TEST_F(DefaultFrameServicesTest, TheConnectionStatusListsTheSourcesConnections)
     } runner;
     const CurrentInstance<IModalRunner>::Scope scope{runner};
     QWidget frame;
-    CDefaultFrameServices services(source);
+    CDefaultFrameServices services(GetUiTheme(), source);
     EXPECT_EQ(services.ConnectionStatus(&frame), IDOK);
     EXPECT_EQ(runner.rows, std::vector<std::string>{"Friend 127.0.0.1"});
     EXPECT_EQ(runner.parent, &frame);
@@ -562,7 +563,7 @@ TEST_F(DefaultFrameServicesTest, AlbumChangesAreToldToTheContactsAndStartTheTran
     } notifier;
     const CurrentInstance<IAlbumContactNotifier>::Scope notifierScope{notifier};
     const tulk::test::RecordingTranscoder transcoder;
-    CDefaultFrameServices services(m_connections);
+    CDefaultFrameServices services(GetUiTheme(), m_connections);
     services.NotifyAlbumsChanged(1);
     services.NotifyAlbumsChanged(0);
     EXPECT_EQ(notifier.notices, 2);
@@ -583,7 +584,7 @@ TEST_F(DefaultFrameServicesTest, FindContactsAndGroupsRunTheirWindowsModally)
         int groups = 0;
     } runner;
     const CurrentInstance<IModalRunner>::Scope scope{runner};
-    CDefaultFrameServices services(m_connections);
+    CDefaultFrameServices services(GetUiTheme(), m_connections);
     EXPECT_EQ(services.AddContact(nullptr), IDCANCEL);
     EXPECT_EQ(services.GroupManager(), IDCANCEL);
     EXPECT_EQ(runner.finds, 1);
@@ -608,7 +609,7 @@ TEST_F(DefaultFrameServicesTest, ManageTransfersRunsItsWindowModally)
         bool groups = false;
     } runner;
     const CurrentInstance<IModalRunner>::Scope scope{runner};
-    CDefaultFrameServices services(m_connections);
+    CDefaultFrameServices services(GetUiTheme(), m_connections);
     EXPECT_EQ(services.ManageTransfers(nullptr), IDCANCEL);
     EXPECT_EQ(runner.runs, 1);
     EXPECT_TRUE(runner.groups);
@@ -631,7 +632,7 @@ TEST_F(DefaultFrameServicesTest, TheHistoryCommandsRunTheirWindowsModally)
         std::vector<std::string> shown;
     } runner;
     const CurrentInstance<IModalRunner>::Scope scope{runner};
-    CDefaultFrameServices services(m_connections);
+    CDefaultFrameServices services(GetUiTheme(), m_connections);
     EXPECT_EQ(services.InviteHistory(), IDCANCEL);
     EXPECT_EQ(services.AlbumHistory(), IDCANCEL);
     EXPECT_EQ(services.FileHistory(), IDCANCEL);
@@ -651,7 +652,7 @@ TEST_F(DefaultFrameServicesTest, TheTranscodingNoticeOpensOnTheSessionsSettings)
         std::vector<bool> asking;
     } runner;
     const CurrentInstance<IModalRunner>::Scope scope{runner};
-    CDefaultFrameServices services(m_connections);
+    CDefaultFrameServices services(GetUiTheme(), m_connections);
     EXPECT_EQ(services.TranscodeHelper(nullptr), IDCANCEL) << "no session: no notice";
     EXPECT_TRUE(runner.asking.empty());
 

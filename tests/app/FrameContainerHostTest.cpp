@@ -69,6 +69,7 @@
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/StaticPic.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroTreeCtrl.h"
 #include "ui/controls/YesNoDlg.h"
 #include "ui/people/InboxArrival.h"
@@ -140,7 +141,7 @@ public:
 // openings counted.
 class CountingServices : public CDefaultFrameServices {
 public:
-    CountingServices() : CDefaultFrameServices(m_connections) {}
+    CountingServices() : CDefaultFrameServices(GetUiTheme(), m_connections) {}
     void NotifyAlbumsChanged(int flag) override { changes.push_back(flag); }
     int Inbox(QWidget*) override
     {
@@ -196,7 +197,7 @@ protected:
 
     CVadroFrame& MakeFrame()
     {
-        m_frame = std::make_unique<CVadroFrame>(m_user, m_global, m_host, nullptr, m_clock);
+        m_frame = std::make_unique<CVadroFrame>(GetUiTheme(), m_user, m_global, m_host, nullptr, m_clock);
         m_frame->SetFrameServices(m_services);
         EXPECT_TRUE(m_frame->Create(true));
         QApplication::processEvents();

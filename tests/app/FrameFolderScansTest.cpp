@@ -48,6 +48,7 @@
 #include "ui/controls/ShellBrowseDlg.h"
 #include "ui/controls/ShellTreeCtrl.h"
 #include "tests/support/windows/NullFrameHost.h"
+#include "ui/controls/UiTheme.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -202,7 +203,7 @@ protected:
 
     CVadroFrame& MakeFrame()
     {
-        m_frame = std::make_unique<CVadroFrame>(m_user, m_global, m_host, nullptr, m_clock);
+        m_frame = std::make_unique<CVadroFrame>(GetUiTheme(), m_user, m_global, m_host, nullptr, m_clock);
         m_frame->SetFrameServices(m_services);
         EXPECT_TRUE(m_frame->Create(true));
         QCoreApplication::processEvents();
@@ -240,7 +241,7 @@ protected:
     WatchingHost m_host;
     FakeClock m_clock;
     CRelayConnectionStatus m_connections {m_host};
-    CDefaultFrameServices m_services{m_connections};
+    CDefaultFrameServices m_services{GetUiTheme(), m_connections};
     CurrentInstance<IItemViewerOpener>::Scope m_viewerScope{m_services};
     std::unique_ptr<CVadroFrame> m_frame;
 };

@@ -191,7 +191,7 @@ protected:
     // The frame made with the automatic sign-in as stored.
     CVadroFrame& MakeFrame()
     {
-        m_frame = std::make_unique<CVadroFrame>(m_user, m_global, m_host, nullptr, m_clock);
+        m_frame = std::make_unique<CVadroFrame>(GetUiTheme(), m_user, m_global, m_host, nullptr, m_clock);
         EXPECT_TRUE(m_frame->Create(false));
         return *m_frame;
     }

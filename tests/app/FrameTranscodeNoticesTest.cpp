@@ -13,6 +13,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/NullFrameHost.h"
 #include "tests/database/AlbumRows.h"
+#include "ui/controls/UiTheme.h"
 
 #include <QApplication>
 
@@ -69,7 +70,7 @@ protected:
         ASSERT_TRUE(tulk::test::LinkFileToAlbum(kAlbum, kSong));
         GetMediaTranscodeWorker()->SetSettings(&m_user);
 
-        m_frame = std::make_unique<CVadroFrame>(m_user, m_global, m_host, nullptr, m_clock);
+        m_frame = std::make_unique<CVadroFrame>(GetUiTheme(), m_user, m_global, m_host, nullptr, m_clock);
         m_frame->SetFrameServices(m_services);
         ASSERT_TRUE(m_frame->Create(true));
     }

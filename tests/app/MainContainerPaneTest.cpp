@@ -160,7 +160,7 @@ protected:
         m_user.SetString("ClientGUID", kOwn, true);
         SetServiceSettings(&m_global, &m_user);
         SetMessageDlgRunner([this](CMessageDlg& dialog) { m_messages.push_back(dialog.MessageText().toStdString()); });
-        m_pane = std::make_unique<CMainContainerPane>(PaneHost(), m_clock);
+        m_pane = std::make_unique<CMainContainerPane>(GetUiTheme(), PaneHost(), m_clock);
         ASSERT_TRUE(m_pane->Create(&m_parent, 59661));
         m_parent.resize(640, 480);
         m_pane->resize(640, 480);

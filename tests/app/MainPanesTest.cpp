@@ -77,7 +77,7 @@ protected:
     {
         TestApp();
         host = std::make_unique<QWidget>();
-        pane = new CLiveMainPane([this](QWidget* parent) {
+        pane = new CLiveMainPane(GetUiTheme(), [this](QWidget* parent) {
             container = new FakeContainer(parent);
             return container;
         });
@@ -501,7 +501,7 @@ TEST(MainPaneDefaultsTest, WithoutAFactoryTheWorkspaceHoldsAnEmptyWindow)
 {
     TestApp();
     QWidget host;
-    auto* pane = new CLiveMainPane;
+    auto* pane = new CLiveMainPane(GetUiTheme());
     ASSERT_TRUE(pane->Create(&host, IDC_MAIN_PANE));
     host.resize(900, 500);
     pane->setGeometry(0, 0, 900, 500);

@@ -7,6 +7,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/BitmapTabCtrl.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/UrlOpener.h"
 
 #include <QCoreApplication>
@@ -107,7 +108,7 @@ TEST_F(PackageActivitySourceTest, TheActivityPaneFollowsPackagesInstalledWhileIt
 {
     Install("first.zrp", std::string(32, 'A'), ", \"name\": \"First\"");
     CPackageActivitySource source;
-    CActivityPane pane(source);
+    CActivityPane pane(GetUiTheme(), source);
     ASSERT_EQ(pane.Tabs().GetTabCount(), 1);
     ASSERT_EQ(pane.List().count(), 1);
 

@@ -535,12 +535,13 @@ protected:
         m_network = std::make_unique<CNetworkApplication>();
         m_networkCurrent = std::make_unique<CurrentInstance<INetworkApplication>::Scope>(*m_network);
         m_host = std::make_unique<CAppFrameHost>(*m_app);
-        m_services = std::make_unique<CDefaultFrameServices>(m_connections, m_app.get());
+        m_services = std::make_unique<CDefaultFrameServices>(m_app->Theme(), m_connections, m_app.get());
         m_servicesCurrent = std::make_unique<CurrentInstance<IFrameServices>::Scope>(*m_services);
         m_viewerCurrent = std::make_unique<CurrentInstance<IItemViewerOpener>::Scope>(*m_services);
         m_previews = std::make_unique<CAppThumbPreviewSource>(*m_services);
         m_previewsCurrent = std::make_unique<CurrentInstance<IThumbPreviewSource>::Scope>(*m_previews);
-        m_frame = std::make_unique<CVadroFrame>(m_app->UserSettings(), m_app->GlobalSettings(), *m_host, nullptr);
+        m_frame = std::make_unique<CVadroFrame>(m_app->Theme(), m_app->UserSettings(), m_app->GlobalSettings(),
+                                                *m_host, nullptr);
         m_frame->SetFrameServices(*m_services);
         ASSERT_TRUE(m_frame->Create(false));
         QApplication::processEvents();
@@ -711,7 +712,7 @@ protected:
         CAckDlg acknowledgements(parent, std::string(BuildPath("BINARY_DIR")) + "/app/");
         Open(acknowledgements);
 
-        CAboutDlg about(QStringLiteral("Version 2.0"), [] {}, parent);
+        CAboutDlg about(GetUiTheme(), QStringLiteral("Version 2.0"), [] {}, parent);
         about.show();
         QApplication::processEvents();
         m_check.Measure(about, QStringLiteral("about"));

@@ -179,7 +179,7 @@ QString Text(unsigned id)
 // Chat windows as plain windows, so that closing the frame can end them.
 class ChatServices : public CDefaultFrameServices {
 public:
-    ChatServices() : CDefaultFrameServices(m_connections) {}
+    ChatServices() : CDefaultFrameServices(GetUiTheme(), m_connections) {}
     QWidget* CreateChatWindow(const std::string&) override { return new QWidget; }
     void FlashWindow(QWidget&, int) override {}
 
@@ -214,7 +214,7 @@ protected:
     CVadroFrame& MakeFrame(bool hidden = false, bool autoLogin = false)
     {
         m_user.SetDWORD("AutoLogin", autoLogin ? 1 : 0, true);
-        m_frame = std::make_unique<CVadroFrame>(m_user, m_global, m_host, &m_tray, m_clock);
+        m_frame = std::make_unique<CVadroFrame>(GetUiTheme(), m_user, m_global, m_host, &m_tray, m_clock);
         EXPECT_TRUE(m_frame->Create(hidden));
         Pump();
         return *m_frame;
@@ -384,7 +384,7 @@ TEST_F(VadroFrameTest, CreationSetsUpTrayEventsAndAccessors)
     EXPECT_EQ(GetLiveMainPane(), nullptr);
     QWidget* made = nullptr;
     ChatServices services;
-    m_frame = std::make_unique<CVadroFrame>(m_user, m_global, m_host, &m_tray, m_clock);
+    m_frame = std::make_unique<CVadroFrame>(GetUiTheme(), m_user, m_global, m_host, &m_tray, m_clock);
     m_frame->SetMainPaneFactory([&made](QWidget* parent) { return made = new QWidget(parent); });
     m_frame->SetFrameServices(services);
     ASSERT_TRUE(m_frame->Create(false));
@@ -854,7 +854,7 @@ TEST_F(VadroFrameTest, TheInboxIndicatorShowsTheUnreadCountInTheContactPanesHead
     ASSERT_FALSE(header.Icon().isNull());
     const QImage noneIcon = header.Icon().toImage();
 
-    CAppInboxIndicator indicator(m_user);
+    CAppInboxIndicator indicator(GetUiTheme(), m_user);
     // As a notice on a network thread asks for it.
     std::thread([&indicator] { indicator.ShowUnreadCount(3); }).join();
     EXPECT_TRUE(PumpUntil([&header] { return header.LinkText() == "3 Unread"; }));
@@ -1085,11 +1085,11 @@ TEST_F(VadroFrameTest, ThePluginsCommandOpensPluginSettingsOverTheFrame)
     NullAppServices appServices;
     CVadroApp app(prompt, appServices);
     CRelayConnectionStatus connections(appServices);
-    CDefaultFrameServices services(connections, &app);
+    CDefaultFrameServices services(GetUiTheme(), connections, &app);
     PluginManager& plugins = GetPluginManager();
     plugins.UnloadAll();
     {
-        CVadroFrame frame(m_user, m_global, m_host, &m_tray, m_clock);
+        CVadroFrame frame(GetUiTheme(), m_user, m_global, m_host, &m_tray, m_clock);
         frame.SetFrameServices(services);
         ASSERT_TRUE(frame.Create(false));
         Pump();

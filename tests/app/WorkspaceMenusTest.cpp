@@ -28,6 +28,7 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/ShellBrowseDlg.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
 
 #include <QAction>
@@ -149,7 +150,7 @@ protected:
                                                     std::move(album)),
                   0);
         SetMessageDlgRunner([this](CMessageDlg& dialog) { m_messages.push_back(dialog.MessageText().toStdString()); });
-        m_frame = std::make_unique<CVadroFrame>(m_user, m_global, m_host, nullptr, m_clock);
+        m_frame = std::make_unique<CVadroFrame>(GetUiTheme(), m_user, m_global, m_host, nullptr, m_clock);
         ASSERT_TRUE(m_frame->Create(true));
         QApplication::processEvents();
         ASSERT_NE(m_frame->Workspace(), nullptr);

@@ -263,12 +263,12 @@ bool CManageTrafficDlg::OnInitDialog()
     m_images = {LoadMaskedPixmap(QStringLiteral(":/icons/14225.png")),
                 LoadMaskedPixmap(QStringLiteral(":/icons/14226.png"))};
 
-    m_downloadList = new CTreeListCtrl;
+    m_downloadList = new CTreeListCtrl(Theme());
     InitList(*m_downloadList, kDownloadList,
              {IDS_TRAFFIC_WHAT, IDS_TRAFFIC_FROM, IDS_TRAFFIC_DOWN_SPEED, IDS_TRAFFIC_DOWN_STATUS,
               IDS_TRAFFIC_DOWN_REMAINING},
              {Downloads, DownStreams, DownStreams}, 2);
-    m_uploadList = new CTreeListCtrl;
+    m_uploadList = new CTreeListCtrl(Theme());
     InitList(*m_uploadList, kUploadList,
              {IDS_TRAFFIC_UP_WHAT, IDS_TRAFFIC_TO, IDS_TRAFFIC_UP_SPEED, IDS_TRAFFIC_UP_STATUS,
               IDS_TRAFFIC_UP_REMAINING},

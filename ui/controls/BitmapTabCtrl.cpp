@@ -8,8 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-CBitmapTabCtrl::CBitmapTabCtrl(QWidget* parent)
-    : QWidget(parent),
+CBitmapTabCtrl::CBitmapTabCtrl(const UiTheme& theme, QWidget* parent)
+    : QWidget(parent), m_theme(theme),
       m_normal(LoadMaskedPixmap(QStringLiteral(":/bitmaps/24002.png"))),
       m_selectedBitmap(LoadMaskedPixmap(QStringLiteral(":/bitmaps/24004.png"))),
       m_tabWidth(m_normal.width()),
@@ -74,8 +74,7 @@ void CBitmapTabCtrl::paintEvent(QPaintEvent*)
     LayoutTabs();
     QPainter painter(this);
     painter.fillRect(rect(), m_background);
-    const UiTheme& theme = GetUiTheme();
-    painter.setPen(theme.GetColor(39));
+    painter.setPen(m_theme.GetColor(39));
     painter.drawLine(0, height() - 1, width() - 1, height() - 1);
 
     for (std::size_t i = 0; i < m_tabs.size(); ++i) {
@@ -83,8 +82,8 @@ void CBitmapTabCtrl::paintEvent(QPaintEvent*)
         const QRect& r = tab.rectangle;
         const bool selected = static_cast<int>(i) == m_selected;
         painter.drawPixmap(r.topLeft(), selected ? m_selectedBitmap : m_normal);
-        painter.setFont(theme.GetFont(selected ? 2 : 1));
-        painter.setPen(theme.GetColor(60));
+        painter.setFont(m_theme.GetFont(selected ? 2 : 1));
+        painter.setPen(m_theme.GetColor(60));
         painter.drawText(QRect(QPoint(r.left() + 2, r.top() + 3), QPoint(r.right(), r.bottom() - 3)),
                          Qt::AlignCenter | Qt::TextSingleLine, tab.label);
         if (!selected) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+class UiTheme;
+
 // One tab: its label, the owner's value and where it was last laid out.
 struct BitmapTabItem {
     QString label;
@@ -25,7 +27,7 @@ class CBitmapTabCtrl : public QWidget, public IWinMgrClient {
     Q_OBJECT
 
 public:
-    explicit CBitmapTabCtrl(QWidget* parent = nullptr);
+    explicit CBitmapTabCtrl(const UiTheme& theme, QWidget* parent = nullptr);
 
     // Inserts before position, or appends for a negative or too large one.
     void AddTab(const QString& label, std::uint32_t value, int position = -1);
@@ -54,6 +56,7 @@ private:
     void LayoutTabs();
     void Select(int index);
 
+    const UiTheme& m_theme;
     std::vector<BitmapTabItem> m_tabs;
     QPixmap m_normal;
     QPixmap m_selectedBitmap;

@@ -19,8 +19,8 @@ Bitmap32 LoadArtBitmap(int bitmapId)
     return bitmap;
 }
 
-CBmpButtonWnd::CBmpButtonWnd(const QColor& background, QWidget* parent)
-    : CPLBmpWnd(background, false, parent),
+CBmpButtonWnd::CBmpButtonWnd(const UiTheme& theme, const QColor& background, QWidget* parent)
+    : CPLBmpWnd(background, false, parent), m_theme(theme),
       m_background(background),
       m_hitTest([](const QRect& client, const QPoint& p) { return client.contains(p); })
 {
@@ -43,7 +43,7 @@ bool CBmpButtonWnd::AddStateImage(int state, const Bitmap32& picture, unsigned* 
         return false;
     StateImages& images = m_states[static_cast<std::size_t>(state)];
     Bitmap32 disabled;
-    TintBitmapCopy(GetUiTheme().GetColor(90), picture, disabled);
+    TintBitmapCopy(m_theme.GetColor(90), picture, disabled);
     images.normal.push_back(picture);
     images.disabled.push_back(std::move(disabled));
     if (index != nullptr)

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+class UiTheme;
+
 // A push or toggle button drawn wholly from pictures: three visual states
 // (0 normal, 1 hover, 2 pressed or checked), each a list of pictures with one
 // selected, and a greyed copy of every picture for the disabled look. A click
@@ -16,7 +18,7 @@ class CBmpButtonWnd : public CPLBmpWnd {
 public:
     static constexpr int kStateCount = 3;
 
-    explicit CBmpButtonWnd(const QColor& background, QWidget* parent = nullptr);
+    explicit CBmpButtonWnd(const UiTheme& theme, const QColor& background, QWidget* parent = nullptr);
 
     // Loads a picture of the program's art, its majority corner colour made
     // transparent; false when it is missing or empty.
@@ -61,6 +63,7 @@ private:
     bool Hit(const QPoint& p) const { return m_hitTest(rect(), p); }
     int RestingState() const { return m_toggle && m_checked ? 2 : 0; }
 
+    const UiTheme& m_theme;
     std::array<StateImages, kStateCount> m_states;
     bool m_toggle = false;
     bool m_checked = false;

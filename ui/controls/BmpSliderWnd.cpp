@@ -35,8 +35,8 @@ namespace {
 
 } // namespace
 
-CBmpSliderWnd::CBmpSliderWnd(const QColor& background, QWidget* parent)
-    : CPLBmpWnd(background, false, parent), m_background(background)
+CBmpSliderWnd::CBmpSliderWnd(const UiTheme& theme, const QColor& background, QWidget* parent)
+    : CPLBmpWnd(background, false, parent), m_theme(theme), m_background(background)
 {
     setCursor(Qt::PointingHandCursor);
 }
@@ -64,7 +64,7 @@ bool CBmpSliderWnd::SetImages(int thumbHeight, int trackInset, std::array<Bitmap
         !ScalePair(pieces[RightCapEmpty], pieces[RightCapFull], trackHeight))
         return false;
     m_pieces = std::move(pieces);
-    const QColor grey = GetUiTheme().GetColor(91);
+    const QColor grey = m_theme.GetColor(91);
     for (std::size_t i = 0; i < m_pieces.size(); ++i)
         ColorizeBitmapCopy(grey, m_pieces[i], m_disabled[i]);
     m_inset = trackInset;

@@ -5,6 +5,8 @@
 #include <array>
 #include <climits>
 
+class UiTheme;
+
 // A horizontal slider drawn from pictures: left cap, filled and empty track
 // and right cap, with a thumb on top. Left of the position the track is
 // filled. Drags are reported as they happen and at the release.
@@ -18,7 +20,7 @@ public:
         RightCapFull, kPieceCount
     };
 
-    explicit CBmpSliderWnd(const QColor& background, QWidget* parent = nullptr);
+    explicit CBmpSliderWnd(const UiTheme& theme, const QColor& background, QWidget* parent = nullptr);
 
     // Loads the eight pieces from the art by id, the majority corner colour
     // made transparent; false at the first missing one.
@@ -58,6 +60,7 @@ private:
     void TrackTo(int x);
     const Bitmap32& PieceFor(Piece piece) const;
 
+    const UiTheme& m_theme;
     std::array<Bitmap32, kPieceCount> m_pieces;
     std::array<Bitmap32, kPieceCount> m_disabled;
     bool m_loaded = false;

@@ -7,9 +7,9 @@
 
 #include <QPainter>
 
-CCollapsibleSizerBar::CCollapsibleSizerBar(CWinMgr* manager, int extraWidth, int collapsedWidth,
-                                           int expandedMinimum, int expandedMaximum)
-    : m_extraWidth(extraWidth), m_collapsedWidth(collapsedWidth), m_expandedMinimum(expandedMinimum),
+CCollapsibleSizerBar::CCollapsibleSizerBar(const UiTheme& theme, CWinMgr* manager, int extraWidth,
+                                           int collapsedWidth, int expandedMinimum, int expandedMaximum)
+    : m_theme(theme), m_extraWidth(extraWidth), m_collapsedWidth(collapsedWidth), m_expandedMinimum(expandedMinimum),
       m_expandedMaximum(expandedMaximum), m_minimum(collapsedWidth), m_maximum(collapsedWidth + extraWidth),
       m_winMgr(manager)
 {
@@ -19,7 +19,7 @@ bool CCollapsibleSizerBar::Create(QWidget* parent, int id)
 {
     if (!CSizerBar::Create(parent, m_winMgr, id, QRect()))
         return false;
-    m_button = new CCursorButton(this);
+    m_button = new CCursorButton(m_theme, this);
     SetDlgCtrlID(*m_button, kButtonId);
     m_button->SetCursor(Qt::PointingHandCursor);
     connect(m_button, &QAbstractButton::clicked, this, [this] {

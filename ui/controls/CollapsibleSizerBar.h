@@ -3,6 +3,7 @@
 #include "ui/controls/SizerBar.h"
 
 class CCursorButton;
+class UiTheme;
 struct LayoutSizeInfo;
 
 // A splitter bar that also collapses the pane beside it to a narrow strip and
@@ -12,8 +13,8 @@ class CCollapsibleSizerBar : public CSizerBar {
 public:
     static constexpr int kButtonId = 25025;
 
-    CCollapsibleSizerBar(CWinMgr* manager, int extraWidth, int collapsedWidth, int expandedMinimum,
-                         int expandedMaximum);
+    CCollapsibleSizerBar(const UiTheme& theme, CWinMgr* manager, int extraWidth, int collapsedWidth,
+                         int expandedMinimum, int expandedMaximum);
 
     [[nodiscard]] bool Create(QWidget* parent, int id);
     bool IsCollapsed() const { return m_minimum == m_collapsedWidth; }
@@ -40,6 +41,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    const UiTheme& m_theme;
     int m_extraWidth;
     int m_collapsedWidth;
     int m_expandedMinimum;

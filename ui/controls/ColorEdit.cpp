@@ -2,7 +2,7 @@
 
 #include "ui/controls/UiTheme.h"
 
-CColorEdit::CColorEdit(const QColor& background, const QColor& text)
+CColorEdit::CColorEdit(const UiTheme& theme, const QColor& background, const QColor& text) : m_theme(theme)
 {
     QPalette colours = palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -19,7 +19,7 @@ bool CColorEdit::Create(const QRect& rect, QWidget* parent)
     if (parent == nullptr)
         return false;
     setParent(parent);
-    setFont(GetUiTheme().GetFont(4));
+    setFont(m_theme.GetFont(4));
     setGeometry(rect);
     show();
     return true;

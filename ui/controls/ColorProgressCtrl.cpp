@@ -8,18 +8,17 @@
 
 #include <algorithm>
 
-CColorProgressCtrl::CColorProgressCtrl(QWidget* parent) : QWidget(parent)
+CColorProgressCtrl::CColorProgressCtrl(const UiTheme& theme, QWidget* parent) : QWidget(parent), m_theme(theme)
 {
-    const UiTheme& theme = GetUiTheme();
     QColor& c0 = m_shades[0];
-    c0 = theme.GetColor(96);
+    c0 = m_theme.GetColor(96);
     m_shades[1] = LightenColor(c0, 51);
     m_shades[2] = LightenColor(m_shades[1], 51);
     m_shades[3] = LightenColor(m_shades[2], 51);
     m_shades[4] = DarkenColor(c0, 51);
     m_shades[5] = DarkenColor(m_shades[4], 51);
-    m_shades[6] = theme.GetColor(99);
-    m_shades[7] = theme.GetColor(100);
+    m_shades[6] = m_theme.GetColor(99);
+    m_shades[7] = m_theme.GetColor(100);
     m_shades[8] = MiddleColor(m_shades[7], m_shades[6]);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -65,7 +64,7 @@ int CColorProgressCtrl::FilledExtent() const
 void CColorProgressCtrl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), GetUiTheme().GetColor(97));
+    painter.fillRect(rect(), m_theme.GetColor(97));
     const int filled = FilledExtent();
     if (m_vertical)
         PaintVertical(painter, filled);

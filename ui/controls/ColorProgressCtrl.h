@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 
+class UiTheme;
+
 // A progress bar painted as a shaded tube in a light frame. The range and
 // position are whole 32-bit values; an empty or reversed range fills nothing.
 class CColorProgressCtrl : public QWidget {
 public:
-    explicit CColorProgressCtrl(QWidget* parent = nullptr);
+    explicit CColorProgressCtrl(const UiTheme& theme, QWidget* parent = nullptr);
 
     void SetRange(std::int32_t lower, std::int32_t upper);
     void GetRange(std::int32_t& lower, std::int32_t& upper) const;
@@ -30,6 +32,7 @@ private:
     void PaintHorizontal(QPainter& painter, int filled);
     void PaintVertical(QPainter& painter, int filled);
 
+    const UiTheme& m_theme;
     std::array<QColor, 9> m_shades;
     std::int32_t m_lower = 0;
     std::int32_t m_upper = 100;

@@ -1,6 +1,6 @@
 #include "ui/controls/CursorButton.h"
 
-CCursorButton::CCursorButton(QWidget* parent) : CVadroButton(4, parent)
+CCursorButton::CCursorButton(const UiTheme& theme, QWidget* parent) : CVadroButton(theme, 4, parent)
 {
     setCursor(Qt::ArrowCursor);
 }

@@ -8,7 +8,7 @@
 // the pointer is over it.
 class CCursorButton : public CVadroButton {
 public:
-    explicit CCursorButton(QWidget* parent = nullptr);
+    explicit CCursorButton(const UiTheme& theme, QWidget* parent = nullptr);
 
     void SetCursor(const QCursor& cursor) { setCursor(cursor); }
 };

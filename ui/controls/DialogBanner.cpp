@@ -8,7 +8,7 @@
 
 // Not opaque: what the banner leaves unpainted (right of its picture) shows
 // the dialog beneath.
-CDialogBanner::CDialogBanner(QWidget* parent) : QWidget(parent) {}
+CDialogBanner::CDialogBanner(const UiTheme& theme, QWidget* parent) : QWidget(parent), m_theme(theme) {}
 
 void CDialogBanner::SetBitmap(int bitmapId)
 {
@@ -19,7 +19,6 @@ void CDialogBanner::SetBitmap(int bitmapId)
 
 void CDialogBanner::paintEvent(QPaintEvent*)
 {
-    const UiTheme& theme = GetUiTheme();
     const QRect r = rect();
     const int middle = r.left() + r.width() / 2;
     int gradientRight = r.left() + r.width();
@@ -32,11 +31,11 @@ void CDialogBanner::paintEvent(QPaintEvent*)
     // A picture wider than half the banner leaves no gradient at all.
     const QRect gradient(QPoint(middle, r.top()), QPoint(gradientRight - 1, r.bottom()));
     if (gradient.width() > 0)
-        CGradientFill(gradient, theme.GetColor(88), theme.GetColor(89), true).Draw(painter, gradient);
-    painter.fillRect(QRect(r.left(), r.top(), middle - r.left(), r.height()), theme.GetColor(34));
+        CGradientFill(gradient, m_theme.GetColor(88), m_theme.GetColor(89), true).Draw(painter, gradient);
+    painter.fillRect(QRect(r.left(), r.top(), middle - r.left(), r.height()), m_theme.GetColor(34));
 
-    painter.setPen(theme.GetColor(37));
-    painter.setFont(theme.GetFont(12));
+    painter.setPen(m_theme.GetColor(37));
+    painter.setFont(m_theme.GetFont(12));
     const QRect textRect(QPoint(10, 6), QPoint(gradientRight - 1, r.bottom()));
     const QString shown = painter.fontMetrics().elidedText(m_text, Qt::ElideRight, textRect.width());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);

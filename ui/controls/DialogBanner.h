@@ -4,13 +4,15 @@
 #include <QString>
 #include <QWidget>
 
+class UiTheme;
+
 // The strip across the top of a dialog: white on the left, a gradient on the
 // right, the title in the banner font and an optional picture at the right.
 class CDialogBanner : public QWidget {
 public:
     static constexpr int kHeight = 31;
 
-    explicit CDialogBanner(QWidget* parent = nullptr);
+    explicit CDialogBanner(const UiTheme& theme, QWidget* parent = nullptr);
 
     // Replaces the picture; 0 or an unknown bitmap leaves none.
     void SetBitmap(int bitmapId);
@@ -22,6 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const UiTheme& m_theme;
     QString m_text;
     QPixmap m_bitmap;
 };

@@ -26,15 +26,15 @@ QString AmountText(bool known, const std::string& text)
 
 } // namespace
 
-CFileInfoPanel::CFileInfoPanel(const QColor& background, const QColor& text, const QColor& caption,
-                               const QString& title, QWidget* parent)
+CFileInfoPanel::CFileInfoPanel(const UiTheme& theme, const QColor& background, const QColor& text,
+                               const QColor& caption, const QString& title, QWidget* parent)
     : QWidget(parent),
       m_frame(new CGroupFrame(background, text, caption, this)),
       m_thumbnail(new CPLBmpWnd(background, false, this)),
-      m_name(new CColorEdit(background, text)),
-      m_captions(new CLabel(this)),
-      m_values(new CLabel(this)),
-      m_error(new CLabel(this)),
+      m_name(new CColorEdit(theme, background, text)),
+      m_captions(new CLabel(theme, this)),
+      m_values(new CLabel(theme, this)),
+      m_error(new CLabel(theme, this)),
       m_lineHeight(QFontMetrics(font()).height() + QFontMetrics(font()).leading())
 {
     setAutoFillBackground(true);

@@ -12,14 +12,15 @@ class CColorEdit;
 class CGroupFrame;
 class CLabel;
 class CPLBmpWnd;
+class UiTheme;
 
 // The box describing one media file beside a viewer: a titled frame, a
 // 96 x 96 thumbnail, the file's name and its description, size, duration and
 // bit rate; only "Error Decoding" when the thumbnail cannot be shown.
 class CFileInfoPanel : public QWidget {
 public:
-    CFileInfoPanel(const QColor& background, const QColor& text, const QColor& caption, const QString& title,
-                   QWidget* parent = nullptr);
+    CFileInfoPanel(const UiTheme& theme, const QColor& background, const QColor& text, const QColor& caption,
+                   const QString& title, QWidget* parent = nullptr);
 
     // Zero amounts show as not available. False, with only the error shown,
     // when there is no picture to show.

@@ -86,9 +86,9 @@ private:
 
 } // namespace
 
-CFontPickerCombo::CFontPickerCombo(QWidget* parent)
+CFontPickerCombo::CFontPickerCombo(const UiTheme& theme, QWidget* parent)
     : QComboBox(parent),
-      m_sampleColour(GetUiTheme().GetColor(101)),
+      m_sampleColour(theme.GetColor(101)),
       m_trueTypeMark(LoadMark(26003)),
       m_signedMark(LoadMark(26002))
 {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class UiTheme;
+
 // A drop-down list of the installed fonts: each entry shows its name and a
 // sample in its own font, behind a mark for TrueType and for signed fonts.
 class CFontPickerCombo : public QComboBox {
@@ -16,7 +18,7 @@ public:
     static constexpr int kSigned = 0x10;
     enum Style { OwnFont = 0, NameOnly = 1, NameThenSample = 2, SampleThenName = 3, SampleOnly = 4 };
 
-    explicit CFontPickerCombo(QWidget* parent = nullptr);
+    explicit CFontPickerCombo(const UiTheme& theme, QWidget* parent = nullptr);
 
     // Mode 0 lists every family, 1 only TrueType and signed ones; selects
     // currentFace when a name equals it exactly, else the first entry.

@@ -28,7 +28,7 @@ CGenericProgressDlg::CGenericProgressDlg(PPL_ThreadProc work, void* userValue, c
 QWidget* CGenericProgressDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_PROGRESS_BAR)
-        return new CColorProgressCtrl;
+        return new CColorProgressCtrl(Theme());
     return CVadroDlg::CreateDlgItem(item);
 }
 

@@ -19,7 +19,7 @@ constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine
 
 } // namespace
 
-CHeaderInfoCtrl::CHeaderInfoCtrl(QWidget* parent) : QWidget(parent)
+CHeaderInfoCtrl::CHeaderInfoCtrl(const UiTheme& theme, QWidget* parent) : QWidget(parent), m_theme(theme)
 {
     setMouseTracking(true);
 }
@@ -67,21 +67,20 @@ bool CHeaderInfoCtrl::OnWinMgr(int id, LayoutNotify& notify)
 
 void CHeaderInfoCtrl::paintEvent(QPaintEvent*)
 {
-    const UiTheme& theme = GetUiTheme();
     QPainter painter(this);
     const int l = 0;
     const int t = 0;
     const int r = width();
     const int b = height();
-    painter.fillRect(rect(), theme.GetColor(82));
+    painter.fillRect(rect(), m_theme.GetColor(82));
 
-    painter.setFont(theme.GetFont(15));
+    painter.setFont(m_theme.GetFont(15));
     const QRect titleRect(QPoint(l + 40, t), QPoint(r - 1, (b - 10) / 2 - 1));
     painter.drawText(titleRect, kTextFlags,
                      painter.fontMetrics().elidedText(QString::fromStdString(m_title), Qt::ElideRight, titleRect.width()));
 
-    painter.setFont(theme.GetFont(16));
-    painter.setPen(theme.GetColor(83));
+    painter.setFont(m_theme.GetFont(16));
+    painter.setPen(m_theme.GetColor(83));
     const QRect area(QPoint(l + 40, (b - 10) / 2), QPoint(r - 1, b - 10 - 1));
     const QString link =
         painter.fontMetrics().elidedText(QString::fromStdString(m_linkText), Qt::ElideRight, area.width());
@@ -94,7 +93,7 @@ void CHeaderInfoCtrl::paintEvent(QPaintEvent*)
 
     if (!m_icon.isNull())
         painter.drawPixmap(5, 5, m_icon);
-    painter.setPen(theme.GetPen(7));
+    painter.setPen(m_theme.GetPen(7));
     painter.drawLine(l + 5, b - 5, r - 5, b - 5);
 }
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+class UiTheme;
+
 // A painted header strip, 50 pixels high in a layout: a bold title, under it
 // a link text that reports clicks, an optional icon at the left and a line at
 // the bottom. What the link does is the owner's business.
@@ -15,7 +17,7 @@ class CHeaderInfoCtrl : public QWidget, public IWinMgrClient {
     Q_OBJECT
 
 public:
-    explicit CHeaderInfoCtrl(QWidget* parent = nullptr);
+    explicit CHeaderInfoCtrl(const UiTheme& theme, QWidget* parent = nullptr);
 
     void SetTitle(unsigned stringId);
     void SetTitle(const std::string& text);
@@ -40,6 +42,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    const UiTheme& m_theme;
     std::string m_title;
     std::string m_linkText;
     QPixmap m_icon;

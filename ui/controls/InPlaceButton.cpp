@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-CInPlaceButton::CInPlaceButton(ICtrlMsgTarget& owner, int controlId, QWidget* parent)
-    : CVadroButton(1, parent), m_owner(owner), m_controlId(controlId)
+CInPlaceButton::CInPlaceButton(const UiTheme& theme, ICtrlMsgTarget& owner, int controlId, QWidget* parent)
+    : CVadroButton(theme, 1, parent), m_owner(owner), m_controlId(controlId)
 {
     setText(QStringLiteral("..."));
     hide();

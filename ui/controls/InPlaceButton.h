@@ -8,7 +8,7 @@ class ICtrlMsgTarget;
 // reported while its click is handled, so a browse dialog keeps the edit.
 class CInPlaceButton : public CVadroButton {
 public:
-    CInPlaceButton(ICtrlMsgTarget& owner, int controlId, QWidget* parent);
+    CInPlaceButton(const UiTheme& theme, ICtrlMsgTarget& owner, int controlId, QWidget* parent);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

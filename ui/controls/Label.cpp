@@ -7,9 +7,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-CLabel::CLabel(QWidget* parent)
+CLabel::CLabel(const UiTheme& theme, QWidget* parent)
     : QLabel(parent), m_textColour(palette().color(QPalette::WindowText)),
-      m_background(palette().color(QPalette::Button)), m_font(GetUiTheme().GetFont(4))
+      m_background(palette().color(QPalette::Button)), m_font(theme.GetFont(4))
 {
     SetKeepsOwnColours(*this);
     setTextFormat(Qt::PlainText);

@@ -5,12 +5,14 @@
 #include <QFont>
 #include <QLabel>
 
+class UiTheme;
+
 // A static text with its own text colour, background and font. A label made
 // clickable opens its text on a click, through the program's URL opener
 // (web and mail addresses only: labels show texts that others wrote).
 class CLabel : public QLabel {
 public:
-    explicit CLabel(QWidget* parent = nullptr);
+    explicit CLabel(const UiTheme& theme, QWidget* parent = nullptr);
 
     // Each setter returns the label, so that calls can be chained.
     CLabel& SetText(const QString& text);

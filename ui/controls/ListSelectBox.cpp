@@ -46,7 +46,7 @@ void InvertHalftone(QPainter& painter, const QRect& rect)
 
 } // namespace
 
-CListSelectBox::CListSelectBox(QWidget* parent) : QListWidget(parent)
+CListSelectBox::CListSelectBox(const UiTheme& theme, QWidget* parent) : QListWidget(parent), m_theme(theme)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -96,7 +96,7 @@ void CListSelectBox::CreateEditors()
     m_edit = std::make_unique<CInPlaceEdit>(*this, viewport());
     SetDlgCtrlID(*m_edit, kEditId);
     m_edit->setFont(font());
-    m_button = std::make_unique<CInPlaceButton>(*this, kButtonId, viewport());
+    m_button = std::make_unique<CInPlaceButton>(m_theme, *this, kButtonId, viewport());
     SetDlgCtrlID(*m_button, kButtonId);
 }
 

@@ -10,6 +10,7 @@ class QPainter;
 
 class CInPlaceButton;
 class CInPlaceEdit;
+class UiTheme;
 
 // An editable list of texts: reordered by dragging or with Alt and the
 // arrow keys, edited in place (double click or F2) with an optional "..."
@@ -22,7 +23,7 @@ public:
     static constexpr int kEditId = 1;
     static constexpr int kButtonId = 2;
 
-    explicit CListSelectBox(QWidget* parent = nullptr);
+    explicit CListSelectBox(const UiTheme& theme, QWidget* parent = nullptr);
     ~CListSelectBox() override;
 
     void CreateEditors();
@@ -78,6 +79,7 @@ private:
     QRect InsertMarkerBounds(int position) const;
 
     unsigned m_editStyle = kBrowseButton;
+    const UiTheme& m_theme;
     std::unique_ptr<CInPlaceEdit> m_edit;
     std::unique_ptr<CInPlaceButton> m_button;
     int m_current = -1;

@@ -37,7 +37,7 @@ QWidget* CRichReadDlg::CreateDlgItem(const DlgItemTemplate& item)
         return m_viewer;
     }
     if (item.id == kLinkId) {
-        auto* link = new CStaticLink;
+        auto* link = new CStaticLink(Theme());
         link->setText(QString::fromStdString(item.text));
         return link;
     }

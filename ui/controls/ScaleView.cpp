@@ -22,7 +22,7 @@ int Round(double value)
 
 } // namespace
 
-CScaleView::CScaleView(QWidget* parent) : QWidget(parent)
+CScaleView::CScaleView(const UiTheme& theme, QWidget* parent) : QWidget(parent), m_theme(theme)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -97,14 +97,14 @@ void CScaleView::Draw(QPainter& painter)
 
 void CScaleView::DrawBackground(QPainter& painter)
 {
-    painter.fillRect(rect(), GetUiTheme().GetColor(92));
+    painter.fillRect(rect(), m_theme.GetColor(92));
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void CScaleView::DrawSelection(QPainter& painter)
 {
-    painter.fillRect(GetSelectionRect(), GetUiTheme().GetColor(93));
+    painter.fillRect(GetSelectionRect(), m_theme.GetColor(93));
 }
 
 void CScaleView::DrawHandles(QPainter& painter)

@@ -6,6 +6,8 @@
 
 #include <array>
 
+class UiTheme;
+
 class QPainter;
 
 // A rectangle inside a frame that the mouse moves and resizes through eight
@@ -20,7 +22,7 @@ public:
     static constexpr int kNoDrag = 8;
     static constexpr int kMoving = 9;
 
-    explicit CScaleView(QWidget* parent = nullptr);
+    explicit CScaleView(const UiTheme& theme, QWidget* parent = nullptr);
 
     virtual void SetHandleColor(const QColor& colour) { m_handleColor = colour; }
     // Numbers outside 0 to 7 are ignored; both answer n.
@@ -65,6 +67,7 @@ private:
     bool Enabled(int n) const { return !m_disabled[static_cast<std::size_t>(n)]; }
     Qt::CursorShape HoverCursor(QPoint p) const;
 
+    const UiTheme& m_theme;
     double m_left = 0;
     double m_top = 0;
     double m_width = 0;

@@ -27,7 +27,7 @@ void Frame3D(QPainter& painter, const QRect& r, const QColor& topLeft, const QCo
 
 } // namespace
 
-CSortHeaderCtrl::CSortHeaderCtrl() : QHeaderView(Qt::Horizontal) {}
+CSortHeaderCtrl::CSortHeaderCtrl(const UiTheme& theme) : QHeaderView(Qt::Horizontal), m_theme(theme) {}
 
 void CSortHeaderCtrl::Attach(QTreeView& list)
 {
@@ -65,7 +65,6 @@ void CSortHeaderCtrl::SetSortImage(int column, int state)
 
 void CSortHeaderCtrl::PaintSection(QPainter& painter, int column) const
 {
-    const UiTheme& theme = GetUiTheme();
     QRect r(sectionViewportPosition(column), 0, sectionSize(column), viewport()->height());
     const int state = GetSortImage(column);
     if (ShowsArrow(state))
@@ -87,15 +86,14 @@ void CSortHeaderCtrl::PaintSection(QPainter& painter, int column) const
     }
     if (ShowsArrow(state))
         r.setWidth(r.width() + kArrowWidth);
-    Frame3D(painter, r, theme.GetColor(53), theme.GetColor(54));
+    Frame3D(painter, r, m_theme.GetColor(53), m_theme.GetColor(54));
 }
 
 void CSortHeaderCtrl::paintEvent(QPaintEvent*)
 {
-    const UiTheme& theme = GetUiTheme();
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), theme.GetColor(52));
-    painter.setFont(theme.GetFont(0));
+    painter.fillRect(viewport()->rect(), m_theme.GetColor(52));
+    painter.setFont(m_theme.GetFont(0));
     painter.setPen(palette().color(QPalette::ButtonText));
     if (model() == nullptr || count() == 0)
         return;
@@ -105,7 +103,7 @@ void CSortHeaderCtrl::paintEvent(QPaintEvent*)
     const int end = sectionViewportPosition(last) + sectionSize(last);
     const QRect strip(end, 0, viewport()->width() + 1 - end, viewport()->height());
     if (strip.width() > 0) {
-        painter.fillRect(strip, theme.GetColor(52));
-        Frame3D(painter, strip, theme.GetColor(53), theme.GetColor(54));
+        painter.fillRect(strip, m_theme.GetColor(52));
+        Frame3D(painter, strip, m_theme.GetColor(53), m_theme.GetColor(54));
     }
 }

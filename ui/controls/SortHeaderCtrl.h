@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class UiTheme;
+
 class QAbstractItemModel;
 class QTreeView;
 
@@ -13,7 +15,7 @@ class QTreeView;
 // here: -1 or 0 or 3 no arrow, 1 up, 2 down.
 class CSortHeaderCtrl : public QHeaderView {
 public:
-    CSortHeaderCtrl();
+    explicit CSortHeaderCtrl(const UiTheme& theme);
 
     // Becomes the list's header; every column reads -1.
     void Attach(QTreeView& list);
@@ -31,6 +33,7 @@ protected:
 private:
     void PaintSection(QPainter& painter, int column) const;
 
+    const UiTheme& m_theme;
     QPixmap m_arrows;
     std::vector<int> m_states;
 };

@@ -11,9 +11,9 @@
 
 #include <utility>
 
-CStaticLink::CStaticLink(QWidget* parent)
-    : QLabel(parent), m_normal(GetUiTheme().GetColor(46)), m_hover(GetUiTheme().GetColor(47)),
-      m_visitedColour(GetUiTheme().GetColor(48))
+CStaticLink::CStaticLink(const UiTheme& theme, QWidget* parent)
+    : QLabel(parent), m_normal(theme.GetColor(46)), m_hover(theme.GetColor(47)),
+      m_visitedColour(theme.GetColor(48))
 {
     SetKeepsOwnColours(*this);
     setTextFormat(Qt::PlainText);

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class UiTheme;
+
 // A hyperlink static: its text in the link colours (normal, under the mouse,
 // visited), underlined, with a hand cursor. A click runs the click handler,
 // or opens the URL (the window text when no URL was set) through the
@@ -13,7 +15,7 @@ class CStaticLink : public QLabel {
 public:
     using ClickHandler = std::function<void(CStaticLink& link, void* userValue)>;
 
-    explicit CStaticLink(QWidget* parent = nullptr);
+    explicit CStaticLink(const UiTheme& theme, QWidget* parent = nullptr);
 
     void SetUrl(const QString& url);
     const QString& GetUrl() const { return m_url; }

@@ -18,14 +18,14 @@ QPainterPath Rounded(const QRectF& rect)
 
 } // namespace
 
-CStaticPic::CStaticPic(QWidget* parent) : QWidget(parent)
+CStaticPic::CStaticPic(const UiTheme& theme, QWidget* parent) : QWidget(parent), m_theme(theme)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void CStaticPic::DrawBackground(QPainter& painter)
 {
-    painter.fillRect(rect(), GetUiTheme().GetColor(22));
+    painter.fillRect(rect(), m_theme.GetColor(22));
 }
 
 void CStaticPic::DrawItem(QPainter& painter)
@@ -77,7 +77,7 @@ void CRoundPicture::DrawItem(QPainter& painter)
     CStaticPic::DrawItem(painter);
     painter.restore();
     if (m_framed) {
-        painter.setPen(QPen(GetUiTheme().GetColor(41), 1));
+        painter.setPen(QPen(m_theme.GetColor(41), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(Rounded(QRectF(1, 1, width() - 2, height() - 2)));
     }
@@ -87,9 +87,9 @@ void CRoundedFrame::DrawFrame(QPainter& painter)
 {
     painter.save();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(GetUiTheme().GetColor(41));
+    painter.setBrush(m_theme.GetColor(41));
     painter.drawPath(Rounded(QRectF(0, 0, width(), height())));
-    painter.setBrush(GetUiTheme().GetColor(40));
+    painter.setBrush(m_theme.GetColor(40));
     painter.drawPath(Rounded(QRectF(1, 1, width() - 2, height() - 2)));
     painter.restore();
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class UiTheme;
+
 class QImage;
 
 // A picture static: shows a picture scaled down to fit and centred (callers
@@ -11,7 +13,7 @@ class CStaticPic : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CStaticPic(QWidget* parent = nullptr);
+    explicit CStaticPic(const UiTheme& theme, QWidget* parent = nullptr);
 
     void SetPicture(const QImage* picture) { m_picture = picture; }
     const QImage* GetPicture() const { return m_picture; }
@@ -29,6 +31,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+    const UiTheme& m_theme;
 
 private:
     const QImage* m_picture = nullptr;

@@ -5,7 +5,7 @@
 
 #include <QPainter>
 
-CTitleStatic::CTitleStatic(QWidget* parent) : QLabel(parent)
+CTitleStatic::CTitleStatic(const UiTheme& theme, QWidget* parent) : QLabel(parent), m_theme(theme)
 {
     SetKeepsOwnColours(*this);
     setEnabled(false);
@@ -14,10 +14,9 @@ CTitleStatic::CTitleStatic(QWidget* parent) : QLabel(parent)
 void CTitleStatic::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const UiTheme& theme = GetUiTheme();
-    painter.setFont(theme.GetFont(3));
+    painter.setFont(m_theme.GetFont(3));
     emit PaintBackground(painter);
-    painter.setPen(theme.GetColor(21));
+    painter.setPen(m_theme.GetColor(21));
     const QString shown = painter.fontMetrics().elidedText(text(), Qt::ElideRight, width());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }

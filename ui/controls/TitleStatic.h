@@ -2,13 +2,15 @@
 
 #include <QLabel>
 
+class UiTheme;
+
 // The title of a pane: its text in the title font and colour, on a background
 // that the owner paints when asked. It takes no mouse input.
 class CTitleStatic : public QLabel {
     Q_OBJECT
 
 public:
-    explicit CTitleStatic(QWidget* parent = nullptr);
+    explicit CTitleStatic(const UiTheme& theme, QWidget* parent = nullptr);
 
 signals:
     // Sent (directly) before the text is drawn: the owner paints the background.
@@ -16,4 +18,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    const UiTheme& m_theme;
 };

@@ -12,9 +12,10 @@
 
 namespace {
 
-CVadroButton* MakeEventButton(QWidget& parent, int id, const QString& caption, const UiEvent<EventArgs<>>& event)
+CVadroButton* MakeEventButton(const UiTheme& theme, QWidget& parent, int id, const QString& caption,
+                              const UiEvent<EventArgs<>>& event)
 {
-    auto* button = new CVadroButton(1, &parent);
+    auto* button = new CVadroButton(theme, 1, &parent);
     SetDlgCtrlID(*button, id);
     button->setText(caption);
     QObject::connect(button, &QAbstractButton::clicked, &parent, [&event] { event.Fire(); });
@@ -23,11 +24,14 @@ CVadroButton* MakeEventButton(QWidget& parent, int id, const QString& caption, c
 
 } // namespace
 
-CTitledTreePane::CTitledTreePane(std::vector<LayoutEntry> table, const Ids& ids, unsigned titleId,
-                                 const UiEvent<EventArgs<>>& addEvent, const UiEvent<EventArgs<>>& moreEvent, QWidget* parent)
-    : QWidget(parent), m_table(std::move(table)), m_winMgr(m_table.data()), m_title(new CTitleStatic(this)),
-      m_add(MakeEventButton(*this, ids.add, LoadResourceText(IDS_PANE_ADD_BUTTON), addEvent)),
-      m_more(MakeEventButton(*this, ids.more, QStringLiteral("More"), moreEvent)), m_tree(new CVadroTreeCtrl(this))
+CTitledTreePane::CTitledTreePane(const UiTheme& theme, std::vector<LayoutEntry> table, const Ids& ids,
+                                 unsigned titleId, const UiEvent<EventArgs<>>& addEvent,
+                                 const UiEvent<EventArgs<>>& moreEvent, QWidget* parent)
+    : QWidget(parent), m_theme(theme), m_table(std::move(table)), m_winMgr(m_table.data()),
+      m_title(new CTitleStatic(theme, this)),
+      m_add(MakeEventButton(theme, *this, ids.add, LoadResourceText(IDS_PANE_ADD_BUTTON), addEvent)),
+      m_more(MakeEventButton(theme, *this, ids.more, QStringLiteral("More"), moreEvent)),
+      m_tree(new CVadroTreeCtrl(theme, this))
 {
     SetDlgCtrlID(*m_title, ids.title);
     m_title->setText(LoadResourceText(titleId));

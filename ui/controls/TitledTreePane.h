@@ -10,6 +10,7 @@
 class CTitleStatic;
 class CVadroButton;
 class CVadroTreeCtrl;
+class UiTheme;
 
 // A side pane of the main window: a title row with an "add" and a "more"
 // button, each of which fires its named UI event, and a tree below, placed
@@ -24,9 +25,11 @@ public:
         int tree;
     };
 
-    CTitledTreePane(std::vector<LayoutEntry> table, const Ids& ids, unsigned titleId,
+    CTitledTreePane(const UiTheme& theme, std::vector<LayoutEntry> table, const Ids& ids, unsigned titleId,
                     const UiEvent<EventArgs<>>& addEvent, const UiEvent<EventArgs<>>& moreEvent,
                     QWidget* parent = nullptr);
+
+    const UiTheme& Theme() const { return m_theme; }
 
     CTitleStatic& Title() const { return *m_title; }
     CVadroButton& AddButton() const { return *m_add; }
@@ -37,6 +40,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    const UiTheme& m_theme;
     // The table first: the manager links it when it is made.
     std::vector<LayoutEntry> m_table;
     CWinMgr m_winMgr;

@@ -106,7 +106,7 @@ protected:
                 option->decorationSize = image.size();
             }
         }
-        const UiTheme& theme = GetUiTheme();
+        const UiTheme& theme = m_owner.Theme();
         const bool focused = m_owner.GetTree().hasFocus();
         option->palette.setColor(QPalette::Highlight, theme.GetColor(focused ? 12 : 13));
         option->palette.setColor(QPalette::HighlightedText, theme.GetColor(focused ? 14 : 15));
@@ -174,10 +174,10 @@ bool CTreeListCtrl::AttachToDlgItem(int id, QWidget& dialog)
     return true;
 }
 
-CTreeListCtrl::CTreeListCtrl(QWidget* parent)
-    : QWidget(parent),
+CTreeListCtrl::CTreeListCtrl(const UiTheme& theme, QWidget* parent)
+    : QWidget(parent), m_theme(theme),
       m_tree(new CTreeListTree(*this)),
-      m_header(new CSortHeaderCtrl()),
+      m_header(new CSortHeaderCtrl(theme)),
       m_scroll(new QScrollBar(Qt::Horizontal, this))
 {
     m_header->setParent(this);
@@ -531,8 +531,8 @@ void CTreeListCtrl::showEvent(QShowEvent* event)
     // taken when shown, so a control made before the theme is read still
     // gets it.
     QPalette colours = m_tree->palette();
-    colours.setColor(QPalette::Base, GetUiTheme().GetColor(0));
-    colours.setColor(QPalette::Disabled, QPalette::Base, GetUiTheme().GetColor(18));
+    colours.setColor(QPalette::Base, m_theme.GetColor(0));
+    colours.setColor(QPalette::Disabled, QPalette::Base, m_theme.GetColor(18));
     m_tree->setPalette(colours);
     RecalcLayout();
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class UiTheme;
+
 class CSortHeaderCtrl;
 class CTreeListTree;
 class QScrollBar;
@@ -33,7 +35,7 @@ public:
     static constexpr int kTreeId = 373;
     static constexpr int kScrollBarId = 377;
 
-    explicit CTreeListCtrl(QWidget* parent = nullptr);
+    explicit CTreeListCtrl(const UiTheme& theme, QWidget* parent = nullptr);
     ~CTreeListCtrl() override;
 
     // Takes the place of the dialog's placeholder control with that id,
@@ -80,6 +82,7 @@ public:
 
     CSortHeaderCtrl& GetHeader() const { return *m_header; }
     CTreeListTree& GetTree() const { return *m_tree; }
+    const UiTheme& Theme() const { return m_theme; }
     QScrollBar& GetScrollBar() const { return *m_scroll; }
     int GetColumnCount() const { return m_columnCount; }
     // How far the columns are scrolled left: 0 or negative.
@@ -113,6 +116,7 @@ private:
     void SyncColumnWidths();
     int RowsWidth() const;
 
+    const UiTheme& m_theme;
     CTreeListTree* m_tree;
     CSortHeaderCtrl* m_header;
     QScrollBar* m_scroll;

@@ -138,15 +138,14 @@ void UiTheme::Init()
     };
 }
 
-QColor UiTheme::PickTreeItemColor(bool isText, bool selected, bool focused, bool dimmed, bool disabled)
+QColor UiTheme::PickTreeItemColor(bool isText, bool selected, bool focused, bool dimmed, bool disabled) const
 {
-    const UiTheme& theme = GetUiTheme();
     if (!isText) {
         if (selected)
-            return theme.GetColor(focused ? 12 : 13);
-        return theme.GetColor(disabled ? 18 : 0);
+            return GetColor(focused ? 12 : 13);
+        return GetColor(disabled ? 18 : 0);
     }
     if (selected)
-        return theme.GetColor(focused ? 14 : 15);
-    return theme.GetColor(dimmed && !disabled ? 13 : 16);
+        return GetColor(focused ? 14 : 15);
+    return GetColor(dimmed && !disabled ? 13 : 16);
 }

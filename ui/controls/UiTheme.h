@@ -34,7 +34,7 @@ public:
     std::string GetSoundName(int index) const { return m_soundNames[static_cast<std::size_t>(index)]; }
 
     // The colour of a tree row's background (isText false) or text.
-    static QColor PickTreeItemColor(bool isText, bool selected, bool focused, bool dimmed, bool disabled);
+    QColor PickTreeItemColor(bool isText, bool selected, bool focused, bool dimmed, bool disabled) const;
 
 private:
     std::array<QColor, kColorCount> m_colors{};

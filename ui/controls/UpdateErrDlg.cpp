@@ -38,7 +38,7 @@ QWidget* CUpdateErrDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id != kLinkId)
         return CVadroDlg::CreateDlgItem(item);
-    auto* link = new CStaticLink;
+    auto* link = new CStaticLink(Theme());
     link->setText(QString::fromStdString(item.text));
     return link;
 }

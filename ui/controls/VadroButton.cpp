@@ -83,8 +83,8 @@ void MakeKeyTransparent(QImage& image, QRgb key)
 
 } // namespace
 
-CVadroButton::CVadroButton(int skinStyle, QWidget* parent)
-    : QAbstractButton(parent), m_style(std::clamp(skinStyle, 0, kSkinCount - 1))
+CVadroButton::CVadroButton(const UiTheme& theme, int skinStyle, QWidget* parent)
+    : QAbstractButton(parent), m_theme(theme), m_style(std::clamp(skinStyle, 0, kSkinCount - 1))
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -132,7 +132,7 @@ int CVadroButton::heightForWidth(int width) const
 
 QFont CVadroButton::CaptionFont() const
 {
-    return testAttribute(Qt::WA_SetFont) ? font() : GetUiTheme().GetFont(0);
+    return testAttribute(Qt::WA_SetFont) ? font() : m_theme.GetFont(0);
 }
 
 QSize CVadroButton::ImageSize() const
@@ -160,7 +160,7 @@ void CVadroButton::PrepareBitmaps()
     if (strip.isNull())
         return;
     const QImage source = strip.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = GetUiTheme().GetColor(87).rgb();
+    const QRgb key = m_theme.GetColor(87).rgb();
     ++m_builds;
     for (int state = 0; state < 4; ++state) {
         QImage image = NineSlice(source, kStripPicture[state], skin.frames, m_preparedSize, skin.top, skin.bottom,
@@ -209,7 +209,7 @@ void CVadroButton::paintEvent(QPaintEvent*)
         QRect textRect = client.adjusted(skin.textLeft, skin.textTop, -skin.textRight, -skin.textBottom);
         textRect.setRight(textRect.right() - image.width());
         painter.setFont(CaptionFont());
-        painter.setPen(isEnabled() ? GetUiTheme().GetColor(23) : palette().color(QPalette::Disabled, QPalette::Text));
+        painter.setPen(isEnabled() ? m_theme.GetColor(23) : palette().color(QPalette::Disabled, QPalette::Text));
         // "&" marks the keyboard mnemonic, as on every other button: underline
         // the letter rather than paint the ampersand.
         if (m_wordWrap) {

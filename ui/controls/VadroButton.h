@@ -9,6 +9,8 @@
 
 #include <array>
 
+class UiTheme;
+
 // The program's push button: a skin of four pictures (normal, pressed,
 // disabled, hot) stretched to the button by nine-slice scaling, drawn with
 // magenta transparent over the parent's background, then the focus frame,
@@ -20,7 +22,7 @@ public:
     struct Skin;
 
     // Skin style 0 to 4; 1 is the standard button.
-    explicit CVadroButton(int skinStyle = 1, QWidget* parent = nullptr);
+    explicit CVadroButton(const UiTheme& theme, int skinStyle = 1, QWidget* parent = nullptr);
 
     void SetIcon(const QIcon& icon);
     void SetBitmap(const QPixmap& bitmap);
@@ -56,6 +58,7 @@ private:
     QSize ImageSize() const;
     QFont CaptionFont() const;
 
+    const UiTheme& m_theme;
     int m_style;
     std::array<QImage, 4> m_prepared;  // by State, with the key colour made transparent
     QSize m_preparedSize{0, 0};

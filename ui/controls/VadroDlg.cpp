@@ -76,8 +76,12 @@ int MenuCommandId(const QAction& action)
 
 } // namespace
 
+// Dialogs are opened from every layer, most of them before or outside the
+// frame that holds the application's theme, so the dialog base alone takes
+// the process's theme and hands it to what the dialog makes.
 CVadroDlg::CVadroDlg(int templateId, QWidget* parent)
-    : QDialog(parent), m_template(FindDialogTemplate(templateId)), m_banner(new CDialogBanner(this))
+    : QDialog(parent), m_theme(GetUiTheme()), m_template(FindDialogTemplate(templateId)),
+      m_banner(new CDialogBanner(m_theme, this))
 {
     m_banner->hide();
 }
@@ -172,7 +176,7 @@ QWidget* CVadroDlg::CreateDlgItem(const DlgItemTemplate& item)
     case DlgItemKind::PushButton:
         return new QPushButton(text);
     case DlgItemKind::OwnerDrawButton: {
-        auto* button = new CVadroButton(1);
+        auto* button = new CVadroButton(m_theme, 1);
         button->setText(text);
         return button;
     }
@@ -206,14 +210,17 @@ QWidget* CVadroDlg::CreateDlgItem(const DlgItemTemplate& item)
         date->setCalendarPopup(true);
         return date;
     }
-    case DlgItemKind::GroupBox: {
-        const UiTheme& theme = GetUiTheme();
-        auto* frame = new CGroupFrame(theme.GetColor(22), theme.GetColor(24), theme.GetColor(25));
-        frame->setText(text);
-        return frame;
-    }
+    case DlgItemKind::GroupBox:
+        return MakeGroupFrame(text);
     }
     return nullptr;
+}
+
+QWidget* CVadroDlg::MakeGroupFrame(const QString& caption) const
+{
+    auto* frame = new CGroupFrame(m_theme.GetColor(22), m_theme.GetColor(24), m_theme.GetColor(25));
+    frame->setText(caption);
+    return frame;
 }
 
 bool CVadroDlg::OnInitDialog()
@@ -412,7 +419,7 @@ void CVadroDlg::OnInitMenuPopup(QMenu& popup)
 std::optional<QBrush> CVadroDlg::OnCtlColorButton(QWidget& button)
 {
     if (dynamic_cast<CVadroButton*>(&button) != nullptr)
-        return GetUiTheme().GetBrush(22);
+        return m_theme.GetBrush(22);
     return std::nullopt;
 }
 
@@ -423,8 +430,8 @@ void CVadroDlg::ApplyStaticColours(QWidget& control) const
     if (qobject_cast<QLabel*>(&control) == nullptr || KeepsOwnColours(control))
         return;
     QPalette palette = control.palette();
-    palette.setColor(QPalette::WindowText, GetUiTheme().GetColor(23));
-    palette.setColor(QPalette::Window, GetUiTheme().GetColor(22));
+    palette.setColor(QPalette::WindowText, m_theme.GetColor(23));
+    palette.setColor(QPalette::Window, m_theme.GetColor(22));
     control.setPalette(palette);
 }
 
@@ -440,7 +447,7 @@ bool CVadroDlg::event(QEvent* event)
 void CVadroDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), GetUiTheme().GetColor(22));
+    painter.fillRect(rect(), m_theme.GetColor(22));
 }
 
 void CVadroDlg::resizeEvent(QResizeEvent* event)

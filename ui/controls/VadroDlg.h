@@ -9,6 +9,7 @@
 #include <map>
 
 class CDialogBanner;
+class UiTheme;
 class QMenu;
 struct DialogTemplate;
 struct DlgItemTemplate;
@@ -62,11 +63,16 @@ public:
 
     std::optional<QBrush> OnCtlColorButton(QWidget& button) override;
 
+    // What the dialog and the controls it makes paint with.
+    const UiTheme& Theme() const { return m_theme; }
+
 protected:
     // Grows the dialog and adds the banner when there is a banner text.
     virtual bool OnInitDialog();
     // The control for a template item; derived dialogs choose other classes.
     virtual QWidget* CreateDlgItem(const DlgItemTemplate& item);
+    // A group box in the dialog's colours.
+    QWidget* MakeGroupFrame(const QString& caption = QString()) const;
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,6 +84,7 @@ private:
     void CreateItems();
     void ApplyStaticColours(QWidget& control) const;
 
+    const UiTheme& m_theme;
     const DialogTemplate* m_template;
     CDialogBanner* m_banner;  // a child; shown only when created at initialisation
     bool m_bannerCreated = false;

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-CVadroListCtrl::CVadroListCtrl(QWidget* parent) : QTreeWidget(parent)
+CVadroListCtrl::CVadroListCtrl(const UiTheme& theme, QWidget* parent) : QTreeWidget(parent), m_theme(theme)
 {
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -18,7 +18,7 @@ void CVadroListCtrl::InitSortHeader()
 {
     if (m_header != nullptr)
         return;
-    m_header = new CSortHeaderCtrl;
+    m_header = new CSortHeaderCtrl(m_theme);
     m_header->Attach(*this);
 }
 

@@ -5,12 +5,13 @@
 #include <vector>
 
 class CSortHeaderCtrl;
+class UiTheme;
 
 // The program's report-style list: rows of columns under a sort header, with
 // selection shortcuts. Indices are clamped to the list; an empty list ignores them.
 class CVadroListCtrl : public QTreeWidget {
 public:
-    explicit CVadroListCtrl(QWidget* parent = nullptr);
+    explicit CVadroListCtrl(const UiTheme& theme, QWidget* parent = nullptr);
 
     void InitSortHeader();
     CSortHeaderCtrl* SortHeader() const { return m_header; }
@@ -41,6 +42,7 @@ protected:
 private:
     QTreeWidgetItem* ItemAt(int index) const;
 
+    const UiTheme& m_theme;
     CSortHeaderCtrl* m_header = nullptr;
     bool m_gridLines = false;
 };

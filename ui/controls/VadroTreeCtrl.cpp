@@ -33,7 +33,7 @@ public:
 
 } // namespace
 
-CVadroTreeCtrl::CVadroTreeCtrl(QWidget* parent) : QTreeWidget(parent)
+CVadroTreeCtrl::CVadroTreeCtrl(const UiTheme& theme, QWidget* parent) : QTreeWidget(parent), m_theme(theme)
 {
     setHeaderHidden(true);
     setItemDelegate(new RowHeight(this));
@@ -102,7 +102,6 @@ QRect CVadroTreeCtrl::GetIconButtonRect(const QTreeWidgetItem* item) const
 void CVadroTreeCtrl::updateGeometries()
 {
     int widest = viewport()->width();
-    const UiTheme& theme = GetUiTheme();
     for (QTreeWidgetItemIterator row(this); *row; ++row) {
         const QTreeWidgetItem* item = *row;
         bool shown = !item->isHidden();
@@ -112,7 +111,7 @@ void CVadroTreeCtrl::updateGeometries()
             continue;
         // Where drawRow puts the text, and the text in its font.
         const int column = GetItemDepth(item) + (item->data(0, kImageRole).isValid() ? 2 : 1);
-        const QFontMetrics metrics(theme.GetFont(item->font(0).bold() ? 5 : 6));
+        const QFontMetrics metrics(m_theme.GetFont(item->font(0).bold() ? 5 : 6));
         widest = std::max(widest, column * kColumn + 4 + metrics.horizontalAdvance(item->text(0)) + 2);
     }
     if (header()->sectionSize(0) != widest)
@@ -125,10 +124,9 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
     const QTreeWidgetItem* item = itemFromIndex(index);
     if (item == nullptr)
         return;
-    const UiTheme& theme = GetUiTheme();
     const bool disabled = !isEnabled();
     const QRect row(0, option.rect.top(), viewport()->width(), option.rect.height());
-    painter->fillRect(row, UiTheme::PickTreeItemColor(false, false, false, false, disabled));
+    painter->fillRect(row, m_theme.PickTreeItemColor(false, false, false, false, disabled));
     painter->save();
     // Positions below are those of an unscrolled tree.
     painter->translate(-horizontalOffset(), 0);
@@ -144,7 +142,7 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
     }
     const int flags = GetItemFlags(item);
     const bool dimmed = (flags & kFlagDimmed) != 0;
-    const QColor text = UiTheme::PickTreeItemColor(true, selected, focused, dimmed, disabled);
+    const QColor text = m_theme.PickTreeItemColor(true, selected, focused, dimmed, disabled);
 
     if (item->childCount() > 0) {
         const std::size_t button = (level == 0 ? 0u : 2u) + (expanded ? 0u : 1u);
@@ -155,8 +153,8 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
     if (image.isValid()) {
         if ((flags & kFlagIconButton) != 0 && item == m_hotItem) {
             const QRect box = GetIconButtonRect(item).translated(0, row.top() - visualItemRect(item).top());
-            painter->fillRect(box, theme.GetColor(20));
-            painter->setPen(theme.GetPen(19));
+            painter->fillRect(box, m_theme.GetColor(20));
+            painter->setPen(m_theme.GetPen(19));
             painter->drawRect(box.adjusted(0, 0, -1, -1));
         }
         const auto draw = [&](const QVariant& which) {
@@ -170,7 +168,7 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
         column = level + 2;
     }
     if (item != m_editItem) {
-        const QFont font = theme.GetFont(item->font(0).bold() ? 5 : 6);
+        const QFont font = m_theme.GetFont(item->font(0).bold() ? 5 : 6);
         painter->setFont(font);
         const QFontMetrics metrics(font);
         const QString label = item->text(0);
@@ -179,7 +177,7 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
                              metrics.height());
         if (w > 0) {
             const QRect filled(textRect.left() - 2, textRect.top(), w + 4, textRect.height());
-            painter->fillRect(filled, UiTheme::PickTreeItemColor(false, selected, focused, false, disabled));
+            painter->fillRect(filled, m_theme.PickTreeItemColor(false, selected, focused, false, disabled));
             if (focused && m_dragHover == nullptr && !m_ownerHighlight) {
                 QPen dotted(text, 1, Qt::DotLine);
                 painter->setPen(dotted);

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+class UiTheme;
+
 // The program's tree: rows painted in the theme's colours and fonts, 22
 // pixels high in 19-pixel columns, expand buttons from the program's icons,
 // an image and an overlay per item, per-item flags (bit 0: the item has an
@@ -24,7 +26,7 @@ public:
     static constexpr int kFlagIconButton = 0x1;
     static constexpr int kFlagDimmed = 0x2;
 
-    explicit CVadroTreeCtrl(QWidget* parent = nullptr);
+    explicit CVadroTreeCtrl(const UiTheme& theme, QWidget* parent = nullptr);
 
     // The images items refer to by index (not owned); returns the previous list.
     const std::vector<QPixmap>* SetImageList(const std::vector<QPixmap>* images);
@@ -79,6 +81,7 @@ protected:
 private:
     QTreeWidgetItem* ItemUnderCursor() const;
 
+    const UiTheme& m_theme;
     std::array<QPixmap, 4> m_buttons;
     const std::vector<QPixmap>* m_images = nullptr;
     QTreeWidgetItem* m_hotItem = nullptr;

@@ -501,11 +501,11 @@ Bitmap32 ReduceAverage(const Bitmap32& source, const QRect& part, int outWidth, 
     return out;
 }
 
-CViewerCtrl::CViewerCtrl(bool popup, QWidget* parent)
-    : QWidget(parent, popup ? Qt::Window | Qt::FramelessWindowHint : Qt::Widget),
+CViewerCtrl::CViewerCtrl(const UiTheme& theme, bool popup, QWidget* parent)
+    : QWidget(parent, popup ? Qt::Window | Qt::FramelessWindowHint : Qt::Widget), m_theme(theme),
       m_popup(popup),
-      m_info(new CFileInfoPanel(GetUiTheme().GetColor(popup ? 3 : 1), GetUiTheme().GetColor(popup ? 4 : 2),
-                                GetUiTheme().GetColor(popup ? 4 : 25), LoadResourceText(IDS_AUDIO_FILE_TITLE), this))
+      m_info(new CFileInfoPanel(theme, theme.GetColor(popup ? 3 : 1), theme.GetColor(popup ? 4 : 2),
+                                theme.GetColor(popup ? 4 : 25), LoadResourceText(IDS_AUDIO_FILE_TITLE), this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_info->hide();
@@ -648,12 +648,12 @@ void CViewerCtrl::UpdateCursor()
 
 QColor CViewerCtrl::Background() const
 {
-    return GetUiTheme().GetColor(m_popup ? 3 : 1);
+    return m_theme.GetColor(m_popup ? 3 : 1);
 }
 
 QColor CViewerCtrl::TextColour() const
 {
-    return GetUiTheme().GetColor(m_popup ? 4 : 2);
+    return m_theme.GetColor(m_popup ? 4 : 2);
 }
 
 QRect CViewerCtrl::PaintPicture(QPainter& painter, const QRect& visible)
@@ -731,7 +731,7 @@ void CViewerCtrl::paintEvent(QPaintEvent* event)
     }
     painter.fillRect(event->rect(), Background());
     painter.setPen(TextColour());
-    painter.setFont(GetUiTheme().GetFont(4));
+    painter.setFont(m_theme.GetFont(4));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_message);
 }
 

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+class UiTheme;
+
 class CFileInfoPanel;
 
 // Deletes the viewer's picture only when the viewer owns it.
@@ -34,7 +36,7 @@ class CViewerCtrl : public QWidget {
 
 public:
     // Pop-up (full-screen) mode only changes colours and the frame.
-    explicit CViewerCtrl(bool popup, QWidget* parent = nullptr);
+    explicit CViewerCtrl(const UiTheme& theme, bool popup, QWidget* parent = nullptr);
     ~CViewerCtrl() override;
 
     // An owned picture is deleted when replaced; fit zooms to the window.
@@ -92,6 +94,7 @@ private:
     QColor Background() const;
     QColor TextColour() const;
 
+    const UiTheme& m_theme;
     bool m_popup;
     std::unique_ptr<const Bitmap32, ViewerBitmapRelease> m_bitmap;
     int m_zoom = 1000;

@@ -36,18 +36,19 @@ QIcon ArtIcon(int id)
 
 } // namespace
 
-CActivityPane::CActivityPane(IActivitySource& source, QWidget* parent)
+CActivityPane::CActivityPane(const UiTheme& theme, IActivitySource& source, QWidget* parent)
     : QWidget(parent),
+      m_theme(theme),
       m_source(source),
-      m_tabs(std::make_unique<CBitmapTabCtrl>(this)),
+      m_tabs(std::make_unique<CBitmapTabCtrl>(theme, this)),
       m_list(std::make_unique<QListWidget>(this)),
-      m_collapse(std::make_unique<CVadroButton>(1, this)),
+      m_collapse(std::make_unique<CVadroButton>(theme, 1, this)),
       m_placementImage(QStringLiteral(":/icons/14185.png"))
 {
     SetDlgCtrlID(*m_tabs, kTabsId);
     SetDlgCtrlID(*m_list, kListId);
     SetDlgCtrlID(*m_collapse, kCollapseId);
-    m_tabs->SetBackgroundColor(GetUiTheme().GetColor(42));
+    m_tabs->SetBackgroundColor(theme.GetColor(42));
     // One row of icons with their labels, one selected at most, no rubber band.
     m_list->setViewMode(QListView::IconMode);
     m_list->setFlow(QListView::LeftToRight);
@@ -289,9 +290,8 @@ void CActivityPane::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
     const QRect panel = m_tabs->geometry().united(m_list->isVisible() ? m_list->geometry() : QRect());
-    const UiTheme& theme = GetUiTheme();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(theme.GetPen(7));
-    painter.setBrush(theme.GetBrush(6));
+    painter.setPen(m_theme.GetPen(7));
+    painter.setBrush(m_theme.GetBrush(6));
     painter.drawRoundedRect(panel.adjusted(-6, -4, 6, 6), 5, 5);
 }

@@ -17,6 +17,7 @@ class CLiveEvent;
 class CVadroButton;
 class QListWidget;
 class QListWidgetItem;
+class UiTheme;
 namespace platform {
 class QtMessageTarget;
 }
@@ -63,7 +64,7 @@ public:
     static constexpr int kListId = 11;
     static constexpr int kCollapseId = 12;
 
-    explicit CActivityPane(IActivitySource& source, QWidget* parent = nullptr);
+    explicit CActivityPane(const UiTheme& theme, IActivitySource& source, QWidget* parent = nullptr);
     ~CActivityPane() override;
 
     // 30 collapsed, 115 expanded: both the least and the most height.
@@ -100,6 +101,7 @@ private:
     [[nodiscard]] bool HasItem(std::int32_t itemData) const;
     void SubscribeChanges();
 
+    const UiTheme& m_theme;
     IActivitySource& m_source;
     std::unique_ptr<CBitmapTabCtrl> m_tabs;
     std::unique_ptr<QListWidget> m_list;

@@ -95,7 +95,7 @@ QWidget* CConnectionStatusDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id != kListId)
         return CVadroDlg::CreateDlgItem(item);
-    auto* const list = new CVadroListCtrl;
+    auto* const list = new CVadroListCtrl(Theme());
     list->SetGridLines(true);
     m_list = list;
     return m_list;

@@ -5,7 +5,7 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ShellBrowseDlg.h"
 
-CMyListBoxEx::CMyListBoxEx(QWidget* parent) : CListSelectBox(parent)
+CMyListBoxEx::CMyListBoxEx(const UiTheme& theme, QWidget* parent) : CListSelectBox(theme, parent)
 {
     SetEditStyle(kBrowseButton);
 }

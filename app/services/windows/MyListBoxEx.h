@@ -10,7 +10,7 @@
 // for the member to confirm.
 class CMyListBoxEx : public CListSelectBox {
 public:
-    explicit CMyListBoxEx(QWidget* parent = nullptr);
+    explicit CMyListBoxEx(const UiTheme& theme, QWidget* parent = nullptr);
 
     void OnAddItem(int index) override;
     // The folders, trimmed, top to bottom; empty lines left out.

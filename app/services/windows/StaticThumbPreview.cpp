@@ -21,9 +21,9 @@ namespace {
 
 constexpr int kCellId = 0xFFFF;
 
-std::unique_ptr<CVadroButton> MakeButton(QWidget* parent, int id, int iconId)
+std::unique_ptr<CVadroButton> MakeButton(const UiTheme& theme, QWidget* parent, int id, int iconId)
 {
-    auto button = std::make_unique<CVadroButton>(1, parent);
+    auto button = std::make_unique<CVadroButton>(theme, 1, parent);
     SetDlgCtrlID(*button, id);
     button->SetIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(iconId)));
     return button;
@@ -38,21 +38,21 @@ int AtLeastZero(long long value)
 
 } // namespace
 
-CStaticThumbPreview::CStaticThumbPreview(IThumbPreviewSource& source, QWidget* parent)
-    : CRoundedFrame(parent), m_source(source)
+CStaticThumbPreview::CStaticThumbPreview(const UiTheme& theme, IThumbPreviewSource& source, QWidget* parent)
+    : CRoundedFrame(theme, parent), m_source(source)
 {
 }
 
 CStaticThumbPreview::~CStaticThumbPreview() = default;
 
-CStaticThumbPreview* CStaticThumbPreview::CreateOverCurrentSource(unsigned columns, unsigned rows, unsigned gap,
-                                                                  unsigned margin)
+CStaticThumbPreview* CStaticThumbPreview::CreateOverCurrentSource(const UiTheme& theme, unsigned columns, unsigned rows,
+                                                                  unsigned gap, unsigned margin)
 {
     IThumbPreviewSource* const source = CurrentInstance<IThumbPreviewSource>::Get();
     if (source == nullptr)
         return nullptr;
     // The dialog that asked for it takes it as its child.
-    auto* const preview = new CStaticThumbPreview(*source);
+    auto* const preview = new CStaticThumbPreview(theme, *source);
     preview->SetGrid(columns, rows, gap, margin);
     return preview;
 }
@@ -75,15 +75,15 @@ void CStaticThumbPreview::CreateCells()
         return;
     m_cells.clear();
     for (unsigned i = 0; i < PerPage(); ++i) {
-        auto cell = std::make_unique<CRoundPicture>(this);
+        auto cell = std::make_unique<CRoundPicture>(m_theme, this);
         SetDlgCtrlID(*cell, kCellId);
         connect(cell.get(), &CStaticPic::PictureDoubleClicked, this,
                 [this](const QImage* picture) { OnCellDoubleClicked(picture); });
         cell->setVisible(m_hasAlbum);
         m_cells.push_back(std::move(cell));
     }
-    m_previous = MakeButton(this, kPreviousId, 14220);
-    m_next = MakeButton(this, kNextId, 14219);
+    m_previous = MakeButton(m_theme, this, kPreviousId, 14220);
+    m_next = MakeButton(m_theme, this, kNextId, 14219);
     connect(m_previous.get(), &QAbstractButton::clicked, this, [this] { ShowPage(m_page == 0 ? 0 : m_page - 1); });
     connect(m_next.get(), &QAbstractButton::clicked, this, [this] { ShowPage(m_page + 1); });
     ShowCells();
@@ -202,7 +202,7 @@ void CStaticThumbPreview::DrawItem(QPainter& painter)
         return;
     painter.save();
     painter.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    painter.setPen(GetUiTheme().GetColor(41));
+    painter.setPen(m_theme.GetColor(41));
     const int m = static_cast<int>(m_margin);
     const QRect area = rect().adjusted(m, m, -m, -m);
     const QString text = QString::fromStdString(LoadStringResource(IDS_NO_ALBUM_SELECTED).value_or(std::string()));

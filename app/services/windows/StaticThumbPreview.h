@@ -42,14 +42,14 @@ public:
     static constexpr int kPreviousId = 2000;
     static constexpr int kNextId = 2001;
 
-    explicit CStaticThumbPreview(IThumbPreviewSource& source, QWidget* parent = nullptr);
+    CStaticThumbPreview(const UiTheme& theme, IThumbPreviewSource& source, QWidget* parent = nullptr);
     ~CStaticThumbPreview() override;
 
     // A preview over the source the program made current, laid out by
     // SetGrid, for a dialog's template item; null (the place stays blank)
     // when there is none.
-    [[nodiscard]] static CStaticThumbPreview* CreateOverCurrentSource(unsigned columns, unsigned rows, unsigned gap,
-                                                                      unsigned margin);
+    [[nodiscard]] static CStaticThumbPreview* CreateOverCurrentSource(const UiTheme& theme, unsigned columns,
+                                                                      unsigned rows, unsigned gap, unsigned margin);
 
     // Ignored unless both columns and rows are non-zero.
     void SetGrid(unsigned columns, unsigned rows, unsigned gap, unsigned margin);

@@ -6,10 +6,8 @@
 #include "platform/com/WideText.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
-#include "ui/controls/GroupFrame.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/ResourceText.h"
-#include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroListCtrl.h"
 
 #include <QHeaderView>
@@ -79,12 +77,9 @@ CPluginPropertiesDlg::CPluginPropertiesDlg(PluginManager& plugins, CLiveOption& 
 QWidget* CPluginPropertiesDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == kList)
-        return new CVadroListCtrl;
+        return new CVadroListCtrl(Theme());
     if (item.id == kGroup) {
-        const UiTheme& theme = GetUiTheme();
-        auto* frame = new CGroupFrame(theme.GetColor(22), theme.GetColor(24), theme.GetColor(25));
-        frame->setText(QString::fromStdString(item.text));
-        return frame;
+        return MakeGroupFrame(QString::fromStdString(item.text));
     }
     return CVadroDlg::CreateDlgItem(item);
 }

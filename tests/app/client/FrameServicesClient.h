@@ -4,6 +4,7 @@
 #include "app/RelayConnectionStatus.h"
 #include "core/runtime/CurrentInstance.h"
 #include "netcore/requests/AlbumContactNotifier.h"
+#include "ui/controls/UiTheme.h"
 
 #include <optional>
 #include <string>
@@ -38,7 +39,7 @@ private:
     CAlbumContactNotifier m_notifier;
     CurrentInstance<IAlbumContactNotifier>::Scope m_notifierScope{m_notifier};
     CRelayConnectionStatus m_connections;
-    CDefaultFrameServices m_services{m_connections};
+    CDefaultFrameServices m_services{GetUiTheme(), m_connections};
 };
 
 } // namespace tulk::test

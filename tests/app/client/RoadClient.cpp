@@ -268,7 +268,7 @@ RoadClient::RoadClient(SignInClient& client)
         client.Emit("message " + message.MessageText().toStdString());
     });
     GetUiTheme().Init();
-    m_frame = std::make_unique<CVadroFrame>(m_settings, m_global, m_host, nullptr);
+    m_frame = std::make_unique<CVadroFrame>(GetUiTheme(), m_settings, m_global, m_host, nullptr);
     m_frame->SetFrameServices(m_services);
     if (!m_globalOpen || !m_frame->Create(false) || m_frame->ContainerPane() == nullptr) {
         m_frame.reset();

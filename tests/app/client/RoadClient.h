@@ -14,6 +14,7 @@
 #include "tests/support/windows/NullFrameHost.h"
 #include "tests/ui/account/search/client/SearchClient.h"
 #include "ui/controls/MessageDlg.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/people/InboxService.h"
 
 #include <functional>
@@ -143,7 +144,7 @@ private:
     MessageDlgRunner m_previousRunner;
     RoadFrameHost m_host;
     CRelayConnectionStatus m_connections;
-    CDefaultFrameServices m_services{m_connections};
+    CDefaultFrameServices m_services{GetUiTheme(), m_connections};
     std::unique_ptr<CVadroFrame> m_frame;
     PlayerClient m_player;
     SearchClient m_search;

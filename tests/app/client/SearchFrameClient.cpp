@@ -54,7 +54,7 @@ public:
 // open.
 class SearchFrame {
 public:
-    explicit SearchFrame(CLiveOption& user) : m_frame(user, m_global, m_host, nullptr)
+    explicit SearchFrame(CLiveOption& user) : m_frame(GetUiTheme(), user, m_global, m_host, nullptr)
     {
         GetUiTheme().Init();
         m_made = m_globalOpen && m_frame.Create(false) && m_frame.Workspace() != nullptr &&

@@ -115,7 +115,7 @@ TEST_F(ThumbRenderTest, ShadowRingsRunFromTheOutermostToTheInnermostOutline)
         canvas.fill(kWhite);
         {
             QPainter dc(&canvas);
-            DrawShadowRings(dc, QRect(10, 10, 96, 96), focused);
+            DrawShadowRings(dc, GetUiTheme(), QRect(10, 10, 96, 96), focused);
         }
         const int base = focused ? 66 : 72;
         EXPECT_EQ(canvas.pixelColor(10, 10), Theme(base + 5));
@@ -152,15 +152,15 @@ TEST_F(ThumbRenderTest, ItemSizesFollowTheStyleTable)
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
     }
-    CThumbRenderAlbum album;
+    CThumbRenderAlbum album(GetUiTheme());
     EXPECT_EQ(album.GetItemWidth(), 800 + 18);
     EXPECT_EQ(album.GetItemHeight(), 97 + 18); // no view: no text height, so 97
-    CPreRender pre;
+    CPreRender pre(GetUiTheme());
     pre.SetPictureSize(300, 200);
     EXPECT_EQ(pre.GetItemWidth(), 312);
     EXPECT_EQ(pre.GetItemHeight(), 212);
-    EXPECT_EQ(CreateThumbRenderer(7), nullptr);
-    EXPECT_NE(dynamic_cast<CThumbRenderDetail*>(CreateThumbRenderer(6).get()), nullptr);
+    EXPECT_EQ(CreateThumbRenderer(GetUiTheme(), 7), nullptr);
+    EXPECT_NE(dynamic_cast<CThumbRenderDetail*>(CreateThumbRenderer(GetUiTheme(), 6).get()), nullptr);
 }
 
 TEST_F(ThumbRenderTest, SmallPictureIsEnlargedCentredAndStandsOnTheBottom)
@@ -240,7 +240,7 @@ TEST_F(ThumbRenderTest, ShadowCopiesMatchTheRingsForEveryPictureSize)
             QImage expected = canvas.copy();
             {
                 QPainter dc(&expected);
-                DrawShadowRings(dc, c.placed, false);
+                DrawShadowRings(dc, GetUiTheme(), c.placed, false);
                 if (!c.clear)
                     dc.drawImage(c.placed.topLeft(), canvas.copy(c.placed)); // the picture over them
             }

@@ -237,7 +237,7 @@ TEST_F(ThumbStylesGrabTest, StripAndCoverAreCachedAsVariantsOfTheirOwn)
 TEST_F(ThumbStylesGrabTest, AlbumListDrawsTheFileCountWhenTheDatabaseAnswers)
 {
     const ThreadRoleScope ui(ThreadRole::Ui);
-    const std::unique_ptr<CRenderBase> renderer = CreateThumbRenderer(kThumbStyleAlbumList);
+    const std::unique_ptr<CRenderBase> renderer = CreateThumbRenderer(GetUiTheme(), kThumbStyleAlbumList);
     CThumbCtrl view(1);
     view.resize(1000, 140);
     ASSERT_TRUE(view.Init("albums", renderer.get(), GetImageDispatch(), m_albums.get(), GetDBDispatch(),

@@ -35,7 +35,7 @@ protected:
         tabs.AddTab(QStringLiteral("Two"), 22, 1);
     }
 
-    CBitmapTabCtrl tabs;
+    CBitmapTabCtrl tabs{GetUiTheme()};
     std::vector<std::pair<int, std::uint32_t>> clicks;
 };
 

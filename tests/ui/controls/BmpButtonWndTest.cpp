@@ -42,7 +42,7 @@ protected:
 
     const QColor kBackground{0, 200, 0};
     const QColor kFaces[3] = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(255, 255, 0)};
-    CBmpButtonWnd button{kBackground};
+    CBmpButtonWnd button{GetUiTheme(), kBackground};
     int clicks = 0;
 };
 

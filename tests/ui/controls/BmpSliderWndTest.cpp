@@ -47,7 +47,7 @@ protected:
 
     QRgb At(int x, int y = 10) { return slider.grab().toImage().pixel(x, y); }
 
-    CBmpSliderWnd slider{QColor(255, 255, 255)};
+    CBmpSliderWnd slider{GetUiTheme(), QColor(255, 255, 255)};
     std::vector<int> tracks;
     int ends = 0;
 };

@@ -115,7 +115,7 @@ protected:
         SendMouse(view, QEvent::MouseButtonRelease, to);
     }
 
-    CScaleView view;
+    CScaleView view{GetUiTheme()};
 };
 
 TEST_F(ScaleViewTest, RectangleAndHandlesInPixels)

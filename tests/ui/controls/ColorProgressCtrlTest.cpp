@@ -29,7 +29,7 @@ QRgb Background()
 
 TEST_F(ColorProgressCtrlTest, ShadesOfTheShippedTheme)
 {
-    CColorProgressCtrl bar;
+    CColorProgressCtrl bar(GetUiTheme());
     const QColor expected[] = {{128, 128, 255}, {179, 179, 255}, {230, 230, 255}, {230, 230, 255}, {77, 77, 204},
                                {26, 26, 153},   {128, 128, 254}, {128, 128, 224}, {128, 128, 239}};
     for (int i = 0; i < 9; ++i)
@@ -41,7 +41,7 @@ TEST_F(ColorProgressCtrlTest, ShadesOfTheShippedTheme)
 
 TEST_F(ColorProgressCtrlTest, HorizontalTubeIsDrawnPixelForPixel)
 {
-    CColorProgressCtrl bar;
+    CColorProgressCtrl bar(GetUiTheme());
     bar.resize(100, 12);
     bar.SetRange(0, 200);
     bar.SetPos(100);
@@ -65,7 +65,7 @@ TEST_F(ColorProgressCtrlTest, HorizontalTubeIsDrawnPixelForPixel)
 
 TEST_F(ColorProgressCtrlTest, EmptyReversedAndHugeRanges)
 {
-    CColorProgressCtrl bar;
+    CColorProgressCtrl bar(GetUiTheme());
     bar.resize(100, 12);
     struct Case {
         std::int32_t lower, upper, position;
@@ -94,7 +94,7 @@ TEST_F(ColorProgressCtrlTest, EmptyReversedAndHugeRanges)
 
 TEST_F(ColorProgressCtrlTest, VerticalBarAndItsSmallForm)
 {
-    CColorProgressCtrl bar;
+    CColorProgressCtrl bar(GetUiTheme());
     bar.SetVertical(true);
     bar.resize(12, 100);
     bar.SetRange(0, 100);

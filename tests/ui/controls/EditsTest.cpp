@@ -98,7 +98,7 @@ TEST_F(EditsTest, LabelColoursFontAndClicks)
         opened.push_back(url);
         return true;
     });
-    CLabel label;
+    CLabel label(GetUiTheme());
     label.resize(120, 20);
     EXPECT_EQ(label.LabelFont(), GetUiTheme().GetFont(4));
     label.SetText(QStringLiteral("https://example.org")).SetTextColor(QColor(200, 0, 0)).SetBold(true);

@@ -20,7 +20,7 @@ protected:
 
 TEST_F(FontPickerComboTest, ListsSortedFamiliesAndSelectsTheExactFace)
 {
-    CFontPickerCombo picker;
+    CFontPickerCombo picker(GetUiTheme());
     picker.Init(0, "Liberation Mono");
     ASSERT_GT(picker.count(), 0);
     EXPECT_EQ(picker.GetSelectedFace(), "Liberation Mono");
@@ -35,7 +35,7 @@ TEST_F(FontPickerComboTest, ListsSortedFamiliesAndSelectsTheExactFace)
 
 TEST_F(FontPickerComboTest, ModeOneKeepsOnlyOutlineAndSignedFonts)
 {
-    CFontPickerCombo picker;
+    CFontPickerCombo picker(GetUiTheme());
     picker.Init(1, "");
     picker.AddFont(QStringLiteral("Bitmap Only"), 0);
     picker.AddFont(QStringLiteral("Aaa Signed"), CFontPickerCombo::kSigned);
@@ -49,7 +49,7 @@ TEST_F(FontPickerComboTest, ModeOneKeepsOnlyOutlineAndSignedFonts)
 
 TEST_F(FontPickerComboTest, MeasuringWidensTheColumnsInTheTwoColumnStyles)
 {
-    CFontPickerCombo picker;
+    CFontPickerCombo picker(GetUiTheme());
     picker.AddFont(QStringLiteral("Liberation Sans"), CFontPickerCombo::kTrueType);
     picker.AddFont(QStringLiteral("Liberation Serif Extra Long Name"), CFontPickerCombo::kTrueType);
     const QSize first = picker.MeasureItem(0);
@@ -73,7 +73,7 @@ namespace {
 
 TEST_F(FontPickerComboTest, EntriesShowTheirMarkAndSampleColumn)
 {
-    CFontPickerCombo picker;
+    CFontPickerCombo picker(GetUiTheme());
     picker.AddFont(QStringLiteral("Liberation Sans"), CFontPickerCombo::kSigned);
     picker.MeasureItem(0);
     QImage image(300, 20, QImage::Format_RGB32);

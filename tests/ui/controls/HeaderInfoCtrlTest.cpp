@@ -1,6 +1,7 @@
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/HeaderInfoCtrl.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/WinMgr.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ protected:
         return clicks == std::vector<int>{77};
     }
     QApplication& app = TestApp(); // before the control
-    CHeaderInfoCtrl header;
+    CHeaderInfoCtrl header{GetUiTheme()};
 };
 
 TEST_F(HeaderInfoCtrlTest, OnlyTheLinkTextReportsClicks)

@@ -28,6 +28,7 @@ void SendKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoM
 // Counts browse operations.
 class TestListBox : public CListSelectBox {
 public:
+    TestListBox() : CListSelectBox(GetUiTheme()) {}
     void OnAddItem(int index) override { browsed.push_back(index); }
     using CListSelectBox::DrawInsert;
     using CListSelectBox::startDrag;

@@ -51,12 +51,12 @@ int FirstInk(const QImage& image, int top, int height)
 
 TEST_F(ListTreeTest, ListSelectionShortcutsClampAndIgnoreAnEmptyList)
 {
-    CVadroListCtrl empty;
+    CVadroListCtrl empty(GetUiTheme());
     empty.SelectItem(0);
     EXPECT_FALSE(empty.SelectPreviousItem(0));
     EXPECT_EQ(empty.GetFirstSelectedItem(), -1);
 
-    CVadroListCtrl list;
+    CVadroListCtrl list(GetUiTheme());
     Fill(list, 3);
     std::vector<int> selected{7, 8};
     list.GetSelectedItems(selected);
@@ -86,7 +86,7 @@ TEST_F(ListTreeTest, ListSelectionShortcutsClampAndIgnoreAnEmptyList)
 
 TEST_F(ListTreeTest, SortHeaderKeepsAStatePerColumnAndDrawsTheArrow)
 {
-    CVadroListCtrl list;
+    CVadroListCtrl list(GetUiTheme());
     Fill(list, 2);
     list.InitSortHeader();
     CSortHeaderCtrl* header = list.SortHeader();
@@ -126,7 +126,7 @@ protected:
     void SetUp() override
     {
         ListTreeTest::SetUp();
-        tree = std::make_unique<CVadroTreeCtrl>();
+        tree = std::make_unique<CVadroTreeCtrl>(GetUiTheme());
         tree->resize(300, 200);
         QPixmap red(16, 16);
         red.fill(QColor(255, 0, 0));

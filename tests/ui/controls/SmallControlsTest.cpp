@@ -29,7 +29,7 @@ protected:
 // A pane beside a collapsible bar, as the main pane lays them out.
 class PaneWindow : public QWidget, public IWinMgrClient {
 public:
-    PaneWindow() : table(MakeTable()), manager(table.data()), bar(&manager, 12, 20, 200, 450)
+    PaneWindow() : table(MakeTable()), manager(table.data()), bar(GetUiTheme(), &manager, 12, 20, 200, 450)
     {
         pane = new QWidget(this);
         SetDlgCtrlID(*pane, 1);
@@ -130,7 +130,7 @@ TEST_F(SmallControlsTest, PromptEditShowsItsPromptOnlyWhileEmptyAndAway)
 TEST_F(SmallControlsTest, ColourEditAndCursorButton)
 {
     QWidget window;
-    CColorEdit edit(QColor(0, 0, 64), QColor(255, 255, 0));
+    CColorEdit edit(GetUiTheme(), QColor(0, 0, 64), QColor(255, 255, 0));
     EXPECT_FALSE(edit.Create(QRect(0, 0, 100, 20), nullptr));
     ASSERT_TRUE(edit.Create(QRect(0, 0, 100, 20), &window));
     EXPECT_TRUE(edit.isReadOnly());
@@ -138,7 +138,7 @@ TEST_F(SmallControlsTest, ColourEditAndCursorButton)
     EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(0, 0, 64));
     edit.setParent(nullptr);
 
-    CCursorButton button;
+    CCursorButton button(GetUiTheme());
     EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor);
     button.SetCursor(Qt::PointingHandCursor);
     EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);

@@ -33,7 +33,7 @@ QImage Halves(int w, int h)
 
 TEST_F(StaticPicTest, PicturesAreCentredAndOnlyEverScaledDown)
 {
-    CStaticPic pic;
+    CStaticPic pic(GetUiTheme());
     pic.resize(100, 60);
     QImage shot = pic.grab().toImage();
     EXPECT_EQ(shot.pixel(50, 30), GetUiTheme().GetColor(22).rgb());
@@ -58,7 +58,7 @@ TEST_F(StaticPicTest, PicturesAreCentredAndOnlyEverScaledDown)
 
 TEST_F(StaticPicTest, ClicksTellTheOwnerAndRoundedVariantsFrame)
 {
-    CStaticPic pic;
+    CStaticPic pic(GetUiTheme());
     pic.resize(50, 50);
     const QImage picture = Halves(10, 10);
     pic.SetPicture(&picture);
@@ -76,13 +76,13 @@ TEST_F(StaticPicTest, ClicksTellTheOwnerAndRoundedVariantsFrame)
     EXPECT_EQ(right, 1);
     EXPECT_EQ(doubles, 1);
 
-    CRoundedFrame frame;
+    CRoundedFrame frame(GetUiTheme());
     frame.resize(40, 30);
     const QImage framed = frame.grab().toImage();
     EXPECT_EQ(framed.pixel(20, 0), GetUiTheme().GetColor(41).rgb());
     EXPECT_EQ(framed.pixel(20, 15), GetUiTheme().GetColor(40).rgb());
 
-    CRoundPicture round;
+    CRoundPicture round(GetUiTheme());
     round.resize(40, 30);
     round.SetFramed(true);
     const QImage roundShot = round.grab().toImage();

@@ -62,7 +62,7 @@ TEST_F(StaticsTest, OnlyWebAndMailAddressesAreOpened)
 
 TEST_F(StaticsTest, LinkTakesItsTextAsUrlAndBecomesVisited)
 {
-    CStaticLink link;
+    CStaticLink link(GetUiTheme());
     link.resize(100, 20);
     link.setText(QStringLiteral("https://example.org/album"));
     EXPECT_EQ(link.CurrentColor(), GetUiTheme().GetColor(46));
@@ -75,14 +75,14 @@ TEST_F(StaticsTest, LinkTakesItsTextAsUrlAndBecomesVisited)
     EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
 
     // A peer's text that is no web address is never handed on.
-    CStaticLink hostile;
+    CStaticLink hostile(GetUiTheme());
     hostile.resize(100, 20);
     hostile.setText(QStringLiteral("file:///home/user/.ssh/id_rsa"));
     opened.clear();
     Click(hostile);
     EXPECT_TRUE(opened.empty());
 
-    CStaticLink empty;
+    CStaticLink empty(GetUiTheme());
     empty.resize(100, 20);
     Click(empty);
     EXPECT_TRUE(opened.empty());
@@ -92,7 +92,7 @@ TEST_F(StaticsTest, LinkTakesItsTextAsUrlAndBecomesVisited)
 
 TEST_F(StaticsTest, LinkHandlerReplacesOpeningAndHoverColours)
 {
-    CStaticLink link;
+    CStaticLink link(GetUiTheme());
     link.resize(100, 20);
     link.SetUrl(QStringLiteral("http://example.org"));
     int calls = 0;
@@ -155,7 +155,7 @@ TEST_F(StaticsTest, BitmapStaticStatesAndTitleBackground)
     bitmaps.SetState(0);
     EXPECT_EQ(bitmaps.pixmap().cacheKey(), a);
 
-    CTitleStatic title;
+    CTitleStatic title(GetUiTheme());
     title.setText(QStringLiteral("Albums"));
     title.resize(150, 24);
     EXPECT_FALSE(title.isEnabled());

@@ -101,7 +101,7 @@ protected:
         return texts;
     }
 
-    CTreeListCtrl tree;
+    CTreeListCtrl tree{GetUiTheme()};
 };
 
 TEST_F(TreeListCtrlTest, HeaderClicksSortFoldersFirstBothWays)
@@ -503,7 +503,7 @@ TEST(TreeListAttachTest, RegisteredPlaceholderTakesTheTreeList)
     QWidget* placeholder = GetDlgItem(dialog, kPlaceholder);
     ASSERT_NE(placeholder, nullptr);
 
-    CTreeListCtrl tree;
+    CTreeListCtrl tree(GetUiTheme());
     EXPECT_FALSE(tree.AttachToDlgItem(kPlaceholder + 1, dialog));
     ASSERT_TRUE(tree.AttachToDlgItem(kPlaceholder, dialog));
     EXPECT_EQ(tree.parentWidget(), placeholder);

@@ -81,7 +81,7 @@ TEST_F(UiThemeTest, TreeRowColours)
         {true, false, false, false, false, 16},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(UiTheme::PickTreeItemColor(c.isText, c.selected, c.focused, c.dimmed, c.disabled),
+        EXPECT_EQ(GetUiTheme().PickTreeItemColor(c.isText, c.selected, c.focused, c.dimmed, c.disabled),
                   GetUiTheme().GetColor(c.colour))
             << c.isText << c.selected << c.focused << c.dimmed << c.disabled;
     }

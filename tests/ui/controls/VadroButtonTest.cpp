@@ -43,7 +43,7 @@ constexpr QRgb kBackground = qRgb(10, 200, 30);
 TEST_F(VadroButtonTest, CornersAreCopiedOneToOneWithMagentaTransparent)
 {
     ASSERT_FALSE(strip.isNull());
-    CVadroButton button(1, parent.get());
+    CVadroButton button(GetUiTheme(), 1, parent.get());
     button.resize(120, 40);
     const QImage shot = Shot(button);
     const int w = strip.width() / 4;
@@ -66,7 +66,7 @@ TEST_F(VadroButtonTest, CornersAreCopiedOneToOneWithMagentaTransparent)
 
 TEST_F(VadroButtonTest, EachStateDrawsItsOwnPictureAndDisabledIsNeverHot)
 {
-    CVadroButton button(1, parent.get());
+    CVadroButton button(GetUiTheme(), 1, parent.get());
     button.setGeometry(10, 10, 100, 30);
     parent->show();
     const int w = strip.width() / 4;
@@ -95,7 +95,7 @@ TEST_F(VadroButtonTest, EachStateDrawsItsOwnPictureAndDisabledIsNeverHot)
 
 TEST_F(VadroButtonTest, SameSizeDoesNotPrepareTheSkinAgain)
 {
-    CVadroButton button(1, parent.get());
+    CVadroButton button(GetUiTheme(), 1, parent.get());
     button.resize(80, 24);
     (void)Shot(button);
     const int builds = button.PreparedBuilds();
@@ -112,7 +112,7 @@ TEST_F(VadroButtonTest, IconIsCentredWithoutCaptionAndTopRightWithOne)
 {
     QPixmap red(16, 16);
     red.fill(QColor(255, 0, 0));
-    CVadroButton button(1, parent.get());
+    CVadroButton button(GetUiTheme(), 1, parent.get());
     button.resize(100, 30);
     button.SetIcon(QIcon(red));
     QImage shot = Shot(button);
@@ -133,7 +133,7 @@ TEST_F(VadroButtonTest, IconIsCentredWithoutCaptionAndTopRightWithOne)
 
 TEST_F(VadroButtonTest, CaptionColourAlignmentAndDisabledText)
 {
-    CVadroButton button(1, parent.get());
+    CVadroButton button(GetUiTheme(), 1, parent.get());
     button.setFont(QFont(QStringLiteral("Liberation Sans"), 10));
     button.setText(QStringLiteral("IIII"));
     button.resize(160, 30);
@@ -164,7 +164,7 @@ TEST_F(VadroButtonTest, CaptionColourAlignmentAndDisabledText)
 
 TEST_F(VadroButtonTest, AnswersSizeQueriesForItsOwnIdOnly)
 {
-    CVadroButton button(1, parent.get());
+    CVadroButton button(GetUiTheme(), 1, parent.get());
     SetDlgCtrlID(button, 42);
     button.setText(QStringLiteral("Send"));
     LayoutNotify other;
@@ -181,7 +181,7 @@ TEST_F(VadroButtonTest, AnswersSizeQueriesForItsOwnIdOnly)
     EXPECT_EQ(own.sizeInfo.minWidth, 27);
     EXPECT_EQ(own.sizeInfo.minHeight, 25);
     // A button with neither caption nor image needs nothing.
-    CVadroButton empty(1, parent.get());
+    CVadroButton empty(GetUiTheme(), 1, parent.get());
     EXPECT_EQ(empty.GetIdealSize(), QSize(0, 0));
 }
 
@@ -195,8 +195,8 @@ TEST_F(VadroButtonTest, AnAmpersandMarksTheMnemonicAndIsNeitherPaintedNorMeasure
                     return x;
         return -1;
     };
-    CVadroButton plain(1, parent.get());
-    CVadroButton marked(1, parent.get());
+    CVadroButton plain(GetUiTheme(), 1, parent.get());
+    CVadroButton marked(GetUiTheme(), 1, parent.get());
     for (CVadroButton* button : {&plain, &marked}) {
         button->setFont(QFont(QStringLiteral("Liberation Sans"), 10));
         button->resize(160, 30);

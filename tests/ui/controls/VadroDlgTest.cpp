@@ -123,7 +123,7 @@ TEST_F(VadroDlgTest, StaticsTakeTheDialogColoursAndButtonsItsBrush)
     RegisterTestTemplates();
     CVadroDlg dialog(kPlainTemplate, nullptr);
     dialog.InitDialog();
-    auto* link = new CStaticLink(&dialog);
+    auto* link = new CStaticLink(GetUiTheme(), &dialog);
     link->setText(QStringLiteral("http://example.org"));
     link->setGeometry(10, 70, 150, 20);
     const QColor linkText = link->palette().color(QPalette::WindowText);

@@ -57,7 +57,7 @@ protected:
         SendMouse(viewer, QEvent::MouseButtonRelease, to);
     }
 
-    CViewerCtrl viewer{false};
+    CViewerCtrl viewer{GetUiTheme(), false};
 };
 
 TEST(ViewerResampleTest, EnlargingInterpolatesInFixedPoint)

@@ -65,7 +65,7 @@ QWidget* CAccountMgmtDlg::CreateDlgItem(const DlgItemTemplate& item)
         return list;
     }
     if (item.id == kNewAccountLinkId) {
-        auto* link = new CStaticLink;
+        auto* link = new CStaticLink(Theme());
         link->setText(QString::fromStdString(item.text));
         link->SetClickHandler([this](CStaticLink&, void*) { done(kNewAccount); }, nullptr);
         return link;

@@ -62,7 +62,7 @@ QWidget* CClientLoginDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.kind != DlgItemKind::Custom)
         return CVadroDlg::CreateDlgItem(item);
-    auto* link = new CStaticLink;
+    auto* link = new CStaticLink(Theme());
     link->setText(QString::fromStdString(item.text));
     if (item.id == kOtherAccountLinkId)
         link->SetClickHandler([this](CStaticLink&, void*) { done(kSwitchAccount); }, nullptr);

@@ -11,7 +11,6 @@
 #include "ui/account/windows/ProgramIcon.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
-#include "ui/controls/GroupFrame.h"
 #include "ui/controls/LimitedEdit.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/RichReadDlg.h"
@@ -129,18 +128,15 @@ QWidget* CGuestRegisterDlg::CreateDlgItem(const DlgItemTemplate& item)
     if (const auto limit = EditLimits().find(item.id); limit != EditLimits().end())
         return new CLimitedEdit(limit->second);
     if (item.id == kHowItWorksId || item.id == kBenefitsId) {
-        auto* button = new CVadroButton(1);
+        auto* button = new CVadroButton(Theme(), 1);
         const int bitmap = item.id == kHowItWorksId ? kHowItWorksBitmap : kBenefitsBitmap;
         button->SetBitmap(LoadMaskedPixmap(QStringLiteral(":/bitmaps/%1.png").arg(bitmap)));
         return button;
     }
     if (item.id >= kFirstFrameId && item.id <= kLastFrameId) {
-        const UiTheme& theme = GetUiTheme();
-        auto* frame = new CGroupFrame(theme.GetColor(22), theme.GetColor(24), theme.GetColor(25));
-        frame->setText(QString::fromStdString(item.text));
-        return frame;
+        return MakeGroupFrame(QString::fromStdString(item.text));
     }
-    auto* link = new CStaticLink;
+    auto* link = new CStaticLink(Theme());
     link->setText(QString::fromStdString(item.text));
     if (item.id == kExistingLinkId)
         link->SetClickHandler([this](CStaticLink&, void*) { done(kSignInExisting); }, nullptr);
@@ -165,7 +161,7 @@ bool CGuestRegisterDlg::OnInitDialog()
     else if (!LoadFormatString(header, IDS_REGISTER_INVITED, (alias.empty() ? sender : sender + " (" + alias + ")").c_str()))
         header.clear();
     if (auto* label = qobject_cast<QLabel*>(GetDlgItem(*this, kHeaderId))) {
-        label->setFont(GetUiTheme().GetFont(kHeaderFont));
+        label->setFont(Theme().GetFont(kHeaderFont));
         label->setWordWrap(true);
         label->setText(QString::fromStdString(header));
     }

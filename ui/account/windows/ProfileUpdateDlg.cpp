@@ -57,7 +57,7 @@ CProfileUpdateDlg::~CProfileUpdateDlg()
 QWidget* CProfileUpdateDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == kProgressId)
-        return new CColorProgressCtrl;
+        return new CColorProgressCtrl(Theme());
     return CVadroDlg::CreateDlgItem(item);
 }
 

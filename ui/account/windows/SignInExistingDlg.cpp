@@ -62,7 +62,7 @@ QWidget* CSignInExistingDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.kind != DlgItemKind::Custom)
         return CVadroDlg::CreateDlgItem(item);
-    auto* link = new CStaticLink;
+    auto* link = new CStaticLink(Theme());
     link->setText(QString::fromStdString(item.text));
     link->SetClickHandler(OnWebLinkClicked, WebLinkKindValue(kLostPasswordWebLink));
     return link;

@@ -12,7 +12,6 @@
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbRenderers.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "netcore/shared/NetworkApplication.h"
 #include "ui/albums/FolderFiles.h"
 #include "ui/albums/windows/AlbumFileSelectDlg.h"
@@ -45,7 +44,7 @@ CAddEditAlbumDlg::CAddEditAlbumDlg(bool showFiles, QWidget* parent, CLiveOption*
                 IDB_ALBUM_BANNER),
       m_settings(settings != nullptr ? *settings : GetUserSettings() != nullptr ? *GetUserSettings() : m_ownSettings),
       m_showFiles(showFiles), m_session(m_settings),
-      m_files(CSelfManagedCollection::Create()), m_renderer(std::make_unique<CThumbRenderSmall>())
+      m_files(CSelfManagedCollection::Create()), m_renderer(std::make_unique<CThumbRenderSmall>(Theme()))
 {
     OnCommandId(IDC_VISIBLE_OFFLINE, [this] { OnVisibility(AlbumVisibility::Offline); });
     OnCommandId(IDC_VISIBLE_PUBLIC, [this] { OnVisibility(AlbumVisibility::Public); });

@@ -1,7 +1,6 @@
 #include "ui/albums/windows/AlbumAccessDlg.h"
 
 #include "core/text/StringIds.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "ui/albums/windows/AccessTrees.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/controls/DialogTemplate.h"

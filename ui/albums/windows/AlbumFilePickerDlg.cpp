@@ -78,7 +78,7 @@ CAlbumFilePickerDlg::~CAlbumFilePickerDlg()
 QWidget* CAlbumFilePickerDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == kTreeId)
-        return m_tree = new CAlbumTreeCtrl;
+        return m_tree = new CAlbumTreeCtrl(Theme());
     if (item.id == kListId)
         return m_list = new CThumbCtrl(0);
     return CVadroDlg::CreateDlgItem(item);
@@ -89,7 +89,7 @@ bool CAlbumFilePickerDlg::OnInitDialog()
     CVadroDlg::OnInitDialog();
     if (m_files)
         ClearCollection(m_files, false);
-    m_renderer = CreateThumbRenderer(kThumbStyleMedium);
+    m_renderer = CreateThumbRenderer(Theme(), kThumbStyleMedium);
     m_renderer->SetGreyUnavailableMedia(false);
     (void)m_list->Init(kAlbumPickerCullKey, m_renderer.get(), GetImageDispatch(), nullptr, GetDBDispatch(),
                        dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache()));

@@ -282,7 +282,7 @@ bool CAlbumFileSelectDlg::OnInitDialog()
 
     // Folder list: small, medium, large, largest; then the album list's medium one.
     for (const int style : {1, 2, 3, 4, int{kThumbStyleMedium}})
-        m_renderers.push_back(CreateThumbRenderer(style));
+        m_renderers.push_back(CreateThumbRenderer(Theme(), style));
     auto* const cache = dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache());
     (void)m_folderList->Init(kFileSelectCullKey, FolderRenderer(), GetImageDispatch(), m_folderFiles.get(), GetDBDispatch(),
                              cache);

@@ -131,9 +131,9 @@ bool IsDownloadAlbumKey(const std::string& guid)
 
 } // namespace
 
-CAlbumPane::CAlbumPane(QWidget* parent)
-    : CTitledTreePane(AlbumPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, IDS_ALBUMS_TITLE, EV_UI_ALBUMS_ADD,
-                      EV_UI_ALBUMS_MORE, parent),
+CAlbumPane::CAlbumPane(const UiTheme& theme, QWidget* parent)
+    : CTitledTreePane(theme, AlbumPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, IDS_ALBUMS_TITLE,
+                      EV_UI_ALBUMS_ADD, EV_UI_ALBUMS_MORE, parent),
       m_dragDrop(Tree(), {[this](QTreeWidgetItem* row) { OnDragStart(row); },
                           [this](const QMimeData& mime, QTreeWidgetItem* row, Qt::KeyboardModifiers modifiers) {
                               const int effect = OnDragOver(mime, row, (modifiers & Qt::ControlModifier) != 0);
@@ -455,7 +455,7 @@ void CAlbumPane::PaintGradient(QPainter& painter, const QWidget& onto) const
     if (const auto* const main = FindPaneHost<const IMainPaneHost>(*this))
         extent = main->GetBackgroundRect();
     extent.moveTopLeft(onto.mapFromGlobal(extent.topLeft()));
-    const UiTheme& theme = GetUiTheme();
+    const UiTheme& theme = Theme();
     CGradientFill(extent, theme.GetColor(5), theme.GetColor(6), false).Draw(painter, onto.rect());
 }
 
@@ -464,7 +464,7 @@ void CAlbumPane::paintEvent(QPaintEvent*)
     QPainter painter(this);
     PaintGradient(painter, *this);
     // A one-pixel frame round the tree.
-    painter.setPen(GetUiTheme().GetPen(7));
+    painter.setPen(Theme().GetPen(7));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(Tree().geometry().adjusted(-1, -1, 0, 0));
 }

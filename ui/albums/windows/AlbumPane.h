@@ -68,7 +68,7 @@ public:
     static constexpr int kRemoveAllSearchMenu = 14228;
     static constexpr int kSearchResultMenu = 7137;
 
-    explicit CAlbumPane(QWidget* parent = nullptr);
+    explicit CAlbumPane(const UiTheme& theme, QWidget* parent = nullptr);
     ~CAlbumPane() override;
 
     // Fills the tree and follows the collections of own albums and of the

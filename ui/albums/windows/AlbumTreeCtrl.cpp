@@ -16,7 +16,7 @@ constexpr int kTreeAlbumIcons[] = {6102, 14223, 14187, 14224};
 
 } // namespace
 
-CAlbumTreeCtrl::CAlbumTreeCtrl(QWidget* parent) : CVadroTreeCtrl(parent)
+CAlbumTreeCtrl::CAlbumTreeCtrl(const UiTheme& theme, QWidget* parent) : CVadroTreeCtrl(theme, parent)
 {
     for (const int icon : kTreeAlbumIcons)
         m_images.push_back(LoadIconSized(icon, kTreeIconSize).pixmap(kTreeIconSize, kTreeIconSize));

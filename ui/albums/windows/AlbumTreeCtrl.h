@@ -15,7 +15,7 @@
 class CAlbumTreeCtrl : public CVadroTreeCtrl {
     Q_OBJECT
 public:
-    explicit CAlbumTreeCtrl(QWidget* parent = nullptr);
+    explicit CAlbumTreeCtrl(const UiTheme& theme, QWidget* parent = nullptr);
 
     // The fills, with the model's group flags; each answers 1.
     int ShowGroupAlbums(int groupFlags, const std::string& groupGuid);

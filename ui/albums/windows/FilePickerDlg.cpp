@@ -87,7 +87,7 @@ bool CFilePickerDlg::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
     HideDlgItem(kNewId); // nothing makes folders here
-    m_renderer = CreateThumbRenderer(kThumbStyleMedium);
+    m_renderer = CreateThumbRenderer(Theme(), kThumbStyleMedium);
     (void)m_list->Init(kFilePickerCullKey, m_renderer.get(), GetImageDispatch(), m_collection.get(), GetDBDispatch(),
                        dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache()));
     // Activation ends the dialog as OK does, once the click is handled.

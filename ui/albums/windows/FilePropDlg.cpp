@@ -9,7 +9,6 @@
 #include "database/files/LocalPathCmds.h"
 #include "database/tables/ContentType.h"
 #include "database/tables/Tables.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DisplayFileName.h"

@@ -2,7 +2,6 @@
 
 #include "database/dispatch/DbCall.h"
 #include "database/files/LocalPathCmds.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "platform/qt/QtCallQueue.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 #include "ui/albums/windows/AlbumTemplates.h"
@@ -80,7 +79,7 @@ QWidget* CScanAlbumDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     for (std::size_t slot = 0; slot < kScanPreviewIds.size(); ++slot)
         if (item.id == kScanPreviewIds[slot])
-            return m_previews[slot] = new CStaticPic;
+            return m_previews[slot] = new CStaticPic(Theme());
     if (item.kind == DlgItemKind::Custom)
         return MakeGroupFrame(QString::fromStdString(item.text));
     return CVadroDlg::CreateDlgItem(item);

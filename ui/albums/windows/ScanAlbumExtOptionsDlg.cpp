@@ -3,7 +3,6 @@
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "database/watched/IgnoredFolderFrontEnd.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "app/services/windows/MyListBoxEx.h"
@@ -49,7 +48,7 @@ QWidget* CScanAlbumExtOptionsDlg::CreateDlgItem(const DlgItemTemplate& item)
         return combo;
     }
     if (item.id == IDC_SCAN_IGNORED)
-        return new CMyListBoxEx;
+        return new CMyListBoxEx(Theme());
     if (item.id == IDC_SCAN_IGNORED_BAR)
         return new CListSelectHeader(QString::fromStdString(item.text));
     if (item.kind == DlgItemKind::Custom)

@@ -4,7 +4,6 @@
 #include "core/settings/Prompt.h"
 #include "core/text/StringIds.h"
 #include "imaging/windows/ModalRunner.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "ui/albums/AlbumFileTransfer.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 #include "ui/albums/windows/AlbumAccessDlg.h"

@@ -27,9 +27,9 @@ CSelectAlbumDlg::CSelectAlbumDlg(QWidget* parent, bool includeOffline)
 QWidget* CSelectAlbumDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_SELECT_TREE)
-        return new CAlbumTreeCtrl;
+        return new CAlbumTreeCtrl(Theme());
     if (item.id == IDC_SELECT_PREVIEW)
-        return CStaticThumbPreview::CreateOverCurrentSource(4, 2, 6, 8);
+        return CStaticThumbPreview::CreateOverCurrentSource(Theme(), 4, 2, 6, 8);
     return CVadroDlg::CreateDlgItem(item);
 }
 

@@ -6,7 +6,6 @@
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderCmds.h"
 #include "database/watched/WatchedFolderScan.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "app/services/windows/MyListBoxEx.h"
@@ -38,7 +37,7 @@ CWatchedDlg20::CWatchedDlg20(QWidget* parent, CLiveOption& settings)
 QWidget* CWatchedDlg20::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_WATCHED_LIST)
-        return new CMyListBoxEx;
+        return new CMyListBoxEx(Theme());
     if (item.id == IDC_WATCHED_BAR)
         return new CListSelectHeader(QString::fromStdString(item.text));
     if (item.kind == DlgItemKind::Custom)

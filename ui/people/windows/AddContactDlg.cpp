@@ -9,7 +9,6 @@
 #include "core/text/ContactStringIds.h"
 #include "core/text/StringIds.h"
 #include "imaging/windows/ModalRunner.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "protocol/VNCResult.h"
 #include "ui/controls/DialogTemplate.h"
@@ -101,7 +100,7 @@ QWidget* CAddContactDlg::CreateDlgItem(const DlgItemTemplate& item)
     if (item.id == kByEmail || item.id == kByName)
         return new QRadioButton(QString::fromStdString(item.text));
     if (item.id == kResults)
-        return new CVadroListCtrl;
+        return new CVadroListCtrl(Theme());
     if (item.id == kGroup)
         return MakeGroupFrame(QString::fromStdString(item.text));
     return CVadroDlg::CreateDlgItem(item);

@@ -8,7 +8,6 @@
 #include "database/people/BlockedContactObject.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/Tables.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -66,7 +65,7 @@ CBlockedDlg::~CBlockedDlg() = default;
 QWidget* CBlockedDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == kList)
-        return new CVadroListCtrl;
+        return new CVadroListCtrl(Theme());
     if (item.id == kBlockedGroup)
         return MakeGroupFrame(QString());
     return CVadroDlg::CreateDlgItem(item);

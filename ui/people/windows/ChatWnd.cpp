@@ -134,8 +134,9 @@ std::string DefaultAskLogFile(QWidget* parent, const std::string& initial)
 
 } // namespace
 
-CChatWnd::CChatWnd(const std::string& contactGuid, Services services)
-    : m_contactGuid(contactGuid.substr(0, 32)), m_services(std::move(services)), m_settings(*m_services.settings)
+CChatWnd::CChatWnd(const UiTheme& theme, const std::string& contactGuid, Services services)
+    : m_theme(theme), m_contactGuid(contactGuid.substr(0, 32)), m_services(std::move(services)),
+      m_settings(*m_services.settings)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     IChatSessionHost& host = *this;
@@ -207,10 +208,10 @@ void CChatWnd::BuildControls()
     rows->addLayout(middle, 1);
 
     auto* shareRow = new QHBoxLayout;
-    m_sendAlbum = new CVadroButton(1, central);
+    m_sendAlbum = new CVadroButton(m_theme, 1, central);
     m_sendAlbum->setText(Resource(IDS_CHAT_SEND_ALBUM));
     m_sendAlbum->SetIcon(QIcon(QStringLiteral(":/icons/14076.png")));
-    m_sendFile = new CVadroButton(1, central);
+    m_sendFile = new CVadroButton(m_theme, 1, central);
     m_sendFile->setText(Resource(IDS_CHAT_SEND_FILE));
     m_sendFile->SetIcon(QIcon(QStringLiteral(":/icons/14078.png")));
     connect(m_sendAlbum, &QAbstractButton::clicked, this, [this] { SendAlbum(); });
@@ -227,7 +228,7 @@ void CChatWnd::BuildControls()
     m_input->setMaximumHeight(80);
     m_input->installEventFilter(this);
     inputRow->addWidget(m_input, 1);
-    m_send = new CVadroButton(1, central);
+    m_send = new CVadroButton(m_theme, 1, central);
     m_send->setText(Resource(IDS_CHAT_SEND));
     m_send->setMinimumSize(50, 50);
     connect(m_send, &QAbstractButton::clicked, this, [this] { SendInput(); });
@@ -244,8 +245,8 @@ QWidget* CChatWnd::BuildPictureColumn(QWidget* parent)
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     column->setMinimumWidth(104);
-    const auto picture = [column, layout](const char* text) {
-        auto* view = new CRoundPicture(column);
+    const auto picture = [this, column, layout](const char* text) {
+        auto* view = new CRoundPicture(m_theme, column);
         view->setWindowTitle(QString::fromUtf8(text));
         view->setFixedSize(96, 96);
         layout->addWidget(view, 0, Qt::AlignHCenter);
@@ -253,7 +254,7 @@ QWidget* CChatWnd::BuildPictureColumn(QWidget* parent)
     };
     // Under each picture a button with the profile's icon opens that profile.
     const auto profileButton = [this, column, layout](unsigned tip, auto slot) {
-        auto* button = new CVadroButton(1, column);
+        auto* button = new CVadroButton(m_theme, 1, column);
         button->setFixedSize(96, 22);
         button->SetIcon(QIcon(QStringLiteral(":/icons/6104.png")));
         button->setToolTip(Resource(tip));
@@ -737,9 +738,9 @@ void CChatWnd::ContactRefreshed()
     LoadContactPicture(record != nullptr ? record->AvatarFileGUID.GetValue() : std::string());
 }
 
-CChatWnd* CreateChatWindow(const std::string& contactGuid, CChatWnd::Services services)
+CChatWnd* CreateChatWindow(const UiTheme& theme, const std::string& contactGuid, CChatWnd::Services services)
 {
-    auto* window = new CChatWnd(contactGuid, std::move(services));
+    auto* window = new CChatWnd(theme, contactGuid, std::move(services));
     window->resize(500, 480);
     window->show();
     return window;

@@ -21,6 +21,7 @@ class QLabel;
 class QTextBrowser;
 class QTextEdit;
 class QTimer;
+class UiTheme;
 namespace ccm {
 class request;
 }
@@ -63,7 +64,7 @@ public:
         Clock* clock = nullptr;
     };
 
-    CChatWnd(const std::string& contactGuid, Services services);
+    CChatWnd(const UiTheme& theme, const std::string& contactGuid, Services services);
     ~CChatWnd() override;
     CChatWnd(const CChatWnd&) = delete;
     CChatWnd& operator=(const CChatWnd&) = delete;
@@ -142,6 +143,7 @@ private:
     void SendAndShowInvite(const ccm::SendChatInvite& invite);
     std::string LastAlbum();
 
+    const UiTheme& m_theme;
     const std::string m_contactGuid;
     Services m_services;
     CLiveOption& m_settings;
@@ -174,4 +176,4 @@ private:
 };
 
 // Makes the chat window of the contact, 500 x 480, and shows it.
-CChatWnd* CreateChatWindow(const std::string& contactGuid, CChatWnd::Services services);
+CChatWnd* CreateChatWindow(const UiTheme& theme, const std::string& contactGuid, CChatWnd::Services services);

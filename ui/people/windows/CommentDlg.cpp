@@ -7,7 +7,6 @@
 #include "database/tables/Tables.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/windows/ModalRunner.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "ui/albums/windows/FilePropDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DisplayFileName.h"
@@ -75,7 +74,7 @@ QWidget* CCommentDlg::CreateDlgItem(const DlgItemTemplate& item)
     case kCommentGroup:
         return MakeGroupFrame(QString::fromStdString(item.text));
     case kPicture: {
-        auto* const picture = new CRoundPicture;
+        auto* const picture = new CRoundPicture(Theme());
         connect(picture, &CStaticPic::PictureDoubleClicked, this, [this](const QImage* shown) {
             if (shown != nullptr)
                 ShowFileProperties();

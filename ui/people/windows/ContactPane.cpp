@@ -124,12 +124,12 @@ std::string Setting(const char* name)
 
 } // namespace
 
-CContactPane::CContactPane(QWidget* parent)
-    : CTitledTreePane(ContactPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, IDS_CONTACTS_TITLE, EV_UI_CONTACTS_ADD,
-                      EV_UI_CONTACTS_MORE, parent),
+CContactPane::CContactPane(const UiTheme& theme, QWidget* parent)
+    : CTitledTreePane(theme, ContactPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, IDS_CONTACTS_TITLE,
+                      EV_UI_CONTACTS_ADD, EV_UI_CONTACTS_MORE, parent),
       m_model(std::make_unique<CContactTreeModel>(nullptr, nullptr, nullptr)),
-      m_statusHeader(new CHeaderInfoCtrl(this)),
-      m_inboxHeader(new CHeaderInfoCtrl(this)),
+      m_statusHeader(new CHeaderInfoCtrl(theme, this)),
+      m_inboxHeader(new CHeaderInfoCtrl(theme, this)),
       m_dragDrop(Tree(), {[this](QTreeWidgetItem* row) { OnDragStart(row); },
                           [this](const QMimeData& mime, QTreeWidgetItem* row, Qt::KeyboardModifiers) {
                               return OnDragOver(mime, row) ? Qt::CopyAction : Qt::IgnoreAction;

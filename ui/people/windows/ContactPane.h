@@ -94,7 +94,7 @@ public:
     static constexpr int kAlbumProperties = 10410;
     static constexpr int kPresenceMenu = 7134;
 
-    explicit CContactPane(QWidget* parent = nullptr);
+    explicit CContactPane(const UiTheme& theme, QWidget* parent = nullptr);
     ~CContactPane() override;
 
     // Fills the tree and follows the collections (either may be null) and

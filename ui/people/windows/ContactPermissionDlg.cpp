@@ -7,7 +7,6 @@
 #include "database/people/ContactCmds.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "ui/albums/AlbumTreeModel.h"
 #include "ui/albums/windows/AlbumTreeCtrl.h"
@@ -95,7 +94,7 @@ CContactPermissionDlg::~CContactPermissionDlg() = default;
 QWidget* CContactPermissionDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == kLocalTree || item.id == kGrantedTree || item.id == kViaGroupsTree)
-        return new CAlbumTreeCtrl;
+        return new CAlbumTreeCtrl(Theme());
     if (item.id == kPreview)
         return nullptr; // the preview is left blank
     if (item.id == kGrantedFrame) {
@@ -109,7 +108,7 @@ QWidget* CContactPermissionDlg::CreateDlgItem(const DlgItemTemplate& item)
         return MakeGroupFrame(QString::fromStdString(item.text));
     if (item.id == kAddAlbum || item.id == kRemoveAlbum) {
         // Narrow and tall between the trees: the captions wrap.
-        auto* const button = new CVadroButton(1);
+        auto* const button = new CVadroButton(Theme(), 1);
         button->setText(QString::fromStdString(item.text));
         button->SetWordWrap(true);
         return button;

@@ -3,7 +3,6 @@
 #include "app/services/StringResource.h"
 #include "core/text/ContactStringIds.h"
 #include "imaging/windows/ModalRunner.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/VadroListCtrl.h"
@@ -113,7 +112,7 @@ CGroupMgrDlg::~CGroupMgrDlg() = default;
 QWidget* CGroupMgrDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == kGroups || item.id == kContacts || item.id == kMembers)
-        return new CVadroListCtrl;
+        return new CVadroListCtrl(Theme());
     if (item.kind == DlgItemKind::Custom)
         return MakeGroupFrame(QString::fromStdString(item.text));
     return CVadroDlg::CreateDlgItem(item);

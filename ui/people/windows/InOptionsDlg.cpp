@@ -2,7 +2,6 @@
 
 #include "core/settings/LiveOption.h"
 #include "netcore/shared/NetworkApplication.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 

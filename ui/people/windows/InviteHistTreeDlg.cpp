@@ -92,7 +92,7 @@ QWidget* CInviteHistTreeDlg::CreateDlgItem(const DlgItemTemplate& item)
         return edit;
     }
     if (item.id == IDC_PREVIEW)
-        return CStaticThumbPreview::CreateOverCurrentSource(4, 2, 2, 4);
+        return CStaticThumbPreview::CreateOverCurrentSource(Theme(), 4, 2, 2, 4);
     return CVadroDlg::CreateDlgItem(item);
 }
 
@@ -119,7 +119,7 @@ bool CInviteHistTreeDlg::OnInitDialog()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (const int icon : {6128, 6127, 6120, 14112, 14128, 14130, 14144})
         m_images.push_back(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(icon)));
-    m_tree = new CTreeListCtrl;
+    m_tree = new CTreeListCtrl(Theme());
     (void)m_tree->AttachToDlgItem(IDC_TREE, *this);
     (void)m_tree->SetImageList(&m_images, CTreeListCtrl::ImageListKind::Normal);
     m_tree->SetSortCallback(CompareHistoryItems);

@@ -13,7 +13,6 @@
 #include "database/people/BlockedContacts.h"
 #include "database/people/PeopleFunctions.h"
 #include "database/tables/Tables.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "imaging/windows/ModalRunner.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/OnlineStatus.h"
@@ -130,10 +129,10 @@ CNewInboxDlg::~CNewInboxDlg()
 
 QWidget* CNewInboxDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
-    const UiTheme& theme = GetUiTheme();
+    const UiTheme& theme = Theme();
     switch (item.id) {
     case kList:
-        return new CVadroListCtrl;
+        return new CVadroListCtrl(Theme());
     case kInboxGroup:
         return MakeGroupFrame(QString());
     case kText:
@@ -143,7 +142,7 @@ QWidget* CNewInboxDlg::CreateDlgItem(const DlgItemTemplate& item)
         return edit;
     }
     case kPicture: {
-        auto* const picture = new CRoundPicture;
+        auto* const picture = new CRoundPicture(Theme());
         // A double click on the commented file's picture opens the file.
         connect(picture, &CStaticPic::PictureDoubleClicked, this, [this](const QImage* shown) {
             IThumbPreviewSource* const previews = CurrentInstance<IThumbPreviewSource>::Get();
@@ -153,7 +152,7 @@ QWidget* CNewInboxDlg::CreateDlgItem(const DlgItemTemplate& item)
         return picture;
     }
     case kHint: {
-        auto* const hint = new CLabel;
+        auto* const hint = new CLabel(Theme());
         hint->SetBold(true).SetFontSize(14).SetTextColor(theme.GetColor(37)).SetBkColor(theme.GetColor(22));
         return hint;
     }

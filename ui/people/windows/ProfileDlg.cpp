@@ -93,7 +93,7 @@ void CProfileDlg::SetContact(const std::string& contactGuid, const std::string& 
 QWidget* CProfileDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == kAliasLabelId || item.id == kUserLabelId)
-        return new CLabel;
+        return new CLabel(Theme());
     if (item.id == kPictureId) {
         auto* picture = new QLabel;
         picture->setAlignment(Qt::AlignCenter);

@@ -94,7 +94,7 @@ void CQuickShareDlg::SetRecipient(const ShareRecipient& row)
 QWidget* CQuickShareDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_RECIPIENTS)
-        return new CVadroListCtrl;
+        return new CVadroListCtrl(Theme());
     if (item.id == IDC_MESSAGE) {
         auto* edit = new QPlainTextEdit;
         connect(edit, &QPlainTextEdit::textChanged, edit, [edit] {
@@ -106,7 +106,7 @@ QWidget* CQuickShareDlg::CreateDlgItem(const DlgItemTemplate& item)
         return edit;
     }
     if (item.id == IDC_PREVIEW)
-        return CStaticThumbPreview::CreateOverCurrentSource(8, 1, 6, 8);
+        return CStaticThumbPreview::CreateOverCurrentSource(Theme(), 8, 1, 6, 8);
     return CVadroDlg::CreateDlgItem(item);
 }
 

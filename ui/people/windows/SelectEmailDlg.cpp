@@ -3,7 +3,6 @@
 #include "core/text/StringIds.h"
 #include "database/people/PeopleFunctions.h"
 #include "imaging/windows/ModalRunner.h"
-#include "imaging/windows/WatermarkTemplates.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -93,7 +92,7 @@ CSelectEmailDlg::CSelectEmailDlg(QWidget* parent, std::map<std::string, EmailLis
 QWidget* CSelectEmailDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_ADDRESSES || item.id == IDC_RECIPIENTS)
-        return new CVadroListCtrl;
+        return new CVadroListCtrl(Theme());
     if (item.kind == DlgItemKind::Custom)
         return MakeGroupFrame(QString::fromStdString(item.text));
     return CVadroDlg::CreateDlgItem(item);

@@ -64,7 +64,7 @@ CSimpleSelectEmailDlg::CSimpleSelectEmailDlg(QWidget* parent, std::map<std::stri
 QWidget* CSimpleSelectEmailDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_ADDRESSES)
-        return new CVadroListCtrl;
+        return new CVadroListCtrl(Theme());
     return CVadroDlg::CreateDlgItem(item);
 }
 

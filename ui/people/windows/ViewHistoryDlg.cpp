@@ -107,15 +107,15 @@ CViewHistoryDlg::~CViewHistoryDlg()
 QWidget* CViewHistoryDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_ALBUMS || item.id == IDC_FILES || item.id == IDC_VIEWERS)
-        return new CVadroListCtrl;
+        return new CVadroListCtrl(Theme());
     if (item.id == IDC_SORT)
         return new QComboBox;
     if (item.id == IDC_ALBUM_PREVIEW)
-        return CStaticThumbPreview::CreateOverCurrentSource(4, 2, 2, 4);
+        return CStaticThumbPreview::CreateOverCurrentSource(Theme(), 4, 2, 2, 4);
     if (item.id == IDC_FILE_PICTURE) {
         if (m_previews == nullptr)
             return nullptr; // the place stays blank
-        auto* const picture = new CRoundPicture;
+        auto* const picture = new CRoundPicture(Theme());
         connect(picture, &CStaticPic::PictureDoubleClicked, this, [this](const QImage* shown) {
             if (shown != nullptr && !m_fileGuid.empty())
                 m_previews->OpenItemViewer(*this, m_fileGuid);

@@ -2,6 +2,7 @@
 #include "core/live/LiveEvent.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/BitmapTabCtrl.h"
+#include "ui/controls/UiTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ protected:
 
 TEST_F(ActivityPaneTest, TabsByOrderAndPackagesByDisplayOrder)
 {
-    CActivityPane pane(source);
+    CActivityPane pane(GetUiTheme(), source);
     EXPECT_EQ(TabLabels(pane.Tabs()), (std::vector<std::string>{"Create", "Share", "Print"}));
     EXPECT_EQ(pane.NavigationStack(), std::deque<int>{12});
     // The package without an icon is shown and the ones after it too.
@@ -79,7 +80,7 @@ TEST_F(ActivityPaneTest, TabsByOrderAndPackagesByDisplayOrder)
 
 TEST_F(ActivityPaneTest, ClicksRunPackagesAndDoubleClicksOpenPlacements)
 {
-    CActivityPane pane(source);
+    CActivityPane pane(GetUiTheme(), source);
     QListWidget& list = pane.List();
     emit list.itemClicked(list.item(2)); // "Cards"
     emit list.itemClicked(list.item(0)); // "More": a single click does nothing
@@ -98,7 +99,7 @@ TEST_F(ActivityPaneTest, ClicksRunPackagesAndDoubleClicksOpenPlacements)
 
 TEST_F(ActivityPaneTest, CollapseAndTabClicks)
 {
-    CActivityPane pane(source);
+    CActivityPane pane(GetUiTheme(), source);
     EXPECT_EQ(pane.GetDesiredHeight(), 115);
     pane.SetCollapsed(true);
     EXPECT_TRUE(pane.IsCollapsed());
@@ -116,7 +117,7 @@ TEST_F(ActivityPaneTest, CollapseAndTabClicks)
 
 TEST_F(ActivityPaneTest, PlacementChangesRebuildTabsAndAddOnlyToTheShownPlacement)
 {
-    CActivityPane pane(source);
+    CActivityPane pane(GetUiTheme(), source);
     source.placements[13] = {13, 7, "Extra", {}, {}};
     source.placements[1].children.push_back(13);
     source.packages[104] = {"Stickers", 3, QPixmap()};
@@ -135,7 +136,7 @@ TEST_F(ActivityPaneTest, PlacementChangesRebuildTabsAndAddOnlyToTheShownPlacemen
 TEST_F(ActivityPaneTest, WithoutActivitiesThereIsNothingUntilTheyAppear)
 {
     source.placements[-1].children.clear();
-    CActivityPane pane(source);
+    CActivityPane pane(GetUiTheme(), source);
     EXPECT_EQ(pane.Tabs().GetTabCount(), 0);
     EXPECT_EQ(pane.List().count(), 0);
     source.placements[-1].children.push_back(1);

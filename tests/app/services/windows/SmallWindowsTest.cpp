@@ -15,6 +15,7 @@
 #include "ui/controls/RtfViewCtrl.h"
 #include "ui/controls/ShellBrowseDlg.h"
 #include "ui/controls/ShellTreeCtrl.h"
+#include "ui/controls/UiTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST(SmallWindowsTest, FolderListPutsTheChosenFolderIntoTheEditor)
     std::filesystem::create_directories(pictures);
     FolderPicker member;
     const CurrentInstance<IModalRunner>::Scope runner(member);
-    CMyListBoxEx list;
+    CMyListBoxEx list(GetUiTheme());
     list.CreateEditors();
     list.show();
     list.BeginEdit(0);

@@ -1,5 +1,6 @@
 #include "app/services/windows/StaticThumbPreview.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ protected:
     }
     QApplication& app = TestApp();
     FakeSource source;
-    CStaticThumbPreview preview{source};
+    CStaticThumbPreview preview{GetUiTheme(), source};
 };
 
 TEST_F(StaticThumbPreviewTest, NineFilesInFourByTwoMakeTwoPages)

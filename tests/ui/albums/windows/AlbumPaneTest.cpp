@@ -201,7 +201,7 @@ protected:
     const std::unique_ptr<CSelfManagedCollection> m_viewer{CSelfManagedCollection::Create("AlbumPaneViewer")};
     const std::unique_ptr<CSelfManagedCollection> m_searchResults{CSelfManagedCollection::Create("AlbumPaneSearch")};
     RecordingCommands m_commands;
-    CAlbumPane m_pane;
+    CAlbumPane m_pane{GetUiTheme()};
     ScriptedPromptView m_view;
     CPrompter m_prompter{m_view, &m_identity.options};
     CurrentInstance<CPrompter>::Scope m_prompterScope{m_prompter};

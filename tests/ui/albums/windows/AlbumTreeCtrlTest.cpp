@@ -1,6 +1,7 @@
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
 #include "ui/albums/windows/AlbumTreeCtrl.h"
+#include "ui/controls/UiTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ protected:
 
 TEST_F(AlbumTreeCtrlTest, RowsMapBackToAlbumsAndKeepWhatWasOpened)
 {
-    CAlbumTreeCtrl tree;
+    CAlbumTreeCtrl tree(GetUiTheme());
     ASSERT_EQ(tree.ShowOwnAlbums(CAlbumTreeModel::kPublicGroup | CAlbumTreeModel::kPrivateGroup), 1);
     ASSERT_EQ(tree.topLevelItemCount(), 2);
     EXPECT_EQ(tree.topLevelItem(1)->text(0).toStdString(), "Private Albums");

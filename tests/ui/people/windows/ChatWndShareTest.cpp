@@ -1,6 +1,7 @@
 // The protocol's headers first: they name a parameter as Qt's keyword
 // macros do ("slots").
 #include "tests/ui/people/ChatTestSupport.h"
+#include "ui/controls/UiTheme.h"
 
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
@@ -67,7 +68,7 @@ protected:
         CChatWnd::Services services;
         services.settings = &m_settings;
         services.pickerFiles = m_files.get();
-        m_window = CreateChatWindow(kContact2, std::move(services));
+        m_window = CreateChatWindow(GetUiTheme(), kContact2, std::move(services));
     }
     void TearDown() override
     {

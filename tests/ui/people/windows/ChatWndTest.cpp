@@ -1,6 +1,7 @@
 // The protocol's headers first: they name a parameter as Qt's keyword
 // macros do ("slots").
 #include "tests/ui/people/ChatTestSupport.h"
+#include "ui/controls/UiTheme.h"
 
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
@@ -123,7 +124,7 @@ protected:
             return (m_dir / "chat.txt").string();
         };
         services.closed = [this](const std::string& guid) { m_closed.push_back(guid); };
-        m_window = CreateChatWindow(kBob, std::move(services));
+        m_window = CreateChatWindow(GetUiTheme(), kBob, std::move(services));
         return *m_window;
     }
     static void Press(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,

@@ -65,7 +65,7 @@ protected:
 
     CContactPane& Open()
     {
-        m_pane = std::make_unique<CContactPane>();
+        m_pane = std::make_unique<CContactPane>(GetUiTheme());
         ContactPaneActions actions;
         actions.openChat = [this](const std::string& guid) { m_chats.push_back(guid); };
         actions.quickShare = [this](QWidget*, const std::string& album, const ShareRecipient& recipient) {

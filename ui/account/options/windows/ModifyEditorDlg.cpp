@@ -6,9 +6,7 @@
 #include "ui/account/options/ExternalEditors.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
-#include "ui/controls/GroupFrame.h"
 #include "ui/controls/MessageDlg.h"
-#include "ui/controls/UiTheme.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -101,10 +99,7 @@ QWidget* CModifyEditorDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id != kFrameId)
         return CVadroDlg::CreateDlgItem(item);
-    const UiTheme& theme = GetUiTheme();
-    auto* frame = new CGroupFrame(theme.GetColor(22), theme.GetColor(24), theme.GetColor(25));
-    frame->setText(QString::fromStdString(item.text));
-    return frame;
+    return MakeGroupFrame(QString::fromStdString(item.text));
 }
 
 bool CModifyEditorDlg::OnInitDialog()

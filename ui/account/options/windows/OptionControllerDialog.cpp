@@ -63,7 +63,7 @@ bool COptionControllerDialog::OnInitDialog()
     CVadroDlg::OnInitDialog();
     HideDlgItem(kTreePlaceholderId);
     HideDlgItem(kPagePlaceholderId);
-    m_tree = new CVadroTreeCtrl(this);
+    m_tree = new CVadroTreeCtrl(Theme(), this);
     m_tree->setGeometry(GetDlgItemRect(kTreePlaceholderId));
     m_tree->setRootIsDecorated(true);
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

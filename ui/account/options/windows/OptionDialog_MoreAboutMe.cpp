@@ -63,7 +63,7 @@ COptionDialog_MoreAboutMe::COptionDialog_MoreAboutMe(CLiveOption& options)
 QWidget* COptionDialog_MoreAboutMe::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == kPictureId)
-        return new CStaticPic;
+        return new CStaticPic(Theme());
     return COptionDialog::CreateDlgItem(item);
 }
 

@@ -6,8 +6,6 @@
 #include "ui/account/options/windows/SpeedList.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
-#include "ui/controls/GroupFrame.h"
-#include "ui/controls/UiTheme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,12 +73,8 @@ CTransHelperDlg::CTransHelperDlg(CLiveOption& userSettings, bool asking, QWidget
 
 QWidget* CTransHelperDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
-    if (item.id == kPictureFrameId || item.id == kSpeedFrameId) {
-        const UiTheme& theme = GetUiTheme();
-        auto* frame = new CGroupFrame(theme.GetColor(22), theme.GetColor(24), theme.GetColor(25));
-        frame->setText(QString::fromStdString(item.text));
-        return frame;
-    }
+    if (item.id == kPictureFrameId || item.id == kSpeedFrameId)
+        return MakeGroupFrame(QString::fromStdString(item.text));
     if (item.id == kSpeedListId)
         return new QComboBox;
     return CVadroDlg::CreateDlgItem(item);

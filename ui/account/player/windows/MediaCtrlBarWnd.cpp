@@ -77,9 +77,9 @@ constexpr Faces kPlayFaces{{{14250, 15011}, {15009, 15012}, {15010, 15013}}}; //
 constexpr Faces kStopFaces{{{15014, 0}, {15015, 0}, {15016, 0}}};
 constexpr Faces kMuteFaces{{{15017, 15020}, {15018, 15021}, {15019, 15022}}}; // muted, sound
 
-CBmpButtonWnd* MakeButton(QWidget* parent, const Faces& faces, QSize size)
+CBmpButtonWnd* MakeButton(const UiTheme& theme, QWidget* parent, const Faces& faces, QSize size)
 {
-    auto* button = new CBmpButtonWnd(GetUiTheme().GetColor(5), parent);
+    auto* button = new CBmpButtonWnd(theme, theme.GetColor(5), parent);
     button->setFixedSize(size);
     button->ClearImages();
     for (int state = 0; state < CBmpButtonWnd::kStateCount; ++state)
@@ -95,9 +95,9 @@ constexpr std::array<int, CBmpSliderWnd::kPieceCount> kSliderPieces{25029, 25030
 
 // A slider on the bar's colour with the pictures at the thumb's height, the
 // track that much inset from top and bottom.
-CBmpSliderWnd* MakeSlider(QWidget* parent, int thumbHeight, int trackInset)
+CBmpSliderWnd* MakeSlider(const UiTheme& theme, QWidget* parent, int thumbHeight, int trackInset)
 {
-    auto* slider = new CBmpSliderWnd(GetUiTheme().GetColor(5), parent);
+    auto* slider = new CBmpSliderWnd(theme, theme.GetColor(5), parent);
     (void)slider->LoadImages(thumbHeight, trackInset, kSliderPieces); // without pictures it shows its colour
     return slider;
 }
@@ -112,12 +112,12 @@ void SelectFace(CBmpButtonWnd& button, unsigned face)
 
 } // namespace
 
-CMediaCtrlBarWnd::CMediaCtrlBarWnd(MediaPlayback*& playback, QWidget* parent)
+CMediaCtrlBarWnd::CMediaCtrlBarWnd(const UiTheme& theme, MediaPlayback*& playback, QWidget* parent)
     : QWidget(parent), m_table(BarTable()), m_winMgr(m_table.data()), m_playback(playback),
       m_info(new CMediaInfoWnd(this)),
-      m_play(MakeButton(this, kPlayFaces, {28, 28})), m_stop(MakeButton(this, kStopFaces, {24, 24})),
-      m_mute(MakeButton(this, kMuteFaces, {19, 18})), m_seek(MakeSlider(this, 15, 3)),
-      m_volume(MakeSlider(this, 10, 2))
+      m_play(MakeButton(theme, this, kPlayFaces, {28, 28})), m_stop(MakeButton(theme, this, kStopFaces, {24, 24})),
+      m_mute(MakeButton(theme, this, kMuteFaces, {19, 18})), m_seek(MakeSlider(theme, this, 15, 3)),
+      m_volume(MakeSlider(theme, this, 10, 2))
 {
     m_mute->SetToggle(true);
     m_seek->setMinimumHeight(15);

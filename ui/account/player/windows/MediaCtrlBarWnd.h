@@ -12,6 +12,7 @@ class CBmpButtonWnd;
 class CBmpSliderWnd;
 class CMediaInfoWnd;
 class MediaPlayback;
+class UiTheme;
 
 // The bottom of the player (child 59651): the seek slider across the bar,
 // play/pause, stop and mute, the volume slider and the information strip.
@@ -26,7 +27,7 @@ public:
     static constexpr int kSeekId = 59653;
     static constexpr int kVolumeId = 59654;
 
-    CMediaCtrlBarWnd(MediaPlayback*& playback, QWidget* parent);
+    CMediaCtrlBarWnd(const UiTheme& theme, MediaPlayback*& playback, QWidget* parent);
 
     void SetMute(bool muted);
     void ToggleMute();

@@ -94,7 +94,8 @@ RefPtr<CLiveEvent> ReplyEvent(const char* name)
 
 } // namespace
 
-CMediaPlayerWnd::CMediaPlayerWnd(Clock& clock, std::unique_ptr<IScreenSaver> screenSaver, const Options& options)
+CMediaPlayerWnd::CMediaPlayerWnd(const UiTheme& theme, Clock& clock, std::unique_ptr<IScreenSaver> screenSaver,
+                                 const Options& options)
     : m_clock(clock), m_options(options), m_view(nullptr), m_sponsorBar(nullptr), m_sponsorLink(nullptr), m_bar(nullptr),
       m_screenSaver(std::move(screenSaver)), m_screenSaverSetting(*m_screenSaver)
 {
@@ -102,13 +103,13 @@ CMediaPlayerWnd::CMediaPlayerWnd(Clock& clock, std::unique_ptr<IScreenSaver> scr
     auto* central = new QWidget(this);
     m_view = new CMediaPlayerViewWnd(*this, central);
     m_sponsorBar = new QWidget(central);
-    m_sponsorLink = new CStaticLink(m_sponsorBar);
+    m_sponsorLink = new CStaticLink(theme, m_sponsorBar);
     m_sponsorLink->setAlignment(Qt::AlignCenter);
     auto* sponsorLayout = new QVBoxLayout(m_sponsorBar);
     sponsorLayout->setContentsMargins(0, 3, 0, 0); // the link below a 3-pixel gap
     sponsorLayout->addWidget(m_sponsorLink);
     m_sponsorBar->setFixedHeight(0);
-    m_bar = new CMediaCtrlBarWnd(m_playbackPointer, central);
+    m_bar = new CMediaCtrlBarWnd(theme, m_playbackPointer, central);
     m_bar->setFixedHeight(m_bar->GetBarHeight());
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);

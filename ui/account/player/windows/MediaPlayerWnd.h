@@ -25,6 +25,7 @@ class QAction;
 class QMenu;
 class QWidget;
 class CStaticLink;
+class UiTheme;
 
 namespace platform {
 class QtCallQueue;
@@ -56,7 +57,8 @@ public:
         bool muted = false;
     };
 
-    CMediaPlayerWnd(Clock& clock, std::unique_ptr<IScreenSaver> screenSaver, const Options& options);
+    CMediaPlayerWnd(const UiTheme& theme, Clock& clock, std::unique_ptr<IScreenSaver> screenSaver,
+                    const Options& options);
     ~CMediaPlayerWnd() override;
 
     void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }

@@ -29,10 +29,10 @@ std::vector<LayoutEntry> SearchPaneTable()
 
 } // namespace
 
-CSearchPane::CSearchPane(QWidget* parent, ISearchBarHost* host)
-    : QWidget(parent), m_ownHost(host ? nullptr : std::make_unique<CSessionSearchBarHost>()),
+CSearchPane::CSearchPane(const UiTheme& theme, QWidget* parent, ISearchBarHost* host)
+    : QWidget(parent), m_theme(theme), m_ownHost(host ? nullptr : std::make_unique<CSessionSearchBarHost>()),
       m_table(SearchPaneTable()), m_winMgr(m_table.data()),
-      m_bar(new CSimpleSearchDlg(host ? *host : *m_ownHost, this))
+      m_bar(new CSimpleSearchDlg(theme, host ? *host : *m_ownHost, this))
 {
     SetDlgCtrlID(*m_bar, kSearchBarId);
 }
@@ -77,7 +77,6 @@ void CSearchPane::resizeEvent(QResizeEvent* event)
 void CSearchPane::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const UiTheme& theme = GetUiTheme();
     const QRect client = rect();
     const QRect bar = m_bar->geometry();
     const QRect frame(client.left(), bar.top(), client.width() - 1, client.height() - 4 - bar.top() - 1);
@@ -85,9 +84,9 @@ void CSearchPane::paintEvent(QPaintEvent*)
     outside -= QRegion(frame.adjusted(0, 0, 1, 1));
     painter.setClipRegion(outside);
     // Direction 0 of the theme's gradients runs from left to right.
-    CGradientFill(client, theme.GetColor(5), theme.GetColor(6), true).Draw(painter, client);
+    CGradientFill(client, m_theme.GetColor(5), m_theme.GetColor(6), true).Draw(painter, client);
     painter.setClipping(false);
-    painter.setPen(theme.GetColor(7));
-    painter.setBrush(theme.GetColor(22));
+    painter.setPen(m_theme.GetColor(7));
+    painter.setBrush(m_theme.GetColor(22));
     painter.drawRect(frame);
 }

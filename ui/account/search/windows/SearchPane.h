@@ -9,6 +9,7 @@
 #include <vector>
 
 class CSimpleSearchDlg;
+class UiTheme;
 class ISearchBarHost;
 
 // The search pane of the workspace, above the title strip: collapsed (no
@@ -20,7 +21,7 @@ public:
     static constexpr int kSearchBarId = 59730;
 
     // Without a host the bar searches in the program's session.
-    explicit CSearchPane(QWidget* parent = nullptr, ISearchBarHost* host = nullptr);
+    explicit CSearchPane(const UiTheme& theme, QWidget* parent = nullptr, ISearchBarHost* host = nullptr);
     ~CSearchPane() override;
 
     bool IsCollapsed() const { return m_collapsed; }
@@ -39,6 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const UiTheme& m_theme;
     std::unique_ptr<ISearchBarHost> m_ownHost;
     std::vector<LayoutEntry> m_table;
     CWinMgr m_winMgr;

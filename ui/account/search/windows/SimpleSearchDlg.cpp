@@ -31,13 +31,13 @@ void FitToText(QWidget* widget)
 
 } // namespace
 
-CSimpleSearchDlg::CSimpleSearchDlg(ISearchBarHost& host, QWidget* parent)
+CSimpleSearchDlg::CSimpleSearchDlg(const UiTheme& theme, ISearchBarHost& host, QWidget* parent)
     : QWidget(parent), m_host(host),
       m_myAlbums(Place(new QRadioButton(QStringLiteral("&My albums"), this), kMyAlbumsId, 228, 20, 120, 10)),
       m_publicAlbums(Place(new QRadioButton(QStringLiteral("Project &Tulk public albums"), this), kPublicAlbumsId,
                            228, 35, 120, 10)),
-      m_start(Place(new CVadroButton(1, this), kStartId, 7, 56, 71, 16)),
-      m_clear(Place(new CVadroButton(1, this), kClearId, 82, 56, 50, 16)),
+      m_start(Place(new CVadroButton(theme, 1, this), kStartId, 7, 56, 71, 16)),
+      m_clear(Place(new CVadroButton(theme, 1, this), kClearId, 82, 56, 50, 16)),
       m_text(Place(new QLineEdit(this), kTextId, 7, 19, 199, 12))
 {
     Place(new QLabel(QStringLiteral("File or description contains:"), this), IDC_STATIC, 7, 7, 196, 8);

@@ -6,6 +6,7 @@ class CVadroButton;
 class ISearchBarHost;
 class QLineEdit;
 class QRadioButton;
+class UiTheme;
 
 // The search bar: a text, the choice between the own albums and the
 // network's public albums, and Start and Clear. A modeless child dialog of
@@ -19,7 +20,7 @@ public:
     static constexpr int kStartId = 4033;
     static constexpr int kClearId = 4020;
 
-    CSimpleSearchDlg(ISearchBarHost& host, QWidget* parent = nullptr);
+    CSimpleSearchDlg(const UiTheme& theme, ISearchBarHost& host, QWidget* parent = nullptr);
 
     // Start is enabled with a text, and for the public albums only while
     // signed in; "PublicSearchEnabled" 0 leaves only the own albums.

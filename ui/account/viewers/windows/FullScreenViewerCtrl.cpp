@@ -16,8 +16,8 @@
 
 namespace C = ViewerCmd;
 
-CFullScreenViewerCtrl::CFullScreenViewerCtrl(CImageViewer& viewer, Clock& clock)
-    : CViewerCtrl(true, nullptr), m_viewer(viewer), m_clock(clock),
+CFullScreenViewerCtrl::CFullScreenViewerCtrl(const UiTheme& theme, CImageViewer& viewer, Clock& clock)
+    : CViewerCtrl(theme, true, nullptr), m_viewer(viewer), m_clock(clock),
       m_buttons{{C::kFirst, 8, C::kFirst},
                 {C::kLast, 9, C::kLast},
                 {C::kPrevious, 0, C::kPrevious},
@@ -27,7 +27,7 @@ CFullScreenViewerCtrl::CFullScreenViewerCtrl(CImageViewer& viewer, Clock& clock)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    m_toolbar = std::make_unique<CNavToolBar>(m_buttons, GetUiTheme().GetColor(3), this, this);
+    m_toolbar = std::make_unique<CNavToolBar>(m_buttons, theme.GetColor(3), this, this);
     (void)m_toolbar->Create(QRect(0, 0, 1, 1), false, this);
     m_toolbar->resize(m_toolbar->sizeHint());
     m_toolbar->hide();

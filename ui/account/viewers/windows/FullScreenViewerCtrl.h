@@ -22,7 +22,7 @@ class CFullScreenViewerCtrl : public CViewerCtrl, public IToolBarOwner {
 public:
     static constexpr Clock::Duration kToolbarTime = std::chrono::milliseconds(3000);
 
-    CFullScreenViewerCtrl(CImageViewer& viewer, Clock& clock);
+    CFullScreenViewerCtrl(const UiTheme& theme, CImageViewer& viewer, Clock& clock);
     ~CFullScreenViewerCtrl() override;
 
     void SetBitmap(const Bitmap32* bitmap, bool own, bool fit) override;

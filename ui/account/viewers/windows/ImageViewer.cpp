@@ -61,10 +61,10 @@ const std::vector<int> kNavigationButtons{C::kFirst, C::kPrevious, C::kNext, C::
 
 } // namespace
 
-CImageViewer::CImageViewer(IImageViewerHost& host, Clock& clock, QWidget* parent)
-    : QWidget(parent), m_host(host), m_clock(clock), m_model(host),
-      m_normalView(std::make_unique<CViewerCtrl>(false, this)),
-      m_fullScreenView(std::make_unique<CFullScreenViewerCtrl>(*this, clock)), m_currentView(m_normalView.get()),
+CImageViewer::CImageViewer(const UiTheme& theme, IImageViewerHost& host, Clock& clock, QWidget* parent)
+    : QWidget(parent), m_theme(theme), m_host(host), m_clock(clock), m_model(host),
+      m_normalView(std::make_unique<CViewerCtrl>(theme, false, this)),
+      m_fullScreenView(std::make_unique<CFullScreenViewerCtrl>(theme, *this, clock)), m_currentView(m_normalView.get()),
       m_buttons{{C::kBackToThumbnails, 10, C::kBackToThumbnails},
                 {},
                 {C::kActualSize, 2, C::kActualSize},
@@ -84,7 +84,7 @@ CImageViewer::CImageViewer(IImageViewerHost& host, Clock& clock, QWidget* parent
 {
     RegisterImageViewerMenus();
     setAutoFillBackground(false);
-    m_toolbar = std::make_unique<CNavToolBar>(m_buttons, GetUiTheme().GetColor(0), this, this);
+    m_toolbar = std::make_unique<CNavToolBar>(m_buttons, theme.GetColor(0), this, this);
     (void)m_toolbar->Create(QRect(0, 0, 1, 1), false, this);
     m_toolbar->show();
     const bool smooth = ReadSetting("ResampleQuality", 1) != 0;
@@ -177,7 +177,7 @@ void CImageViewer::paintEvent(QPaintEvent* /*event*/)
     rest -= m_toolbar->geometry();
     rest -= m_normalView->geometry();
     painter.setClipRegion(rest);
-    painter.fillRect(rect(), GetUiTheme().GetColor(1));
+    painter.fillRect(rect(), m_theme.GetColor(1));
 }
 
 void CImageViewer::DetachCollection()

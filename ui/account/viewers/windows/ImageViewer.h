@@ -25,6 +25,7 @@ class CLiveOption;
 class CNavToolBar;
 class CViewerCtrl;
 class IImageViewerHost;
+class UiTheme;
 
 // The window in the middle of the main window that shows one item of a
 // live collection at a time: a picture, or for audio and video an
@@ -43,7 +44,8 @@ public:
 
     // The host stays for the viewer's life; the deferred redraw and the
     // full screen's toolbar run on the clock.
-    explicit CImageViewer(IImageViewerHost& host, Clock& clock = Clock::Real(), QWidget* parent = nullptr);
+    explicit CImageViewer(const UiTheme& theme, IImageViewerHost& host, Clock& clock = Clock::Real(),
+                          QWidget* parent = nullptr);
     ~CImageViewer() override;
 
     // Lets go of the previous collection, puts a cursor on the item of the
@@ -131,6 +133,7 @@ private:
     void KillRedrawTimer();
     std::uint32_t ReadSetting(const char* name, std::uint32_t fallback) const;
 
+    const UiTheme& m_theme;
     IImageViewerHost& m_host;
     Clock& m_clock;
     CImageViewerModel m_model;

@@ -70,7 +70,7 @@ CViewDlg::~CViewDlg() = default;
 bool CViewDlg::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
-    const UiTheme& theme = GetUiTheme();
+    const UiTheme& theme = Theme();
     m_pictureRect = GetDlgItemRect(kPictureArea);
     HideDlgItem(kPictureArea);
     m_picture = new CPLBmpWnd(theme.GetColor(kBackground), true, this);
@@ -93,7 +93,7 @@ bool CViewDlg::OnInitDialog()
     }
 
     const std::string title = LoadStringResource(IDS_AUDIO_FILE_TITLE).value_or("");
-    m_audio = new CFileInfoPanel(theme.GetColor(kBackground), theme.GetColor(kPanelText),
+    m_audio = new CFileInfoPanel(Theme(), theme.GetColor(kBackground), theme.GetColor(kPanelText),
                                  theme.GetColor(kPanelCaption), QString::fromStdString(title), this);
     m_audio->setGeometry(GetDlgItemRect(kAudioArea));
     HideDlgItem(kAudioArea);

@@ -21,6 +21,7 @@
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/StaticLink.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/UrlOpener.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ protected:
         TestApp();
         LoopbackCoreFixture::SetUp();
         Command("ad_reset");
-        player = std::make_unique<CMediaPlayerWnd>(clock, std::make_unique<FakeScreenSaver>(&saverActive),
+        player = std::make_unique<CMediaPlayerWnd>(GetUiTheme(), clock, std::make_unique<FakeScreenSaver>(&saverActive),
                                                    CMediaPlayerWnd::Options{});
         UseAdRunningTime(10);
         SetUrlOpener([this](const QString& url) {

@@ -12,6 +12,7 @@
 #include "ui/account/player/IScreenSaver.h"
 #include "ui/account/player/PlayerCommands.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
+#include "ui/controls/UiTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ protected:
         info.Name.SetValue("movie.mp4");
         info.PathGUID.SetValue(kPath);
         AddLocalFile(info);
-        player = std::make_unique<CMediaPlayerWnd>(Clock::Real(), std::make_unique<NoScreenSaver>(),
+        player = std::make_unique<CMediaPlayerWnd>(GetUiTheme(), Clock::Real(), std::make_unique<NoScreenSaver>(),
                                                    CMediaPlayerWnd::Options{});
     }
 

@@ -20,6 +20,7 @@
 #include "ui/controls/BmpButtonWnd.h"
 #include "ui/controls/BmpSliderWnd.h"
 #include "ui/controls/ScreenMetrics.h"
+#include "ui/controls/UiTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,8 @@ protected:
         TestApp();
         CMediaPlayerWnd::Options options;
         options.zoomState = 2;
-        player = std::make_unique<CMediaPlayerWnd>(Clock::Real(), std::make_unique<FakeScreenSaver>(&saverActive),
-                                                   options);
+        player = std::make_unique<CMediaPlayerWnd>(GetUiTheme(), Clock::Real(),
+                                                   std::make_unique<FakeScreenSaver>(&saverActive), options);
     }
 
     static void Grab(QWidget& widget, const char* name)

@@ -3,6 +3,7 @@
 #include "ui/account/search/windows/SearchPane.h"
 #include "ui/account/search/windows/SimpleSearchDlg.h"
 #include "ui/controls/DialogTemplate.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/WinMgr.h"
 
@@ -49,7 +50,7 @@ void PressEnter(QWidget& widget)
 TEST_F(SearchPaneTest, LayoutQueryAnswersZeroCollapsedAndEightyUnitsOpen)
 {
     QWidget parent;
-    auto* pane = new CSearchPane(&parent, &host);
+    auto* pane = new CSearchPane(GetUiTheme(), &parent, &host);
     LayoutNotify query;
     query.code = WINMGR_SIZE_QUERY;
     ASSERT_TRUE(pane->OnWinMgr(0, query));
@@ -74,7 +75,7 @@ TEST_F(SearchPaneTest, LayoutQueryAnswersZeroCollapsedAndEightyUnitsOpen)
 // can be searched signed out. Enter in an empty field starts nothing.
 TEST_F(SearchPaneTest, StartFollowsTextChoiceAndSignIn)
 {
-    CSimpleSearchDlg bar(host);
+    CSimpleSearchDlg bar(GetUiTheme(), host);
     EXPECT_TRUE(bar.PublicAlbums().isChecked());
     EXPECT_FALSE(bar.StartButton().isEnabled());
 
@@ -107,7 +108,7 @@ TEST_F(SearchPaneTest, PublicSearchDisabledForcesMyAlbums)
 {
     host.publicEnabled = false;
     host.signedIn = true;
-    CSimpleSearchDlg bar(host);
+    CSimpleSearchDlg bar(GetUiTheme(), host);
     EXPECT_FALSE(bar.PublicAlbums().isEnabled());
     EXPECT_FALSE(bar.PublicAlbums().isChecked());
     EXPECT_TRUE(bar.MyAlbums().isChecked());

@@ -27,6 +27,7 @@
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/FileInfoPanel.h"
 #include "tests/support/NullImageViewerHost.h"
+#include "ui/controls/UiTheme.h"
 
 #include <QAction>
 #include <QApplication>
@@ -110,7 +111,7 @@ protected:
         AddFile(3, true, kContentTypeAudio, "");
         CAddOrUpdateTransGuidCmd row(kPublicTop, FileKey(2), kMark);
         ASSERT_TRUE(RunDbCommandNow(row));
-        m_viewer.emplace(m_host, m_clock);
+        m_viewer.emplace(GetUiTheme(), m_host, m_clock);
         m_viewer->resize(800, 600);
         m_viewer->show();
     }
