@@ -42,9 +42,9 @@ QString WithoutFirstAmpersand(QString text)
     return text;
 }
 
-QFont ItemFont(bool isDefault)
+QFont ItemFont(const UiTheme& theme, bool isDefault)
 {
-    QFont font = GetUiTheme().GetFont(0);
+    QFont font = theme.GetFont(0);
     font.setWeight(isDefault ? QFont::Bold : QFont::Normal);
     return font;
 }
@@ -122,7 +122,8 @@ void CMenuXP::PrepareMenu(QWidget* window, QMenu& menu, bool xpStyle, bool menuB
 {
     if (!xpStyle || menuBar)
         return;
-    const int h = QFontMetrics(ItemFont(false)).height();
+    CMenuXPStyle* const style = CMenuXPStyle::Instance();
+    const int h = QFontMetrics(ItemFont(style->Theme(), false)).height();
     const int itemHeight = std::max(h + 2, 16) + 4;
     const int separatorHeight = h / 2 + 2;
     int widestLabel = 0;
@@ -130,7 +131,7 @@ void CMenuXP::PrepareMenu(QWidget* window, QMenu& menu, bool xpStyle, bool menuB
     for (const QAction* action : menu.actions()) {
         if (action->isSeparator())
             continue;
-        const QFontMetrics metrics(ItemFont(IsDefaultItem(*action, menu)));
+        const QFontMetrics metrics(ItemFont(style->Theme(), IsDefaultItem(*action, menu)));
         const QString label = WithoutFirstAmpersand(Label(*action));
         widestLabel = std::max(widestLabel, label.isEmpty() ? 0 : metrics.horizontalAdvance(label));
         const QString shortcut = Shortcut(*action);
@@ -154,8 +155,8 @@ void CMenuXP::PrepareMenu(QWidget* window, QMenu& menu, bool xpStyle, bool menuB
     menu.setProperty(kFramed, framed);
     menu.setAttribute(Qt::WA_TranslucentBackground, framed);
     menu.setContentsMargins(0, 0, framed ? 4 : 0, framed ? 4 : 0);
-    if (menu.style() != CMenuXPStyle::Instance())
-        menu.setStyle(CMenuXPStyle::Instance());
+    if (menu.style() != style)
+        menu.setStyle(style);
     menu.removeEventFilter(&MenuFilter::Instance());
     menu.installEventFilter(&MenuFilter::Instance());
 }
@@ -164,13 +165,14 @@ void CMenuXP::PrepareMenuBar(QWidget& window, QMenuBar& menuBar)
 {
     if (!HasXPStyle(&window))
         return;
-    const QFontMetrics metrics(ItemFont(false));
+    CMenuXPStyle* const style = CMenuXPStyle::Instance();
+    const QFontMetrics metrics(ItemFont(style->Theme(), false));
     for (QAction* action : menuBar.actions()) {
         const QString label = WithoutFirstAmpersand(Label(*action));
         action->setProperty(kItemData, static_cast<std::uint32_t>(metrics.horizontalAdvance(label)) << 16);
     }
     menuBar.setProperty(kOwnerDrawn, true);
-    menuBar.setStyle(CMenuXPStyle::Instance());
+    menuBar.setStyle(style);
 }
 
 bool CMenuXP::IsOwnerDrawn(const QMenu& menu)

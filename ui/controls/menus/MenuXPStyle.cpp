@@ -44,10 +44,10 @@ struct Colours {
     QColor background;
 };
 
-Colours ColoursOf(const QPalette& palette)
+Colours ColoursOf(const QPalette& palette, const UiTheme& theme)
 {
     return {palette.color(QPalette::Highlight), palette.color(QPalette::Button), palette.color(QPalette::Text),
-            palette.color(QPalette::Shadow),    GetUiTheme().GetColor(64),       GetUiTheme().GetColor(65)};
+            palette.color(QPalette::Shadow),    theme.GetColor(64),              theme.GetColor(65)};
 }
 
 // Bands of one colour each from `from` to `to`, as many as the largest
@@ -114,12 +114,17 @@ void DrawPressedBarItem(QPainter& painter, const QRect& r, const Colours& c)
 
 } // namespace
 
-CMenuXPStyle::CMenuXPStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+CMenuXPStyle::CMenuXPStyle(const UiTheme& theme)
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_theme(theme)
+{
+}
 
 CMenuXPStyle* CMenuXPStyle::Instance()
 {
+    // One style serves the menus of every window from the first one prepared,
+    // so it takes the process's theme.
     static CMenuXPStyle* style = [] {
-        auto* created = new CMenuXPStyle;
+        auto* created = new CMenuXPStyle(GetUiTheme());
         created->setParent(qApp);
         return created;
     }();
@@ -188,7 +193,7 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
     if (item == nullptr)
         return QProxyStyle::drawControl(element, option, painter, widget);
-    const Colours c = ColoursOf(option->palette);
+    const Colours c = ColoursOf(option->palette, m_theme);
     const QRect r = option->rect;
     const bool selected = (option->state & State_Selected) != 0;
     const bool enabled = (option->state & State_Enabled) != 0;
@@ -206,7 +211,7 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
         } else {
             painter->fillRect(r, c.face);
         }
-        painter->setFont(GetUiTheme().GetFont(0));
+        painter->setFont(m_theme.GetFont(0));
         painter->setPen(enabled ? c.menuText : ShadeColor(c.face, -18, 0));
         painter->drawText(r.adjusted(0, 0, -4, 0), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
                           item->text);
@@ -288,7 +293,7 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
     const QString label = tab < 0 ? item->text : item->text.left(tab);
     const QString shortcut = tab < 0 ? QString() : item->text.mid(tab + 1);
     if (!label.isEmpty()) {
-        painter->setFont(GetUiTheme().GetFont(0));
+        painter->setFont(m_theme.GetFont(0));
         // The default item in bold, the others in the normal weight.
         const CBoldFontGuard weight(*painter, item->menuItemType == QStyleOptionMenuItem::DefaultItem);
         const CPenGuard pen(*painter, enabled ? c.menuText : ShadeColor(c.face, -18, 0));
@@ -306,7 +311,7 @@ void CMenuXPStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
 {
     if ((element != PE_FrameMenu && element != PE_PanelMenu) || !IsPrepared(widget) || !IsFramed(widget))
         return QProxyStyle::drawPrimitive(element, option, painter, widget);
-    const Colours c = ColoursOf(option->palette);
+    const Colours c = ColoursOf(option->palette, m_theme);
     const QRect full = widget->rect();
     const QRect frame(0, 0, full.width() - 4, full.height() - 4);
     painter->save();

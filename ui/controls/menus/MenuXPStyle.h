@@ -2,6 +2,8 @@
 
 #include <QProxyStyle>
 
+class UiTheme;
+
 // The style of menus prepared by CMenuXP: item sizes from the measured item
 // data, the flat item look with its icon strip, and the pop-up frame with its
 // shadow. Other widgets keep the base style.
@@ -9,6 +11,8 @@ class CMenuXPStyle : public QProxyStyle {
 public:
     // The one instance, owned by the application.
     static CMenuXPStyle* Instance();
+
+    const UiTheme& Theme() const { return m_theme; }
 
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override;
@@ -21,5 +25,7 @@ public:
                   QStyleHintReturn* returnData) const override;
 
 private:
-    CMenuXPStyle();
+    explicit CMenuXPStyle(const UiTheme& theme);
+
+    const UiTheme& m_theme;
 };
