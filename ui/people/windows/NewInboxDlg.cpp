@@ -132,7 +132,7 @@ QWidget* CNewInboxDlg::CreateDlgItem(const DlgItemTemplate& item)
     const UiTheme& theme = Theme();
     switch (item.id) {
     case kList:
-        return new CVadroListCtrl(Theme());
+        return new CVadroListCtrl(theme);
     case kInboxGroup:
         return MakeGroupFrame(QString());
     case kText:
@@ -142,7 +142,7 @@ QWidget* CNewInboxDlg::CreateDlgItem(const DlgItemTemplate& item)
         return edit;
     }
     case kPicture: {
-        auto* const picture = new CRoundPicture(Theme());
+        auto* const picture = new CRoundPicture(theme);
         // A double click on the commented file's picture opens the file.
         connect(picture, &CStaticPic::PictureDoubleClicked, this, [this](const QImage* shown) {
             IThumbPreviewSource* const previews = CurrentInstance<IThumbPreviewSource>::Get();
@@ -152,7 +152,7 @@ QWidget* CNewInboxDlg::CreateDlgItem(const DlgItemTemplate& item)
         return picture;
     }
     case kHint: {
-        auto* const hint = new CLabel(Theme());
+        auto* const hint = new CLabel(theme);
         hint->SetBold(true).SetFontSize(14).SetTextColor(theme.GetColor(37)).SetBkColor(theme.GetColor(22));
         return hint;
     }

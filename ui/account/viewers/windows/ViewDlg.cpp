@@ -93,7 +93,7 @@ bool CViewDlg::OnInitDialog()
     }
 
     const std::string title = LoadStringResource(IDS_AUDIO_FILE_TITLE).value_or("");
-    m_audio = new CFileInfoPanel(Theme(), theme.GetColor(kBackground), theme.GetColor(kPanelText),
+    m_audio = new CFileInfoPanel(theme, theme.GetColor(kBackground), theme.GetColor(kPanelText),
                                  theme.GetColor(kPanelCaption), QString::fromStdString(title), this);
     m_audio->setGeometry(GetDlgItemRect(kAudioArea));
     HideDlgItem(kAudioArea);
