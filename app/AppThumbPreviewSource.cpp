@@ -12,6 +12,7 @@
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DbCall.h"
 #include "database/sqlite/DBQuery.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailImageCache.h"
 #include "imaging/LiveImageCache.h"
@@ -135,9 +136,9 @@ CAppThumbPreviewSource::CAppThumbPreviewSource(IItemViewerOpener& viewer) : m_vi
 
 std::vector<std::string> CAppThumbPreviewSource::AlbumFileKeys(const std::string& albumGuid)
 {
-    std::optional<std::vector<std::string>> keys = DB_Call([&albumGuid] {
+    std::optional<std::vector<std::string>> keys = DB_Call([&albumGuid](CLiveDB& database) {
         std::vector<std::string> found;
-        const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+        const std::unique_ptr<CDBQuery> query = database.NewQuery();
         if (!query || !query->OpenCursorWith(kAlbumFilesSql, {albumGuid}))
             return found;
         while (query->NextRow(nullptr))

@@ -512,10 +512,10 @@ void CMainContainerPane::ReadAlbumFiles(const std::string& albumKey)
     // and adds them when the answer comes back.
     const CollectionSortCallback compare = GetSortCompare(static_cast<int>(ReadSetting("SortBy", 1)));
     (void)DB_CallThen(
-        [albumKey, compare] {
+        [albumKey, compare](CLiveDB& database) {
             FileObjects objects;
             CFetchFilesInAlbumCmd fetch(albumKey, &objects, nullptr);
-            (void)fetch.Execute(); // an album that cannot be read shows as empty
+            (void)fetch.Execute(database); // an album that cannot be read shows as empty
             if (compare)
                 std::stable_sort(objects.begin(), objects.end(), [compare](const auto& a, const auto& b) {
                     return compare(a.get(), b.get(), 0) > 0;

@@ -35,10 +35,10 @@ std::vector<std::thread> g_keepers;
 // copy, so the next play is local.
 void KeepReceivedCopy(const std::string& fileGuid, const std::string& path)
 {
-    const auto record = DB_Call([fileGuid] {
+    const auto record = DB_Call([fileGuid](CLiveDB& database) {
         auto read = std::make_shared<CT_FileInfo>();
         CGetFileInfoCmd command(fileGuid, read.get());
-        (void)command.Execute();
+        (void)command.Execute(database);
         return read;
     });
     // A copy the cache does not take is not left in the temporary folder.

@@ -112,9 +112,9 @@ std::string AddEmptyAlbum(Session& session)
     auto record = std::make_unique<CT_AlbumInfo>();
     FillAlbum(*record, CreateGuidString());
     const std::string guid = record->AlbumGUID.GetValue();
-    Check(DB_Call([&record] {
+    Check(DB_Call([&record](CLiveDB& database) {
               CAddAlbumInfoCmd add(record.get(), kAlbumRootGuid);
-              return add.Execute() != 0;
+              return add.Execute(database) != 0;
           }).value_or(false),
           "an empty album");
     Check(AddRecordObject<CLiveAlbumObject>(*session.albums, std::move(record)) >= 0, "its object");

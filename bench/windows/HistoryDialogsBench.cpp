@@ -80,7 +80,7 @@ void FillRow(CT_Activity& row, int i)
 // The profile's rows in one command (not timed).
 void MakeProfile()
 {
-    const bool made = DB_Call([] {
+    const bool made = DB_Call([](CLiveDB& database) {
                           for (int i = 0; i < kRows; ++i) {
                               CT_Activity row;
                               FillRow(row, i);
@@ -91,7 +91,7 @@ void MakeProfile()
                                                   row.WasPrivate.GetValue(), row.WasAdult.GetValue(),
                                                   row.ContentType.GetValue(), row.FileSize.GetValue(), 0,
                                                   row.ResX.GetValue(), row.ResY.GetValue(), 0);
-                              if (write.Execute() == 0)
+                              if (write.Execute(database) == 0)
                                   return false;
                           }
                           return true;

@@ -129,8 +129,8 @@ public:
 // command; every contact is also a live object, as in a signed-in session.
 void FillProfile(CBaseCollection& contacts)
 {
-    Check(DB_Call([] {
-              const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    Check(DB_Call([](CLiveDB& database) {
+              const std::unique_ptr<CDBQuery> query = database.NewQuery();
               if (!query)
                   return false;
               CT_AlbumInfo album;
@@ -234,8 +234,8 @@ Click ThroughTheDialog(const std::string& folder)
         click.handOver = Seconds(uploads.at - start);
         click.whole = Seconds(end - start);
     }
-    const std::size_t stored = DB_Call([] {
-                                   const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::size_t stored = DB_Call([](CLiveDB& database) {
+                                   const std::unique_ptr<CDBQuery> query = database.NewQuery();
                                    bool failed = false;
                                    if (!query ||
                                        !query->OpenCursorWith("SELECT (SELECT count(*) FROM InviteRecord) + "

@@ -36,6 +36,11 @@ DispatchThread* DispatchThread::Current()
     return t_running;
 }
 
+int DispatchThread::RunCommand(CLiveCmd& command)
+{
+    return command.Execute();
+}
+
 int DispatchThread::Run(std::uintptr_t param)
 {
     auto* const queue = reinterpret_cast<CLiveQueue*>(param);
@@ -60,7 +65,7 @@ int DispatchThread::Run(std::uintptr_t param)
             // executes, and a kept command may be freed by its waiting
             // creator as soon as it has run.
             const std::unique_ptr<CLiveCmd> owned(command->GetAutoDelete() ? command : nullptr);
-            command->Execute();
+            (void)RunCommand(*command);
         }
         EndBatch();
         // Closing only when empty means every command the queue took is run,

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+class CLiveCmd;
 class CLiveQueue;
 
 // The worker of a dispatcher: runs inside a CGrowableThreadPool, takes the
@@ -32,6 +33,11 @@ public:
     bool RunsOnCallingThread() const;
     // The worker whose Run the calling thread is inside; null elsewhere.
     static DispatchThread* Current();
+
+    // Executes one command of this worker's queue, or one run in place on its
+    // thread. A worker that hands its commands what they work on (the
+    // database worker hands database commands its database) overrides it.
+    virtual int RunCommand(CLiveCmd& command);
 
     // Called when more than one further command waits after a take.
     virtual int BeginBatch() { return 1; }

@@ -65,9 +65,11 @@ public:
 
     int Execute() override
     {
-        const int result = m_command.Execute();
+        // The worker running the call hands the command what it works on.
+        DispatchThread* const worker = DispatchThread::Current();
+        const int result = worker ? worker->RunCommand(m_command) : m_command.Execute();
         m_result = result;
-        if (DispatchThread* const worker = DispatchThread::Current())
+        if (worker)
             worker->SettleCall();
         // The waiter may return and free this call at once: nothing of it is
         // touched after the signal.
@@ -280,6 +282,21 @@ bool Dispatcher::RunNowWhile(CLiveCmd& command, const std::function<void()>& mea
     if (result)
         *result = answer;
     SetFailed(false);
+    return true;
+}
+
+bool Dispatcher::RunInPlace(CLiveCmd& command, int* result)
+{
+    DispatchThread* worker = nullptr;
+    {
+        const std::lock_guard members(m_members);
+        worker = m_worker.get();
+    }
+    if (!worker || !worker->RunsOnCallingThread())
+        return false;
+    const int answer = worker->RunCommand(command);
+    if (result)
+        *result = answer;
     return true;
 }
 

@@ -75,6 +75,11 @@ public:
     // does not touch. meanwhile is called also when the command is refused,
     // and must not throw (the command is waited for after it returns).
     [[nodiscard]] bool RunNowWhile(CLiveCmd& command, const std::function<void()>& meanwhile, int* result = nullptr);
+    // In place: on the worker's own thread (inside another of its commands)
+    // runs the command at once as the worker runs its queue's commands. True
+    // once it ran, with what its Execute answered in *result when given;
+    // false on any other thread (then it does not run).
+    [[nodiscard]] bool RunInPlace(CLiveCmd& command, int* result = nullptr);
     // Removes the queued commands whose cull key is key (freeing the ones the
     // dispatcher owns); an empty key removes nothing.
     void CullByKey(const std::string& key);

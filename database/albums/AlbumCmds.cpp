@@ -28,33 +28,31 @@ std::string OwnChildAlbumsSql(const std::string& more)
 } // namespace
 
 CAddAlbumInfoCmd::CAddAlbumInfoCmd(const CT_AlbumInfo* record, std::string parentGuid)
-    : CLiveCmd(kNoCullKey), m_record(record), m_parentGuid(std::move(parentGuid))
+    : m_record(record), m_parentGuid(std::move(parentGuid))
 {
 }
 
-int CAddAlbumInfoCmd::Execute()
+int CAddAlbumInfoCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || !database || !database->Insert(*m_record))
+    if (!m_record || !database.Insert(*m_record))
         return 0;
     CT_AParent parent;
     parent.ChildGUID.SetValue(m_record->AlbumGUID.GetValue());
     parent.ParentGUID.SetValue(m_parentGuid);
-    return database->Insert(parent) ? 1 : 0;
+    return database.Insert(parent) ? 1 : 0;
 }
 
 CFetchAlbumsCmd::CFetchAlbumsCmd(std::string userGuid, std::string machineGuid, CBaseCollection* collection)
-    : CLiveCmd(kNoCullKey), m_userGuid(std::move(userGuid)), m_machineGuid(std::move(machineGuid)),
-      m_collection(collection)
+    : m_userGuid(std::move(userGuid)), m_machineGuid(std::move(machineGuid)), m_collection(collection)
 {
 }
 
-int CFetchAlbumsCmd::Execute()
+int CFetchAlbumsCmd::Execute(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!m_collection || m_userGuid.empty() || m_machineGuid.empty())
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     const CT_AlbumInfo columns;
     if (!query || !query->Select2(columns, &columns.AlbumUserGUID, &columns.AlbumMachineGUID, m_userGuid,
                                   m_machineGuid))
@@ -64,17 +62,16 @@ int CFetchAlbumsCmd::Execute()
 
 CFetchRootAlbumsCmd::CFetchRootAlbumsCmd(std::string userGuid, std::string machineGuid,
                                          std::vector<std::string>* guids)
-    : CLiveCmd(kNoCullKey), m_userGuid(std::move(userGuid)), m_machineGuid(std::move(machineGuid)),
-      m_guids(guids)
+    : m_userGuid(std::move(userGuid)), m_machineGuid(std::move(machineGuid)), m_guids(guids)
 {
 }
 
-int CFetchRootAlbumsCmd::Execute()
+int CFetchRootAlbumsCmd::Execute(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!m_guids || m_userGuid.empty() || m_machineGuid.empty())
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     CT_AlbumInfo album;
     if (!query || !query->OpenCursorWith(OwnChildAlbumsSql(""), {m_userGuid, m_machineGuid, kAlbumRootGuid}))
         return 0;
@@ -91,16 +88,16 @@ int CFetchRootAlbumsCmd::Execute()
 CGetOwnChildAlbumByNameCmd::CGetOwnChildAlbumByNameCmd(std::string userGuid, std::string machineGuid,
                                                        std::string parentGuid, std::string albumName,
                                                        CT_AlbumInfo* record)
-    : CLiveCmd(kNoCullKey), m_userGuid(std::move(userGuid)), m_machineGuid(std::move(machineGuid)),
+    : m_userGuid(std::move(userGuid)), m_machineGuid(std::move(machineGuid)),
       m_parentGuid(std::move(parentGuid)), m_albumName(std::move(albumName)), m_record(record)
 {
 }
 
-int CGetOwnChildAlbumByNameCmd::Execute()
+int CGetOwnChildAlbumByNameCmd::Execute(CLiveDB& database)
 {
     if (!m_record || m_userGuid.empty() || m_machineGuid.empty() || m_parentGuid.empty())
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     const CT_AlbumInfo columns;
     // '=' on text compares bytes: "photos" is not "Photos".
     const std::string sql = OwnChildAlbumsSql(" AND a." + std::string(columns.AlbumName.GetName()) + " = ?") +
@@ -115,40 +112,38 @@ int CGetOwnChildAlbumByNameCmd::Execute()
 }
 
 CGetAlbumInfoFromAlbumGuidCmd::CGetAlbumInfoFromAlbumGuidCmd(std::string albumGuid, CT_AlbumInfo* record)
-    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_record(record)
+    : m_albumGuid(std::move(albumGuid)), m_record(record)
 {
 }
 
-int CGetAlbumInfoFromAlbumGuidCmd::Execute()
+int CGetAlbumInfoFromAlbumGuidCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || m_albumGuid.empty() || !database)
+    if (!m_record || m_albumGuid.empty())
         return 0;
-    return database->SelectOne(*m_record, &m_record->AlbumGUID, m_albumGuid) ? 1 : 0;
+    return database.SelectOne(*m_record, &m_record->AlbumGUID, m_albumGuid) ? 1 : 0;
 }
 
-CUpdateAlbumInfoCmd::CUpdateAlbumInfoCmd(const CT_AlbumInfo* record) : CLiveCmd(kNoCullKey), m_record(record)
+CUpdateAlbumInfoCmd::CUpdateAlbumInfoCmd(const CT_AlbumInfo* record) : m_record(record)
 {
 }
 
-int CUpdateAlbumInfoCmd::Execute()
-{
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || !database)
-        return 0;
-    return database->Update(*m_record, &m_record->AlbumGUID, m_record->AlbumGUID.GetValue()) ? 1 : 0;
-}
-
-CGetNamedAlbumInfoCmd::CGetNamedAlbumInfoCmd(std::string albumName, CT_AlbumInfo* record)
-    : CLiveCmd(kNoCullKey), m_albumName(std::move(albumName)), m_record(record)
-{
-}
-
-int CGetNamedAlbumInfoCmd::Execute()
+int CUpdateAlbumInfoCmd::Execute(CLiveDB& database)
 {
     if (!m_record)
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    return database.Update(*m_record, &m_record->AlbumGUID, m_record->AlbumGUID.GetValue()) ? 1 : 0;
+}
+
+CGetNamedAlbumInfoCmd::CGetNamedAlbumInfoCmd(std::string albumName, CT_AlbumInfo* record)
+    : m_albumName(std::move(albumName)), m_record(record)
+{
+}
+
+int CGetNamedAlbumInfoCmd::Execute(CLiveDB& database)
+{
+    if (!m_record)
+        return 0;
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     CT_AlbumInfo scratch;
     // SelectOne leaves the cursor at the first row again, so the walk below
     // sees every row of the name.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 #include <vector>
@@ -20,10 +20,10 @@ inline constexpr const char* kAlbumRootGuid = "00000000000000000000000000000000"
 
 // INSERT of the album row, then of its AParent row under the parent; no
 // AParent row when the album row was refused. 1 when both ran.
-class CAddAlbumInfoCmd : public CLiveCmd {
+class CAddAlbumInfoCmd : public CDatabaseCmd {
 public:
     CAddAlbumInfoCmd(const CT_AlbumInfo* record, std::string parentGuid);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_AlbumInfo* m_record;
@@ -33,10 +33,10 @@ private:
 // Every album of one user and machine, each as a new album live object added
 // to the collection (which owns it, the object owning its record). Objects
 // added before a failed read stay.
-class CFetchAlbumsCmd : public CLiveCmd {
+class CFetchAlbumsCmd : public CDatabaseCmd {
 public:
     CFetchAlbumsCmd(std::string userGuid, std::string machineGuid, CBaseCollection* collection);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_userGuid;
@@ -46,10 +46,10 @@ private:
 
 // Appends the AlbumGUID of every top-level album of one user and machine to
 // the list.
-class CFetchRootAlbumsCmd : public CLiveCmd {
+class CFetchRootAlbumsCmd : public CDatabaseCmd {
 public:
     CFetchRootAlbumsCmd(std::string userGuid, std::string machineGuid, std::vector<std::string>* guids);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_userGuid;
@@ -63,11 +63,11 @@ private:
 // read into the record; with none the record stays as it was and the answer
 // is still 1. A scan or a watched folder reuses only such an album, never a
 // contact's or a sub-album of the same name.
-class CGetOwnChildAlbumByNameCmd : public CLiveCmd {
+class CGetOwnChildAlbumByNameCmd : public CDatabaseCmd {
 public:
     CGetOwnChildAlbumByNameCmd(std::string userGuid, std::string machineGuid, std::string parentGuid,
                                std::string albumName, CT_AlbumInfo* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_userGuid;
@@ -79,10 +79,10 @@ private:
 
 // The album row of the AlbumGUID read into the record; with no such row the
 // record stays as it was and the answer is still 1.
-class CGetAlbumInfoFromAlbumGuidCmd : public CLiveCmd {
+class CGetAlbumInfoFromAlbumGuidCmd : public CDatabaseCmd {
 public:
     CGetAlbumInfoFromAlbumGuidCmd(std::string albumGuid, CT_AlbumInfo* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_albumGuid;
@@ -91,10 +91,10 @@ private:
 
 // Writes the record over the row of its own AlbumGUID (none matching is a
 // success).
-class CUpdateAlbumInfoCmd : public CLiveCmd {
+class CUpdateAlbumInfoCmd : public CDatabaseCmd {
 public:
     explicit CUpdateAlbumInfoCmd(const CT_AlbumInfo* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_AlbumInfo* m_record;
@@ -102,10 +102,10 @@ private:
 
 // Copies the first local album of the name into the record; with none the
 // record stays as it was and the answer is still 1.
-class CGetNamedAlbumInfoCmd : public CLiveCmd {
+class CGetNamedAlbumInfoCmd : public CDatabaseCmd {
 public:
     CGetNamedAlbumInfoCmd(std::string albumName, CT_AlbumInfo* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_albumName;

@@ -34,15 +34,15 @@ bool AddLinksInOneCommand(const std::string& albumGuid, const std::vector<std::s
 {
     if (OnDatabaseThread())
         return false;
-    const auto added = DB_Call([&albumGuid, &fileGuids, newAlbum, &parentGuid] {
+    const auto added = DB_Call([&albumGuid, &fileGuids, newAlbum, &parentGuid](CLiveDB& database) {
         if (newAlbum) {
             CAddAlbumInfoCmd album(newAlbum, parentGuid);
-            if (!album.Execute())
+            if (!album.Execute(database))
                 return false;
         }
         for (const std::string& fileGuid : fileGuids) {
             CAddFileToAlbumCmd link(albumGuid, fileGuid);
-            (void)link.Execute(); // fails only for a link that is there already
+            (void)link.Execute(database); // fails only for a link that is there already
         }
         return true;
     });
@@ -51,11 +51,11 @@ bool AddLinksInOneCommand(const std::string& albumGuid, const std::vector<std::s
 
 // The FileGUIDs ordered by their files' full local paths, then by FileGUID;
 // false when the paths could not be read. On the database thread.
-bool SortByPath(std::vector<std::string>& fileGuids)
+bool SortByPath(CLiveDB& database, std::vector<std::string>& fileGuids)
 {
     std::vector<std::string> paths;
     CGetFilenamesFromGuidsCmd lookUp(&fileGuids, &paths);
-    if (!lookUp.Execute())
+    if (!lookUp.Execute(database))
         return false;
     // Files without a local path have an empty one and come first.
     std::vector<std::pair<std::string, std::string>> byPath;
@@ -75,10 +75,10 @@ bool DB_AlbumHasFiles(const std::string& albumGuid)
 {
     if (OnDatabaseThread())
         return false;
-    const auto hasFiles = DB_Call([&albumGuid] {
+    const auto hasFiles = DB_Call([&albumGuid](CLiveDB& database) {
         bool found = false;
         CAlbumHasFilesCmd check(albumGuid, &found);
-        return check.Execute() != 0 && found;
+        return check.Execute(database) != 0 && found;
     });
     return hasFiles && *hasFiles;
 }
@@ -97,14 +97,14 @@ bool DB_ReplaceAlbumFileGuids(const std::string& albumGuid, const std::vector<st
 {
     if (albumGuid.empty() || OnDatabaseThread())
         return false;
-    const auto replaced = DB_Call([&albumGuid, &fileGuids] {
+    const auto replaced = DB_Call([&albumGuid, &fileGuids](CLiveDB& database) {
         const CT_AlbumToFiles link;
-        CSimpleDeleteCmd unlink(GetLiveDB(), &link, &link.AlbumGUID, albumGuid);
-        if (unlink.Execute() == 0)
+        CSimpleDeleteCmd unlink(&link, &link.AlbumGUID, albumGuid);
+        if (unlink.Execute(database) == 0)
             return false;
         for (const std::string& fileGuid : fileGuids) {
             CAddFileToAlbumCmd add(albumGuid, fileGuid);
-            (void)add.Execute(); // fails only for a repeated file
+            (void)add.Execute(database); // fails only for a repeated file
         }
         return true;
     });
@@ -122,13 +122,13 @@ bool DB_GetAlbumFileGuids(const std::string& albumGuid, std::vector<std::string>
     if (!fileGuids)
         return false;
     // The links and their paths in one command: one consistent read.
-    auto read = DB_Call([&albumGuid, orderByPath]() -> std::optional<std::vector<std::string>> {
+    auto read = DB_Call([&albumGuid, orderByPath](CLiveDB& database) -> std::optional<std::vector<std::string>> {
         CGuidCache found;
         CFetchFilesInAlbumCmd fetch(albumGuid, &found, nullptr);
-        if (!found.Init() || !fetch.Execute())
+        if (!found.Init() || !fetch.Execute(database))
             return std::nullopt;
         std::vector<std::string> keys = found.GetKeys();
-        if (orderByPath && !SortByPath(keys))
+        if (orderByPath && !SortByPath(database, keys))
             return std::nullopt;
         return keys;
     });

@@ -178,14 +178,14 @@ int DB_DeleteAlbum(const std::string& albumGuid)
 
 int DB_DeleteAlbums(const std::vector<std::string>& albumGuids)
 {
-    return DB_Call([&albumGuids] {
+    return DB_Call([&albumGuids](CLiveDB& database) {
                int deleted = 0;
                const CT_APermit permit;
                for (const std::string& albumGuid : albumGuids) {
                    CDeleteAlbumCmd remove(albumGuid);
-                   if (remove.Execute() == 0)
+                   if (remove.Execute(database) == 0)
                        continue;
-                   (void)DB_DeleteRecordsInNow(GetLiveDB(), &permit, &permit.AlbumGUID, albumGuid);
+                   (void)DB_DeleteRecordsNow(database, &permit, &permit.AlbumGUID, albumGuid);
                    ++deleted;
                }
                return deleted;

@@ -21,9 +21,9 @@ namespace {
 // Calls visit with the ChildGUID of each AParent row of the parent, in row
 // order; false when the select or a read fails (after the rows visited).
 template <class Visit>
-bool ForEachChild(const std::string& parentGuid, Visit visit)
+bool ForEachChild(CLiveDB& database, const std::string& parentGuid, Visit visit)
 {
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     CT_AParent row;
     if (!query || !query->Select(row, &row.ParentGUID, parentGuid))
         return false;
@@ -62,20 +62,20 @@ using PermitEntryPtr = std::unique_ptr<PermitEntry, GlobalBlockFree>;
 } // namespace
 
 CFetchAllChildrenCmd::CFetchAllChildrenCmd(std::string parentGuid, CCacheStringToPtr* children)
-    : CLiveCmd(kNoCullKey), m_children(children), m_parentGuid(std::move(parentGuid))
+    : m_children(children), m_parentGuid(std::move(parentGuid))
 {
 }
 
-int CFetchAllChildrenCmd::Execute()
+int CFetchAllChildrenCmd::Execute(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!m_children || m_parentGuid.empty())
         return 0;
-    const bool read = ForEachChild(m_parentGuid, [this](const std::string& child) {
+    const bool read = ForEachChild(database, m_parentGuid, [this, &database](const std::string& child) {
         auto record = std::make_unique<CT_AlbumInfo>();
         // Inline: a post and wait from the dispatcher thread would wait for itself.
         CGetAlbumInfoFromAlbumGuidCmd lookup(child, record.get());
-        (void)lookup.Execute(); // a child without a row is entered with an empty record
+        (void)lookup.Execute(database); // a child without a row is entered with an empty record
         (void)m_children->AddIfAbsent(child, record.get()); // answers 1
         void* stored = nullptr;
         if (m_children->Map().Lookup(child, stored) && stored == record.get())
@@ -85,16 +85,16 @@ int CFetchAllChildrenCmd::Execute()
 }
 
 CFetchAllChildGuidsCmd::CFetchAllChildGuidsCmd(std::string parentGuid, CFStringList* guids)
-    : CLiveCmd(kNoCullKey), m_parentGuid(std::move(parentGuid)), m_guids(guids)
+    : m_parentGuid(std::move(parentGuid)), m_guids(guids)
 {
 }
 
-int CFetchAllChildGuidsCmd::Execute()
+int CFetchAllChildGuidsCmd::Execute(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!m_guids || m_parentGuid.empty())
         return 0;
-    const bool read = ForEachChild(m_parentGuid, [this](const std::string& child) {
+    const bool read = ForEachChild(database, m_parentGuid, [this](const std::string& child) {
         if (!child.empty())
             (void)m_guids->Add(child); // answers 1
     });
@@ -102,16 +102,16 @@ int CFetchAllChildGuidsCmd::Execute()
 }
 
 CFetchAlbumPermissionsCmd::CFetchAlbumPermissionsCmd(std::string albumGuid, CMapStringToPtr* permits)
-    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_permits(permits)
+    : m_albumGuid(std::move(albumGuid)), m_permits(permits)
 {
 }
 
-int CFetchAlbumPermissionsCmd::Execute()
+int CFetchAlbumPermissionsCmd::Execute(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!m_permits)
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     CT_APermit row;
     if (!query || !query->Select(row, &row.AlbumGUID, m_albumGuid))
         return 0;
@@ -134,23 +134,22 @@ int CFetchAlbumPermissionsCmd::Execute()
     }
 }
 
-CDeleteAlbumCmd::CDeleteAlbumCmd(std::string albumGuid) : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid))
+CDeleteAlbumCmd::CDeleteAlbumCmd(std::string albumGuid) : m_albumGuid(std::move(albumGuid))
 {
 }
 
-int CDeleteAlbumCmd::Execute()
+int CDeleteAlbumCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!database || m_albumGuid.empty() || m_albumGuid == kAlbumRootGuid)
+    if (m_albumGuid.empty() || m_albumGuid == kAlbumRootGuid)
         return 0;
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     // The album and everything below it, each after its parent; the set
     // stops a damaged tree that loops from being walked for ever.
     std::vector<std::string> albums{m_albumGuid};
     std::set<std::string> seen{m_albumGuid};
     for (std::size_t i = 0; i < albums.size(); ++i) {
         const std::string parent = albums[i];
-        const bool read = ForEachChild(parent, [&](const std::string& child) {
+        const bool read = ForEachChild(database, parent, [&](const std::string& child) {
             if (!child.empty() && seen.insert(child).second)
                 albums.push_back(child);
         });
@@ -159,7 +158,7 @@ int CDeleteAlbumCmd::Execute()
     }
     for (auto album = albums.rbegin(); album != albums.rend(); ++album) {
         const bool below = *album != m_albumGuid;
-        if (!DeleteAlbumRows(*database, *album, below))
+        if (!DeleteAlbumRows(database, *album, below))
             return 0;
     }
     return 1;

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 
@@ -17,10 +19,10 @@ class CMapStringToPtr;
 // empty when the child has no AlbumInfo row) stored in the map under the
 // ChildGUID. A child already in the map keeps its record; the map's owner
 // frees the records.
-class CFetchAllChildrenCmd : public CLiveCmd {
+class CFetchAllChildrenCmd : public CDatabaseCmd {
 public:
     CFetchAllChildrenCmd(std::string parentGuid, CCacheStringToPtr* children);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CCacheStringToPtr* m_children;
@@ -29,10 +31,10 @@ private:
 
 // Appends the ChildGUID of every child album of the parent to the list, in
 // row order.
-class CFetchAllChildGuidsCmd : public CLiveCmd {
+class CFetchAllChildGuidsCmd : public CDatabaseCmd {
 public:
     CFetchAllChildGuidsCmd(std::string parentGuid, CFStringList* guids);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_parentGuid;
@@ -43,10 +45,10 @@ private:
 // album in the map under its PermitGUID, the name left empty; an entry the
 // map held under that key is freed. The map's owner frees the entries with
 // GlobalFreeMapValues.
-class CFetchAlbumPermissionsCmd : public CLiveCmd {
+class CFetchAlbumPermissionsCmd : public CDatabaseCmd {
 public:
     CFetchAlbumPermissionsCmd(std::string albumGuid, CMapStringToPtr* permits);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_albumGuid;
@@ -59,10 +61,10 @@ private:
 // rows stay. The albums are deleted from the leaves up, so a delete that
 // fails leaves a smaller tree that is still whole. 0 for an empty GUID or
 // the tree's root id (which would take every album), or when a step fails.
-class CDeleteAlbumCmd : public CLiveCmd {
+class CDeleteAlbumCmd : public CDatabaseCmd {
 public:
     explicit CDeleteAlbumCmd(std::string albumGuid);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_albumGuid;

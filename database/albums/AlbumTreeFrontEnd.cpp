@@ -15,7 +15,7 @@ int DB_FetchAParentChildGuids(const std::string& parentGuid, CFStringList* guids
 int DB_DeleteAPermitsOfAlbum(const std::string& albumGuid)
 {
     const CT_APermit record;
-    return DB_DeleteRecordsIn(GetLiveDB(), &record, &record.AlbumGUID, albumGuid);
+    return DB_DeleteRecords(&record, &record.AlbumGUID, albumGuid);
 }
 
 int DB_FetchAPermitsOfAlbum(const std::string& albumGuid, CMapStringToPtr* permits)

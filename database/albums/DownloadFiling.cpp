@@ -3,6 +3,7 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DbCall.h"
 #include "database/sqlite/DBQuery.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 
 #include <utility>
@@ -19,8 +20,8 @@ constexpr const char* kTargetAlbumSql =
 
 std::optional<DownloadFiling> DB_ReadDownloadFiling(const std::string& fileGuid)
 {
-    std::optional<std::optional<DownloadFiling>> read = DB_Call([&]() -> std::optional<DownloadFiling> {
-        const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    auto read = DB_Call([&](CLiveDB& database) -> std::optional<DownloadFiling> {
+        const std::unique_ptr<CDBQuery> query = database.NewQuery();
         DownloadFiling filing;
         filing.record = std::make_unique<CT_FileInfo>();
         // A select without a match leaves the record empty.

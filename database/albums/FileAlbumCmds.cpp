@@ -55,29 +55,28 @@ bool StaysListed(CT_FileInfo& record, int* changed)
 } // namespace
 
 CGetFileInfoCmd::CGetFileInfoCmd(std::string fileGuid, CT_FileInfo* record)
-    : CLiveCmd(kNoCullKey), m_fileGuid(std::move(fileGuid)), m_record(record)
+    : m_fileGuid(std::move(fileGuid)), m_record(record)
 {
 }
 
-int CGetFileInfoCmd::Execute()
+int CGetFileInfoCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || m_fileGuid.empty() || !database)
+    if (!m_record || m_fileGuid.empty())
         return 0;
-    return database->SelectOne(*m_record, &m_record->FileGUID, m_fileGuid) ? 1 : 0;
+    return database.SelectOne(*m_record, &m_record->FileGUID, m_fileGuid) ? 1 : 0;
 }
 
 CUpdateOrAddFileCmd::CUpdateOrAddFileCmd(const CT_FileInfo* record, int addFlag)
-    : CLiveCmd(kNoCullKey), m_record(record), m_addFlag(addFlag)
+    : m_record(record), m_addFlag(addFlag)
 {
 }
 
 CUpdateOrAddFileCmd::CUpdateOrAddFileCmd(CLiveFileObject* thumb, CBaseCollection* collection, int addFlag)
-    : CLiveCmd(kNoCullKey), m_collection(collection), m_thumb(thumb), m_addFlag(addFlag)
+    : m_collection(collection), m_thumb(thumb), m_addFlag(addFlag)
 {
 }
 
-int CUpdateOrAddFileCmd::Execute()
+int CUpdateOrAddFileCmd::Execute(CLiveDB& database)
 {
     const CT_FileInfo* const record = m_thumb ? m_thumb->GetFileRecord() : m_record;
     if (!record)
@@ -87,13 +86,13 @@ int CUpdateOrAddFileCmd::Execute()
         return 0;
     CT_FileInfo stored;
     CGetFileInfoCmd lookup(fileGuid, &stored);
-    (void)lookup.Execute();
+    (void)lookup.Execute(database);
     if (stored.FileGUID.GetValue().empty()) {
         CAddFileCmd add(record, m_addFlag);
-        return add.Execute() ? 1 : 0;
+        return add.Execute(database) ? 1 : 0;
     }
     CUpdateFileCmd update(record);
-    if (!update.Execute())
+    if (!update.Execute(database))
         return 0;
     if (m_thumb && m_collection && stored.Date.GetValue() != record->Date.GetValue())
         DropDerivedData(fileGuid);
@@ -117,16 +116,16 @@ void CUpdateOrAddFileCmd::DropDerivedData(const std::string& fileGuid)
 }
 
 CFetchFilesInPathGuidCmd::CFetchFilesInPathGuidCmd(std::string pathGuid, CFilePtrList* files)
-    : CLiveCmd(kNoCullKey), m_pathGuid(std::move(pathGuid)), m_files(files)
+    : m_pathGuid(std::move(pathGuid)), m_files(files)
 {
 }
 
-int CFetchFilesInPathGuidCmd::Execute()
+int CFetchFilesInPathGuidCmd::Execute(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!m_files || m_pathGuid.empty())
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     const CT_FileInfo columns;
     if (!query || !query->Select(columns, &columns.PathGUID, m_pathGuid))
         return 0;
@@ -144,36 +143,35 @@ int CFetchFilesInPathGuidCmd::Execute()
 }
 
 CFetchFilesInAlbumCmd::CFetchFilesInAlbumCmd(std::string albumGuid, CBaseCollection* collection, int* changed)
-    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_collection(collection), m_changed(changed)
+    : m_albumGuid(std::move(albumGuid)), m_collection(collection), m_changed(changed)
 {
 }
 
 CFetchFilesInAlbumCmd::CFetchFilesInAlbumCmd(std::string albumGuid, CGuidCache* guids, int* changed)
-    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_map(guids), m_changed(changed)
+    : m_albumGuid(std::move(albumGuid)), m_map(guids), m_changed(changed)
 {
 }
 
 CFetchFilesInAlbumCmd::CFetchFilesInAlbumCmd(std::string albumGuid, CFStringList* list, int maxCount,
                                              int* changed)
-    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_list(list), m_maxCount(maxCount),
-      m_changed(changed)
+    : m_albumGuid(std::move(albumGuid)), m_list(list), m_maxCount(maxCount), m_changed(changed)
 {
 }
 
 CFetchFilesInAlbumCmd::CFetchFilesInAlbumCmd(std::string albumGuid,
                                              std::vector<std::unique_ptr<CLiveContainerObject>>* objects,
                                              int* changed)
-    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_objects(objects), m_changed(changed)
+    : m_albumGuid(std::move(albumGuid)), m_objects(objects), m_changed(changed)
 {
 }
 
-int CFetchFilesInAlbumCmd::Execute()
+int CFetchFilesInAlbumCmd::Execute(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     SetFlag(m_changed, 0);
     if ((!m_collection && !m_objects && !m_map && !m_list) || m_albumGuid.empty())
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     CT_AlbumToFiles link;
     if (!query)
         return 0;
@@ -182,7 +180,7 @@ int CFetchFilesInAlbumCmd::Execute()
         if (!query->SelectOne2(link, &link.AlbumGUID, &link.FileGUID, m_albumGuid, kUnknownFile))
             return 0;
         if (link.FileGUID.GetValue() == kUnknownFile) {
-            DB_DeleteAlbumLinksOfFileNow(kUnknownFile);
+            DB_DeleteAlbumLinksOfFileNow(database, kUnknownFile);
             SetFlag(m_changed, 1);
         }
         return FillCollection(*query);
@@ -198,7 +196,7 @@ int CFetchFilesInAlbumCmd::Execute()
             return 1;
         const std::string fileGuid = link.FileGUID.GetValue();
         if (fileGuid == kUnknownFile) {
-            DB_DeleteAlbumLinksOfFileNow(kUnknownFile);
+            DB_DeleteAlbumLinksOfFileNow(database, kUnknownFile);
             SetFlag(m_changed, 1);
             continue;
         }
@@ -256,19 +254,19 @@ int CFetchFilesInAlbumCmd::FillCollection(CDBQuery& query)
 }
 
 CAlbumHasFilesCmd::CAlbumHasFilesCmd(std::string albumGuid, bool* hasFiles)
-    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_hasFiles(hasFiles)
+    : m_albumGuid(std::move(albumGuid)), m_hasFiles(hasFiles)
 {
 }
 
-int CAlbumHasFilesCmd::Execute()
+int CAlbumHasFilesCmd::Execute(CLiveDB& database)
 {
     if (!m_hasFiles)
         return 0;
     *m_hasFiles = false;
     if (m_albumGuid.empty())
         return 1;
-    const MainNestedTransaction bracket;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const MainNestedTransaction bracket(database);
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     if (!query)
         return 0;
     // A page of files is read whole before any is checked against the disk,
@@ -306,53 +304,49 @@ int CAlbumHasFilesCmd::Execute()
 }
 
 CIsFileInAlbumCmd::CIsFileInAlbumCmd(std::string albumGuid, std::string fileGuid, CT_AlbumToFiles* link)
-    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_fileGuid(std::move(fileGuid)), m_link(link)
+    : m_albumGuid(std::move(albumGuid)), m_fileGuid(std::move(fileGuid)), m_link(link)
 {
 }
 
-int CIsFileInAlbumCmd::Execute()
+int CIsFileInAlbumCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_link || !database)
+    if (!m_link)
         return 0;
-    return database->SelectOne2(*m_link, &m_link->AlbumGUID, &m_link->FileGUID, m_albumGuid, m_fileGuid) ? 1
+    return database.SelectOne2(*m_link, &m_link->AlbumGUID, &m_link->FileGUID, m_albumGuid, m_fileGuid) ? 1
                                                                                                           : 0;
 }
 
 CGetFirstFileInAlbumCmd::CGetFirstFileInAlbumCmd(std::string albumGuid, CT_FileInfo* record)
-    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_record(record)
+    : m_albumGuid(std::move(albumGuid)), m_record(record)
 {
 }
 
-int CGetFirstFileInAlbumCmd::Execute()
+int CGetFirstFileInAlbumCmd::Execute(CLiveDB& database)
 {
     if (!m_record || m_albumGuid.empty())
         return 0;
-    const std::unique_ptr<CDBQuery> links = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> links = database.NewQuery();
     CT_AlbumToFiles link;
     if (!links || !links->Select(link, &link.AlbumGUID, m_albumGuid))
         return 0;
     bool endOfData = false;
     if (!links->ReadRecord(link, &endOfData) || endOfData)
         return 0; // an empty album leaves the caller's record as it was
-    const std::unique_ptr<CDBQuery> files = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> files = database.NewQuery();
     if (!files)
         return 0;
     return files->SelectOne(*m_record, &m_record->FileGUID, link.FileGUID.GetValue()) ? 1 : 0;
 }
 
 CAddFileToAlbumCmd::CAddFileToAlbumCmd(std::string albumGuid, std::string fileGuid)
-    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_fileGuid(std::move(fileGuid))
+    : m_albumGuid(std::move(albumGuid)), m_fileGuid(std::move(fileGuid))
 {
 }
 
-int CAddFileToAlbumCmd::Execute()
+int CAddFileToAlbumCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!database)
-        return 0;
     CT_AlbumToFiles link;
     link.AlbumGUID.SetValue(m_albumGuid);
     link.FileGUID.SetValue(m_fileGuid);
-    return database->Insert(link) ? 1 : 0;
+    return database.Insert(link) ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 #include "core/live/LiveObject.h"
 #include "database/files/LiveFileObject.h"
 
@@ -23,10 +24,10 @@ class CT_FileInfo;
 
 // Reads the FileInfo row of the FileGUID into the caller's record, which
 // keeps its values when no row matches. 1 when the select ran.
-class CGetFileInfoCmd : public CLiveCmd {
+class CGetFileInfoCmd : public CDatabaseCmd {
 public:
     CGetFileInfoCmd(std::string fileGuid, CT_FileInfo* record);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::string m_fileGuid;
@@ -43,11 +44,11 @@ private:
 // collection is told the object changed. The object holds a reference until
 // the command is freed; the collection must outlive it. 1 when the add or
 // update succeeded.
-class CUpdateOrAddFileCmd : public CLiveCmd {
+class CUpdateOrAddFileCmd : public CDatabaseCmd {
 public:
     CUpdateOrAddFileCmd(const CT_FileInfo* record, int addFlag);
     CUpdateOrAddFileCmd(CLiveFileObject* thumb, CBaseCollection* collection, int addFlag);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     void DropDerivedData(const std::string& fileGuid);
@@ -60,10 +61,10 @@ private:
 
 // Stores a new record of each file of the folder in the map under its Name;
 // the map's owner frees them. 1 at the end of the rows.
-class CFetchFilesInPathGuidCmd : public CLiveCmd {
+class CFetchFilesInPathGuidCmd : public CDatabaseCmd {
 public:
     CFetchFilesInPathGuidCmd(std::string pathGuid, CFilePtrList* files);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::string m_pathGuid;
@@ -77,7 +78,7 @@ private:
 // whose folder is there but which is not is purged from every album. The
 // changed flag, when given, tells whether either happened or a record was
 // brought in step with its file.
-class CFetchFilesInAlbumCmd : public CLiveCmd {
+class CFetchFilesInAlbumCmd : public CDatabaseCmd {
 public:
     CFetchFilesInAlbumCmd(std::string albumGuid, CBaseCollection* collection, int* changed);
     CFetchFilesInAlbumCmd(std::string albumGuid, CGuidCache* guids, int* changed);
@@ -86,7 +87,7 @@ public:
     // caller that adds them to its collection on its own thread.
     CFetchFilesInAlbumCmd(std::string albumGuid, std::vector<std::unique_ptr<CLiveContainerObject>>* objects,
                           int* changed);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     int FillCollection(CDBQuery& query);
@@ -106,10 +107,10 @@ private:
 // at a time and stops at the first that stays, so a large album costs one
 // short read, not a live object per file. 1 with *hasFiles set, 0 when a
 // read failed.
-class CAlbumHasFilesCmd : public CLiveCmd {
+class CAlbumHasFilesCmd : public CDatabaseCmd {
 public:
     CAlbumHasFilesCmd(std::string albumGuid, bool* hasFiles);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::string m_albumGuid;
@@ -118,10 +119,10 @@ private:
 
 // Reads the album's link of the file into the caller's record (which must
 // not be null); the caller compares its keys. The select's result.
-class CIsFileInAlbumCmd : public CLiveCmd {
+class CIsFileInAlbumCmd : public CDatabaseCmd {
 public:
     CIsFileInAlbumCmd(std::string albumGuid, std::string fileGuid, CT_AlbumToFiles* link);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::string m_albumGuid;
@@ -131,10 +132,10 @@ private:
 
 // Reads the file of the album's first link (in SQLite's order) into the
 // caller's record, which keeps its values for an empty album.
-class CGetFirstFileInAlbumCmd : public CLiveCmd {
+class CGetFirstFileInAlbumCmd : public CDatabaseCmd {
 public:
     CGetFirstFileInAlbumCmd(std::string albumGuid, CT_FileInfo* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_albumGuid;
@@ -143,10 +144,10 @@ private:
 
 // Inserts the link of the file to the album; the unique index makes a
 // second insert of the same pair fail (0).
-class CAddFileToAlbumCmd : public CLiveCmd {
+class CAddFileToAlbumCmd : public CDatabaseCmd {
 public:
     CAddFileToAlbumCmd(std::string albumGuid, std::string fileGuid);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::string m_albumGuid;

@@ -23,13 +23,13 @@ namespace {
 
 // On the database thread: the row written and its albums stamped; the
 // albums' GUIDs, or none when the row could not be written.
-std::optional<std::vector<std::string>> WriteRowAndStampAlbums(const CT_FileInfo& record, const std::string& stamp)
+std::optional<std::vector<std::string>> WriteRowAndStampAlbums(CLiveDB& database, const CT_FileInfo& record,
+                                                               const std::string& stamp)
 {
     const std::string fileGuid = record.FileGUID.GetValue();
-    CLiveDB* const database = GetLiveDB();
-    if (!database || !database->Update(record, &record.FileGUID, fileGuid))
+    if (!database.Update(record, &record.FileGUID, fileGuid))
         return std::nullopt;
-    const std::unique_ptr<CDBQuery> query = database->NewQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     if (!query)
         return std::vector<std::string>();
     std::vector<std::string> albums;
@@ -99,7 +99,7 @@ bool CommitFileInfo(const CT_FileInfo& record)
         return false;
     const std::string stamp = GetUtcTimestampNow();
     const std::optional<std::optional<std::vector<std::string>>> albums =
-        DB_Call([&record, &stamp] { return WriteRowAndStampAlbums(record, stamp); });
+        DB_Call([&record, &stamp](CLiveDB& database) { return WriteRowAndStampAlbums(database, record, stamp); });
     if (!albums || !*albums)
         return false;
     TellEverywhere(record, **albums, stamp);
@@ -114,12 +114,13 @@ bool CommitFileDecodeState(const std::string& fileGuid, const std::string& madeF
     CT_FileInfo record;
     // Read and written in one command, so nothing written in between is undone.
     const std::optional<std::optional<std::vector<std::string>>> albums =
-        DB_Call([&]() -> std::optional<std::vector<std::string>> {
+        DB_Call([&](CLiveDB& database) -> std::optional<std::vector<std::string>> {
             CGetFileInfoCmd read(fileGuid, &record);
-            if (!read.Execute() || record.FileGUID.GetValue() != fileGuid || record.Date.GetValue() != madeFromDate)
+            if (!read.Execute(database) || record.FileGUID.GetValue() != fileGuid ||
+                record.Date.GetValue() != madeFromDate)
                 return std::nullopt;
             record.DecodeState.SetValue(state);
-            return WriteRowAndStampAlbums(record, stamp);
+            return WriteRowAndStampAlbums(database, record, stamp);
         });
     if (!albums || !*albums)
         return false;

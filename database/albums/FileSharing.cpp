@@ -3,6 +3,7 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DbCall.h"
 #include "database/sqlite/DBQuery.h"
+#include "database/tables/LiveDB.h"
 
 #include <memory>
 
@@ -28,8 +29,8 @@ bool IsFileShared(const std::string& fileGuid)
 {
     if (fileGuid.empty())
         return false;
-    const std::optional<bool> shared = DB_Call([&]() -> bool {
-        const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::optional<bool> shared = DB_Call([&](CLiveDB& database) -> bool {
+        const std::unique_ptr<CDBQuery> query = database.NewQuery();
         bool failed = false;
         return query && query->OpenCursorWith(kSharedSql, {fileGuid}) && query->NextRow(&failed) && !failed;
     });

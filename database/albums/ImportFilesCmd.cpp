@@ -28,19 +28,19 @@ bool SplitFilePath(const std::string& path, std::string& folder, std::string& na
 
 CImportFilesCmd::CImportFilesCmd(std::string albumGuid, std::vector<ImportedFile>* files, const CT_AlbumInfo* newAlbum,
                                  std::string parentGuid, std::vector<std::string>* fileGuids)
-    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_files(files), m_newAlbum(newAlbum),
+    : m_albumGuid(std::move(albumGuid)), m_files(files), m_newAlbum(newAlbum),
       m_parentGuid(std::move(parentGuid)), m_fileGuids(fileGuids)
 {
 }
 
-int CImportFilesCmd::Execute()
+int CImportFilesCmd::Execute(CLiveDB& database)
 {
     if (!m_files || !m_fileGuids || m_albumGuid.empty())
         return 0;
-    const MainNestedTransaction whole;
+    const MainNestedTransaction whole(database);
     if (m_newAlbum) {
         CAddAlbumInfoCmd album(m_newAlbum, m_parentGuid);
-        if (!album.Execute())
+        if (!album.Execute(database))
             return 0;
     }
     m_fileGuids->assign(m_files->size(), std::string());
@@ -55,21 +55,21 @@ int CImportFilesCmd::Execute()
         if (known == folders.end()) {
             std::string pathGuid;
             CGetPathGuidCmd lookUp(folder, &pathGuid);
-            if (!lookUp.Execute() || pathGuid.empty())
+            if (!lookUp.Execute(database) || pathGuid.empty())
                 continue;
             known = folders.emplace(folder, std::move(pathGuid)).first;
         }
         std::string fileGuid;
         CGetFileGuidCmd made(known->second, name, &fileGuid, 1);
-        if (!made.Execute() || fileGuid.empty())
+        if (!made.Execute(database) || fileGuid.empty())
             continue;
         file.record->FileGUID.SetValue(fileGuid);
         file.record->PathGUID.SetValue(known->second);
         // A file imported before keeps its row; its link is what is new.
         CAddFileCmd add(file.record.get(), 0);
-        (void)add.Execute();
+        (void)add.Execute(database);
         CAddFileToAlbumCmd link(m_albumGuid, fileGuid);
-        (void)link.Execute(); // fails only for a link that is there already
+        (void)link.Execute(database); // fails only for a link that is there already
         (*m_fileGuids)[i] = std::move(fileGuid);
     }
     return 1;

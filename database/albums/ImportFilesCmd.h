@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <memory>
 #include <optional>
@@ -27,11 +27,11 @@ struct ImportedFile {
 // files and album must outlive the command; afterwards fileGuids holds each
 // file's FileGUID in order (empty for one passed over). 1, or 0 when nothing
 // could be done (no database, or the new album's row could not be written).
-class CImportFilesCmd : public CLiveCmd {
+class CImportFilesCmd : public CDatabaseCmd {
 public:
     CImportFilesCmd(std::string albumGuid, std::vector<ImportedFile>* files, const CT_AlbumInfo* newAlbum,
                     std::string parentGuid, std::vector<std::string>* fileGuids);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::string m_albumGuid;

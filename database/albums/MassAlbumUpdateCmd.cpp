@@ -20,24 +20,22 @@ constexpr const char* kStoredSql = "SELECT OwnerClientGUID, Date FROM FileInfo W
 
 CMassAlbumUpdateCmd::CMassAlbumUpdateCmd(const std::vector<MassAlbumItem>* items, std::string albumGuid,
                                          CBaseCollection* collection, MassAlbumFiller filler)
-    : CLiveCmd(kNoCullKey), m_items(items), m_albumGuid(std::move(albumGuid)), m_collection(collection),
-      m_filler(std::move(filler))
+    : m_items(items), m_albumGuid(std::move(albumGuid)), m_collection(collection), m_filler(std::move(filler))
 {
 }
 
-int CMassAlbumUpdateCmd::Execute()
+int CMassAlbumUpdateCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     // One query per table inserted into, each keeping its statement for the
     // next row.
-    const std::unique_ptr<CDBQuery> fileRows = DB_NewMainQuery();
-    const std::unique_ptr<CDBQuery> linkRows = DB_NewMainQuery();
-    if (!m_items || !m_collection || !database || !query || !fileRows || !linkRows)
+    const std::unique_ptr<CDBQuery> fileRows = database.NewQuery();
+    const std::unique_ptr<CDBQuery> linkRows = database.NewQuery();
+    if (!m_items || !m_collection || !query || !fileRows || !linkRows)
         return 0;
     // The whole listing or none of it: one nesting level, inside the
     // worker's batch when there is one.
-    const MainNestedTransaction whole;
+    const MainNestedTransaction whole(database);
     CT_AlbumToFiles link;
     link.AlbumGUID.SetValue(m_albumGuid);
     CT_FileInfo filled; // the row of each item without a record of its own
@@ -62,7 +60,7 @@ int CMassAlbumUpdateCmd::Execute()
             if (query->CursorText(0) != record->OwnerClientGUID.GetValue())
                 continue;
             const bool redated = query->CursorText(1) != record->Date.GetValue();
-            (void)database->Update(*record, &record->FileGUID, fileGuid);
+            (void)database.Update(*record, &record->FileGUID, fileGuid);
             if (redated) {
                 DB_DropDerivedDataNow(fileGuid);
                 (void)m_collection->NotifyChanged(fileGuid.c_str());
@@ -71,7 +69,7 @@ int CMassAlbumUpdateCmd::Execute()
         link.FileGUID.SetValue(fileGuid);
         (void)linkRows->Insert(link); // fails only for a link that is there already
         CAddOrUpdateTransGuidCmd trans(m_albumGuid, fileGuid, item.second);
-        (void)trans.Execute();
+        (void)trans.Execute(database);
     }
     return 1;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <cstddef>
 #include <functional>
@@ -31,11 +31,11 @@ using MassAlbumFiller = std::function<void(std::size_t index, CT_FileInfo& recor
 // outlive the command.
 // 1, or 0 for a null list or collection; the inner commands' results are not
 // looked at.
-class CMassAlbumUpdateCmd : public CLiveCmd {
+class CMassAlbumUpdateCmd : public CDatabaseCmd {
 public:
     CMassAlbumUpdateCmd(const std::vector<MassAlbumItem>* items, std::string albumGuid,
                         CBaseCollection* collection, MassAlbumFiller filler = {});
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     const std::vector<MassAlbumItem>* m_items;

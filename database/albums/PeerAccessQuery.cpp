@@ -7,6 +7,7 @@
 #include "database/files/LocalPathCmds.h"
 #include "database/sqlite/DBQuery.h"
 #include "database/sqlite/DirectFileOps.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 
 #include <sys/stat.h>
@@ -133,12 +134,15 @@ PeerAccessQuery::File ReadFileRow(CDBQuery& query)
 
 } // namespace
 
-PeerAccessQuery::PeerAccessQuery(std::string senderGuid) : m_sender(std::move(senderGuid)) {}
+PeerAccessQuery::PeerAccessQuery(CLiveDB& database, std::string senderGuid)
+    : m_database(database), m_sender(std::move(senderGuid))
+{
+}
 
 bool PeerAccessQuery::ReadAlbum(const std::string& albumGuid, bool withFiles, Album& album)
 {
     album = Album{};
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = m_database.NewQuery();
     if (!query || !query->OpenCursorWith(AlbumSql(), {albumGuid, m_sender, kAlbumRootGuid}))
         return false;
     auto record = std::make_unique<CT_AlbumInfo>();
@@ -208,7 +212,7 @@ bool PeerAccessQuery::KeepLocalFile(File& file)
 bool PeerAccessQuery::ReadFile(const std::string& fileGuid, File& file)
 {
     file = File{};
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = m_database.NewQuery();
     if (!query || !query->OpenCursorWith(FileSql(), {fileGuid, m_sender, kAlbumRootGuid}))
         return false;
     bool failed = false;
@@ -220,7 +224,7 @@ bool PeerAccessQuery::ReadFile(const std::string& fileGuid, File& file)
 bool PeerAccessQuery::ReadHoldingAlbums(const std::string& fileGuid, std::vector<HoldingAlbum>& albums)
 {
     albums.clear();
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = m_database.NewQuery();
     if (!query || !query->OpenCursorWith(HoldingAlbumsSql(), {fileGuid, m_sender, kAlbumRootGuid}))
         return false;
     bool failed = false;
@@ -232,9 +236,9 @@ bool PeerAccessQuery::ReadHoldingAlbums(const std::string& fileGuid, std::vector
 std::optional<PeerAccessQuery::Album> DB_ReadAlbumForPeer(const std::string& albumGuid, const std::string& senderGuid,
                                                           bool withFiles)
 {
-    std::optional<std::optional<PeerAccessQuery::Album>> read = DB_Call([&]() -> std::optional<PeerAccessQuery::Album> {
+    auto read = DB_Call([&](CLiveDB& database) -> std::optional<PeerAccessQuery::Album> {
         PeerAccessQuery::Album album;
-        if (albumGuid.empty() || !PeerAccessQuery(senderGuid).ReadAlbum(albumGuid, withFiles, album))
+        if (albumGuid.empty() || !PeerAccessQuery(database, senderGuid).ReadAlbum(albumGuid, withFiles, album))
             return std::nullopt;
         return album;
     });
@@ -244,8 +248,8 @@ std::optional<PeerAccessQuery::Album> DB_ReadAlbumForPeer(const std::string& alb
 std::optional<std::vector<PeerAccessQuery::File>> DB_ReadFilesForPeer(const std::vector<std::string>& fileGuids,
                                                                       const std::string& senderGuid)
 {
-    return DB_Call([&] {
-        PeerAccessQuery query(senderGuid);
+    return DB_Call([&](CLiveDB& database) {
+        PeerAccessQuery query(database, senderGuid);
         std::vector<PeerAccessQuery::File> files(fileGuids.size());
         for (std::size_t i = 0; i < fileGuids.size(); ++i) {
             if (!fileGuids[i].empty() && !query.ReadFile(fileGuids[i], files[i]))
@@ -259,8 +263,8 @@ std::optional<PeerAccessQuery::Upload> DB_ReadFileForUpload(const std::string& f
                                                             const std::string& senderGuid)
 {
     std::optional<std::optional<PeerAccessQuery::Upload>> read =
-        DB_Call([&]() -> std::optional<PeerAccessQuery::Upload> {
-            PeerAccessQuery query(senderGuid);
+        DB_Call([&](CLiveDB& database) -> std::optional<PeerAccessQuery::Upload> {
+            PeerAccessQuery query(database, senderGuid);
             PeerAccessQuery::Upload upload;
             if (fileGuid.empty())
                 return upload;
@@ -269,7 +273,7 @@ std::optional<PeerAccessQuery::Upload> DB_ReadFileForUpload(const std::string& f
             if (!upload.file.Known())
                 return upload;
             CGetFilenameFromGuidCmd path(fileGuid, &upload.path);
-            if (path.Execute() == 0)
+            if (path.Execute(database) == 0)
                 upload.path.clear();
             if (!query.ReadHoldingAlbums(fileGuid, upload.albums))
                 return std::nullopt;

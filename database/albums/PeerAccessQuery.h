@@ -10,6 +10,7 @@
 #include <vector>
 
 class CDBQuery;
+class CLiveDB;
 class CT_AlbumInfo;
 
 // Reads what a peer asks for together with what it may have of it, one
@@ -67,7 +68,7 @@ public:
         std::vector<File> files;
     };
 
-    explicit PeerAccessQuery(std::string senderGuid);
+    PeerAccessQuery(CLiveDB& database, std::string senderGuid);
 
     // The album's row and facts, and with files its files; false when a
     // statement failed.
@@ -93,6 +94,7 @@ private:
     // The folders of the PathGUIDs met so far; empty for an unknown one.
     std::map<std::string, std::string> m_folders;
 
+    CLiveDB& m_database;
     std::string m_sender;
 };
 

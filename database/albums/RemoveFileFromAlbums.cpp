@@ -19,15 +19,15 @@ namespace {
 
 // On the database thread: the album's AlbumLastUpdateDate set to now and
 // written to its row, and the file's link to it removed.
-void TouchAndUnlink(const std::string& fileGuid, CT_AlbumInfo& album)
+void TouchAndUnlink(CLiveDB& database, const std::string& fileGuid, CT_AlbumInfo& album)
 {
     const std::string albumGuid = album.AlbumGUID.GetValue();
     album.AlbumLastUpdateDate.SetValue(GetUtcTimestampNow());
     CUpdateAlbumInfoCmd update(&album);
-    (void)update.Execute();
+    (void)update.Execute(database);
     const CT_AlbumToFiles link;
-    CSimpleDelete2Cmd unlink(GetLiveDB(), &link, &link.AlbumGUID, &link.FileGUID, albumGuid, fileGuid);
-    (void)unlink.Execute();
+    CSimpleDelete2Cmd unlink(&link, &link.AlbumGUID, &link.FileGUID, albumGuid, fileGuid);
+    (void)unlink.Execute(database);
 }
 
 void NotifyAlbumChanged(CLiveCollection* collection, const std::string& albumGuid)
@@ -47,8 +47,8 @@ void DB_RemoveFileFromAlbumAndTouch(const std::string& fileGuid, CT_AlbumInfo* a
     if (albumGuid.empty())
         return;
     // One command, waited for alone: windows call this.
-    if (DB_Call([&fileGuid, album] {
-            TouchAndUnlink(fileGuid, *album);
+    if (DB_Call([&fileGuid, album](CLiveDB& database) {
+            TouchAndUnlink(database, fileGuid, *album);
             return true;
         }))
         NotifyAlbumChanged(collection, albumGuid);
@@ -64,23 +64,23 @@ void DB_RemoveFileFromAllAlbums(const CT_FileInfo* record, CLiveCollection* coll
     // The whole removal is one command: its rows land together, and the
     // caller (a window among them) waits for it alone. The albums it touched
     // come back for the collection.
-    const std::optional<std::vector<std::string>> touched = DB_Call([&fileGuid] {
+    const std::optional<std::vector<std::string>> touched = DB_Call([&fileGuid](CLiveDB& database) {
         CGuidCache albums;
         albums.Init();
         CFetchAlbumsWithFileCmd fetch(fileGuid, &albums);
-        (void)fetch.Execute();
+        (void)fetch.Execute(database);
         std::vector<std::string> done;
         for (const std::string& albumGuid : albums.GetKeys()) {
             CT_AlbumInfo album;
             CGetAlbumInfoFromAlbumGuidCmd read(albumGuid, &album);
-            (void)read.Execute();
+            (void)read.Execute(database);
             if (album.AlbumGUID.GetValue() != albumGuid)
                 continue;
-            TouchAndUnlink(fileGuid, album);
+            TouchAndUnlink(database, fileGuid, album);
             // The thumbnail rows stored under the album's GUID.
             const CT_FileGUIDToThumbnail thumbnails;
             CSimpleDeleteCmd drop(GetLiveThumbDB(), &thumbnails, &thumbnails.FileGUID, albumGuid);
-            (void)drop.Execute();
+            (void)drop.Execute(database);
             done.push_back(albumGuid);
         }
         return done;

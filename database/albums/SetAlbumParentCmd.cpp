@@ -9,25 +9,23 @@
 #include <utility>
 
 CSetAlbumParentCmd::CSetAlbumParentCmd(std::string parentGuid, std::string childGuid, int* result)
-    : CLiveCmd(kNoCullKey), m_parentGuid(std::move(parentGuid)), m_childGuid(std::move(childGuid)),
-      m_result(result)
+    : m_parentGuid(std::move(parentGuid)), m_childGuid(std::move(childGuid)), m_result(result)
 {
 }
 
-int CSetAlbumParentCmd::Execute()
+int CSetAlbumParentCmd::Execute(CLiveDB& database)
 {
-    const int moved = Move();
+    const int moved = Move(database);
     if (m_result)
         *m_result = moved;
     return moved;
 }
 
-int CSetAlbumParentCmd::Move() const
+int CSetAlbumParentCmd::Move(CLiveDB& database) const
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!database || m_parentGuid.empty() || m_childGuid.empty() || m_childGuid == kAlbumRootGuid)
+    if (m_parentGuid.empty() || m_childGuid.empty() || m_childGuid == kAlbumRootGuid)
         return 0;
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     // Up from the parent to the top; the albums passed are remembered, so a
     // damaged tree that loops above the parent ends the walk too.
     std::set<std::string> passed;
@@ -36,7 +34,7 @@ int CSetAlbumParentCmd::Move() const
         if (current == m_childGuid)
             return 0;
         CT_AParent link;
-        if (!database->SelectOne(link, &link.ChildGUID, current))
+        if (!database.SelectOne(link, &link.ChildGUID, current))
             return 0;
         if (link.ChildGUID.GetValue() != current)
             break; // no tree row: nothing above
@@ -45,5 +43,5 @@ int CSetAlbumParentCmd::Move() const
     CT_AParent link;
     link.ParentGUID.SetValue(m_parentGuid);
     link.ChildGUID.SetValue(m_childGuid);
-    return database->Delete(link, &link.ChildGUID, m_childGuid) && database->Insert(link) ? 1 : 0;
+    return database.Delete(link, &link.ChildGUID, m_childGuid) && database.Insert(link) ? 1 : 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 
@@ -12,13 +12,13 @@
 // ancestors cannot be read. The check and the move are one command, so no
 // other move comes between them. Writes its answer (1 moved, 0 not) to the
 // caller's result, which it does not own.
-class CSetAlbumParentCmd : public CLiveCmd {
+class CSetAlbumParentCmd : public CDatabaseCmd {
 public:
     CSetAlbumParentCmd(std::string parentGuid, std::string childGuid, int* result);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
-    int Move() const;
+    int Move(CLiveDB& database) const;
 
     std::string m_parentGuid;
     std::string m_childGuid;

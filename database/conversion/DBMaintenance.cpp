@@ -4,10 +4,12 @@
 #include "database/files/CacheFileGuidToInfoPtr.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/DbCall.h"
 #include "database/conversion/DBMaintHost.h"
 #include "database/sqlite/DBQuery.h"
 #include "database/sqlite/DirectFileOps.h"
 #include "database/dispatch/DispatcherHold.h"
+#include "database/dispatch/RecordCmds.h"
 #include "database/files/FilePathFunctions.h"
 #include "database/files/FileRecordFrontEnd.h"
 #include "database/tables/GuidCache.h"
@@ -27,7 +29,9 @@ namespace {
 constexpr int kDecodeStateRedo = 4;
 constexpr int kDecodeStateDone = 1;
 
-// Main, thumbnails, cache: the order of every pass over the files.
+// Main, thumbnails, cache: the order of every pass over the files. The pass
+// closes and reopens the open profile's files on its own thread, where no
+// command hands it a database.
 std::array<CLiveDB_Base*, 3> Databases()
 {
     return {GetLiveDB(), GetLiveThumbDB(), GetLiveCacheDB()};
@@ -115,20 +119,25 @@ bool CDBMaintenance::CompactAll()
 
 std::set<std::string> CDBMaintenance::KeptFiles()
 {
-    std::set<std::string> kept;
+    // The watermarks' logos, read in one command.
+    std::set<std::string> kept = DB_Call([](CLiveDB& database) {
+                                     std::set<std::string> logos;
+                                     const std::unique_ptr<CDBQuery> query = database.NewQuery();
+                                     CT_Watermark watermark;
+                                     if (!query || !query->SelectAll(watermark))
+                                         return logos;
+                                     bool end = false;
+                                     while (query->ReadRecord(watermark, &end) && !end) {
+                                         for (const std::string& logo : {watermark.LeftLogoGUID.GetValue(),
+                                                                         watermark.RightLogoGUID.GetValue()}) {
+                                             if (!logo.empty())
+                                                 logos.insert(logo);
+                                         }
+                                     }
+                                     return logos;
+                                 }).value_or(std::set<std::string>{});
     if (const std::string avatar = m_host.AvatarFileGuid(); !avatar.empty())
         kept.insert(avatar);
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
-    CT_Watermark watermark;
-    if (!query || !query->SelectAll(watermark))
-        return kept;
-    bool end = false;
-    while (query->ReadRecord(watermark, &end) && !end) {
-        for (const std::string& logo : {watermark.LeftLogoGUID.GetValue(), watermark.RightLogoGUID.GetValue()}) {
-            if (!logo.empty())
-                kept.insert(logo);
-        }
-    }
     return kept;
 }
 
@@ -137,7 +146,7 @@ bool CDBMaintenance::CheckOrphanedFiles()
     m_host.ShowStep(kOrphanStep);
     CCacheFileGuidToInfoPtr files;
     CFetchAllFilesCmd fetch(&files);
-    (void)fetch.Execute(); // the rows read before a failure are checked all the same
+    (void)RunDbCommandNow(fetch); // the rows read before a failure are checked all the same
     const int count = static_cast<int>(files.Map().GetCount());
     if (count == 0)
         return true;
@@ -185,8 +194,8 @@ void CDBMaintenance::CheckFile(CT_FileInfo& record)
         (void)DB_DeleteThumbnailRows(guid);
     } else if (record.DecodeState.GetValue() == kDecodeStateRedo) {
         record.DecodeState.SetValue(kDecodeStateDone);
-        if (CLiveDB* const main = GetLiveDB())
-            (void)main->Update(record, &record.FileGUID, guid); // single failures are not reported
+        CSimpleUpdateCmd update(&record, &record.FileGUID, guid);
+        (void)RunDbCommandNow(update); // single failures are not reported
     }
 }
 

@@ -4,17 +4,15 @@
 #include "core/threads/LiveCmd.h"
 #include "core/threads/ThreadRole.h"
 #include "database/dispatch/DBDispatchThread.h"
-#include "database/tables/LiveDB.h"
 
-DBDispatch::DBDispatch() : Dispatcher("<DB_DISPATHCER>", "DBDispatchEngine")
+DBDispatch::DBDispatch(CLiveDB& database)
+    : Dispatcher("<DB_DISPATHCER>", "DBDispatchEngine"), m_database(database)
 {
 }
 
 std::unique_ptr<DispatchThread> DBDispatch::CreateWorker()
 {
-    // Without an open profile there is no database to work on: the start fails.
-    CLiveDB* const database = GetLiveDB();
-    return database ? std::make_unique<DBDispatchThread>(*database) : nullptr;
+    return std::make_unique<DBDispatchThread>(m_database);
 }
 
 DBDispatch* GetDBDispatch()
@@ -51,6 +49,12 @@ int RunDbCommandNowResult(CLiveCmd& command)
     DBDispatch* const dispatcher = GetDBDispatch();
     int result = 0;
     return dispatcher && dispatcher->RunNow(command, &result) ? result : 0;
+}
+
+bool RunDbCommandInPlace(CLiveCmd& command)
+{
+    DBDispatch* const dispatcher = GetDBDispatch();
+    return dispatcher && dispatcher->RunInPlace(command);
 }
 
 bool RunDbCommandNow(CLiveCmd* command)

@@ -5,19 +5,24 @@
 #include <memory>
 
 class CLiveCmd;
+class CLiveDB;
 class DispatchThread;
 
 // The database dispatcher: the command dispatcher (pool "DBDispatchEngine",
 // queue "<DB_DISPATHCER>") with the database worker on the main database,
-// which groups bursts of commands into transactions. Posting, culling,
-// waiting and stopping are the functions shared by every dispatcher
-// (core/threads/Dispatcher.h).
+// which hands its commands that database and groups bursts of commands into
+// transactions. Posting, culling, waiting and stopping are the functions
+// shared by every dispatcher (core/threads/Dispatcher.h).
 class DBDispatch : public Dispatcher {
 public:
-    DBDispatch();
+    // The database outlives the dispatcher.
+    explicit DBDispatch(CLiveDB& database);
 
 protected:
     std::unique_ptr<DispatchThread> CreateWorker() override;
+
+private:
+    CLiveDB& m_database;
 };
 
 // The database dispatcher of the open profile (CProfileDatabases makes it
@@ -44,6 +49,10 @@ bool RunDbCommandNow(CLiveCmd* command);
 // and stays alive until it has run. False when there is no dispatcher, when
 // it could not be posted, or on the database thread itself.
 [[nodiscard]] bool RunDbCommandNow(CLiveCmd& command);
+// In place, for code already on the database thread (inside another
+// command): runs the command at once as the worker runs its commands, with
+// its database. False on any other thread (then it does not run).
+bool RunDbCommandInPlace(CLiveCmd& command);
 // The same, answering what the command's Execute answered (0 also when it
 // could not run): for the few callers whose outcome shows nowhere else, such
 // as an insert a unique index or a failing file can refuse.

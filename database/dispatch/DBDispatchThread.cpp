@@ -1,11 +1,19 @@
 #include "database/dispatch/DBDispatchThread.h"
 
-#include "database/tables/LiveDB_Base.h"
+#include "database/dispatch/DatabaseCmd.h"
+#include "database/tables/LiveDB.h"
 
 int DBDispatchThread::Run(std::uintptr_t param)
 {
     (void)DispatchThread::Run(param); // this worker answers 1 whatever its queue was
     return 1;
+}
+
+int DBDispatchThread::RunCommand(CLiveCmd& command)
+{
+    if (auto* const databaseCommand = dynamic_cast<CDatabaseCmd*>(&command))
+        return databaseCommand->Execute(m_database);
+    return command.Execute();
 }
 
 int DBDispatchThread::BeginBatch()

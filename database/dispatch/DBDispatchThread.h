@@ -4,19 +4,22 @@
 
 #include <cstdint>
 
-class CLiveDB_Base;
+class CLiveDB;
 
-// The worker of the database dispatcher. It groups the commands of one wake
-// into one transaction on the database's connection when three or more are
-// waiting (one or two run in SQLite's autocommit mode), and commits what it
-// began before it sleeps, so that no write waits in an open transaction for
-// a later wake.
+// The worker of the database dispatcher. It hands every database command the
+// database it works on, groups the commands of one wake into one transaction
+// on the database's connection when three or more are waiting (one or two
+// run in SQLite's autocommit mode), and commits what it began before it
+// sleeps, so that no write waits in an open transaction for a later wake.
 class DBDispatchThread : public DispatchThread {
 public:
-    explicit DBDispatchThread(CLiveDB_Base& database) : m_database(database) {}
+    explicit DBDispatchThread(CLiveDB& database) : m_database(database) {}
 
     // Drains the queue until stopped; 1 when it ran.
     int Run(std::uintptr_t param) override;
+    // A database command runs with this worker's database; any other (a
+    // barrier) as it is.
+    int RunCommand(CLiveCmd& command) override;
     // Opens the batch's one transaction level, unless it is open already.
     int BeginBatch() override;
     // Commits the level this worker opened, if any. Also called by the
@@ -27,7 +30,7 @@ public:
     void SettleCall() override;
 
 private:
-    CLiveDB_Base& m_database;
+    CLiveDB& m_database;
     // Touched only by the thread running the drain loop (and the commands it
     // executes).
     bool m_batchOpen = false;

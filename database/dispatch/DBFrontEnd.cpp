@@ -70,7 +70,8 @@ int DB_AddRecordToDB(CLiveDB_Base* database, const CDBTable* record)
 
 int DB_AddRecord(const CDBTable* record)
 {
-    return DB_AddRecordToDB(GetLiveDB(), record);
+    CSimpleAddCmd command(record);
+    return RunDbCommandNow(command) ? 1 : 0;
 }
 
 int DB_DeleteThumbnailRows(const std::string& fileGuid)
@@ -95,31 +96,16 @@ int DB_CommitTransaction(bool waitFirst)
     return DB_PostCommand(std::make_unique<CTransactCmd>(CTransactCmd::Commit)) ? 1 : 0;
 }
 
-bool DB_CommitMainNested()
+MainNestedTransaction::MainNestedTransaction(CLiveDB& database) : m_database(database)
 {
-    CLiveDB* const database = GetLiveDB();
-    return database && database->CommitTransaction();
-}
-
-MainNestedTransaction::MainNestedTransaction()
-{
-    CLiveDB* const database = GetLiveDB();
-    if (!database)
-        return;
     if (!OnDatabaseThread())
-        m_connectionLock = database->GetConnection().Lock();
-    database->BeginTransaction();
+        m_connectionLock = database.GetConnection().Lock();
+    database.BeginTransaction();
 }
 
 MainNestedTransaction::~MainNestedTransaction()
 {
-    (void)DB_CommitMainNested(); // a failed commit has rolled back; nothing more to undo here
-}
-
-std::unique_ptr<CDBQuery> DB_NewMainQuery()
-{
-    CLiveDB* const database = GetLiveDB();
-    return database ? database->NewQuery() : nullptr;
+    (void)m_database.CommitTransaction(); // a failed commit has rolled back; nothing more to undo here
 }
 
 int DB_UpdateRecordIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
@@ -142,11 +128,17 @@ int DB_DeleteAllRecordsIn(CLiveDB_Base* database, const CDBTable* record)
     return RunDbCommandNow(command) ? 1 : 0;
 }
 
-int DB_DeleteRecordsInNow(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
-                          const std::string& keyValue)
+int DB_DeleteRecords(const CDBTable* record, const CDBField* keyField, const std::string& keyValue)
 {
-    CSimpleDeleteCmd command(database, record, keyField, keyValue);
-    return command.Execute();
+    CSimpleDeleteCmd command(record, keyField, keyValue);
+    return RunDbCommandNow(command) ? 1 : 0;
+}
+
+int DB_DeleteRecordsNow(CLiveDB& database, const CDBTable* record, const CDBField* keyField,
+                        const std::string& keyValue)
+{
+    CSimpleDeleteCmd command(record, keyField, keyValue);
+    return command.Execute(database);
 }
 
 int DB_UpdateRecordByFirstColumn(const CDBTable* record)
@@ -161,5 +153,6 @@ int DB_UpdateRecordByFirstColumn(const CDBTable* record)
         value = std::to_string(wide->GetValue());
     else
         return 0;
-    return DB_UpdateRecordIn(GetLiveDB(), record, key, value);
+    CSimpleUpdateCmd command(record, key, value);
+    return RunDbCommandNow(command) ? 1 : 0;
 }

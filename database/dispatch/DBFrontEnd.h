@@ -10,6 +10,7 @@ class CDBField;
 class CDBQuery;
 class CDBTable;
 class CLiveCmd;
+class CLiveDB;
 class CLiveDB_Base;
 
 // The small functions that windows, managers and workers call to have one
@@ -62,13 +63,10 @@ int DB_DeleteThumbnailRows(const std::string& fileGuid);
 // database.
 int DB_BeginTransaction(bool waitFirst);
 int DB_CommitTransaction(bool waitFirst);
-// Closes one nesting level on the main database directly; for the clean-up
-// of commands that opened one in their Execute. False when the commit that
-// closed the outermost level failed, or no profile is open.
-bool DB_CommitMainNested();
 
-// One nesting level of a transaction on the main database for the life of
-// the object: what a multi-row command wraps its Execute in, so that every
+// One nesting level of a transaction on the main database (the one a
+// command was handed) for the life of the object: what a multi-row command
+// wraps its Execute in, so that every
 // way out (returns and exceptions alike) closes the level it opened.
 // Off the database thread it also holds the connection's lock for its life:
 // the dispatcher shares the nesting counter, and a level left open on
@@ -78,18 +76,15 @@ bool DB_CommitMainNested();
 // touch the other database files (their locks rank with this one).
 class MainNestedTransaction {
 public:
-    MainNestedTransaction();
+    explicit MainNestedTransaction(CLiveDB& database);
     ~MainNestedTransaction();
     MainNestedTransaction(const MainNestedTransaction&) = delete;
     MainNestedTransaction& operator=(const MainNestedTransaction&) = delete;
 
 private:
+    CLiveDB& m_database;
     std::unique_lock<RankedRecursiveMutex> m_connectionLock;
 };
-
-// A query on the main database's connection; for Execute of commands only.
-// Null while no profile is open.
-std::unique_ptr<CDBQuery> DB_NewMainQuery();
 
 // Immediate: every column of the record but the key written to the rows
 // whose key column equals the value.
@@ -101,9 +96,12 @@ int DB_DeleteRecordsIn(CLiveDB_Base* database, const CDBTable* record, const CDB
                        const std::string& keyValue);
 // Immediate: every row of the record's table on the given database.
 [[nodiscard]] int DB_DeleteAllRecordsIn(CLiveDB_Base* database, const CDBTable* record);
-// In place: the same delete; answers whether it ran (0 for a null key column).
-int DB_DeleteRecordsInNow(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
-                          const std::string& keyValue);
+// The same on the main database.
+int DB_DeleteRecords(const CDBTable* record, const CDBField* keyField, const std::string& keyValue);
+// In place, on the main database the calling command was handed: the same
+// delete; answers whether it ran (0 for a null key column).
+int DB_DeleteRecordsNow(CLiveDB& database, const CDBTable* record, const CDBField* keyField,
+                        const std::string& keyValue);
 // Immediate: the update keyed by the record's first column and its current
 // value; 0 when the first column is missing or of no key kind.
 int DB_UpdateRecordByFirstColumn(const CDBTable* record);

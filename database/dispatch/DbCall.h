@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
 #include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DatabaseCmd.h"
 #include "database/dispatch/DBFrontEnd.h"
 
 #include <functional>
@@ -11,11 +11,12 @@
 #include <utility>
 
 // One unit of database work as one command. `work` is a callable that runs
-// on the database thread (its SQL through DB_NewMainQuery or the
+// on the database thread (its SQL through the database's queries or
 // connection, the in-place forms of other work, a MainNestedTransaction
 // when it writes several rows that belong together) and returns its result
 // by value: records, vectors, counts. Nothing it returns may point into the
-// database's or a window's state.
+// database's or a window's state. Work that takes a CLiveDB& is handed the
+// database it runs on.
 //
 // - DB_Call: the command runs behind the commands the caller queued before
 //   and ahead of every other thread's; the caller waits for it alone, and
@@ -40,16 +41,25 @@ using DbCallPoster = std::function<bool(std::function<void()>)>;
 namespace db_call_detail {
 
 template <class Work>
-using ResultOf = std::invoke_result_t<Work&>;
+auto RunWork(Work& work, CLiveDB& database)
+{
+    if constexpr (std::is_invocable_v<Work&, CLiveDB&>)
+        return work(database);
+    else
+        return work();
+}
 
 template <class Work>
-class CallCmd final : public CLiveCmd {
+using ResultOf = decltype(RunWork(std::declval<Work&>(), std::declval<CLiveDB&>()));
+
+template <class Work>
+class CallCmd final : public CDatabaseCmd {
 public:
-    explicit CallCmd(Work work) : CLiveCmd(kNoCullKey), m_work(std::move(work)) {}
-    int Execute() override
+    explicit CallCmd(Work work) : m_work(std::move(work)) {}
+    int Execute(CLiveDB& database) override
     {
-        const MainNestedTransaction level;
-        m_result.emplace(m_work());
+        const MainNestedTransaction level(database);
+        m_result.emplace(RunWork(m_work, database));
         return 1;
     }
     std::optional<ResultOf<Work>> Take() { return std::move(m_result); }
@@ -60,20 +70,19 @@ private:
 };
 
 template <class Work, class Done>
-class ThenCmd final : public CLiveCmd {
+class ThenCmd final : public CDatabaseCmd {
 public:
     ThenCmd(Work work, DbCallPoster post, Done done)
-        : CLiveCmd(kNoCullKey), m_work(std::move(work)), m_post(std::move(post)),
-          m_done(std::make_shared<Done>(std::move(done)))
+        : m_work(std::move(work)), m_post(std::move(post)), m_done(std::make_shared<Done>(std::move(done)))
     {
     }
-    int Execute() override
+    int Execute(CLiveDB& database) override
     {
         // Shared, so that the posted call stays copyable whatever it carries.
         std::shared_ptr<ResultOf<Work>> result;
         {
-            const MainNestedTransaction level;
-            result = std::make_shared<ResultOf<Work>>(m_work());
+            const MainNestedTransaction level(database);
+            result = std::make_shared<ResultOf<Work>>(RunWork(m_work, database));
         }
         return m_post([done = m_done, result] { (*done)(std::move(*result)); }) ? 1 : 0;
     }
@@ -90,12 +99,9 @@ private:
 template <class Work>
 [[nodiscard]] std::optional<db_call_detail::ResultOf<Work>> DB_Call(Work work)
 {
-    if (OnDatabaseThread()) {
-        const MainNestedTransaction level;
-        return std::optional<db_call_detail::ResultOf<Work>>(work());
-    }
     db_call_detail::CallCmd<Work> command(std::move(work));
-    if (!RunDbCommandNow(command))
+    const bool ran = OnDatabaseThread() ? RunDbCommandInPlace(command) : RunDbCommandNow(command);
+    if (!ran)
         return std::nullopt;
     return command.Take();
 }

@@ -3,31 +3,29 @@
 #include "database/tables/LiveDB.h"
 
 CSimpleSelectCmd::CSimpleSelectCmd(CDBTable* record, const CDBField* keyField, std::string keyValue)
-    : CLiveCmd(kNoCullKey), m_record(record), m_keyField(keyField), m_keyValue(std::move(keyValue))
+    : m_record(record), m_keyField(keyField), m_keyValue(std::move(keyValue))
 {
 }
 
-int CSimpleSelectCmd::Execute()
+int CSimpleSelectCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || !m_keyField || !database)
+    if (!m_record || !m_keyField)
         return 0;
-    return database->SelectOne(*m_record, m_keyField, m_keyValue) ? 1 : 0;
+    return database.SelectOne(*m_record, m_keyField, m_keyValue) ? 1 : 0;
 }
 
 CSimpleSelect2Cmd::CSimpleSelect2Cmd(CDBTable* record, const CDBField* keyField1, std::string keyValue1,
                                      const CDBField* keyField2, std::string keyValue2)
-    : CLiveCmd(kNoCullKey), m_record(record), m_keyField1(keyField1), m_keyValue1(std::move(keyValue1)),
+    : m_record(record), m_keyField1(keyField1), m_keyValue1(std::move(keyValue1)),
       m_keyField2(keyField2), m_keyValue2(std::move(keyValue2))
 {
 }
 
-int CSimpleSelect2Cmd::Execute()
+int CSimpleSelect2Cmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || !m_keyField1 || !m_keyField2 || !database)
+    if (!m_record || !m_keyField1 || !m_keyField2)
         return 0;
-    return database->SelectOne2(*m_record, m_keyField1, m_keyField2, m_keyValue1, m_keyValue2) ? 1 : 0;
+    return database.SelectOne2(*m_record, m_keyField1, m_keyField2, m_keyValue1, m_keyValue2) ? 1 : 0;
 }
 
 CSimpleSelect3Cmd::CSimpleSelect3Cmd(CLiveDB_Base* database, CDBTable* record, const CDBField* keyField1,
@@ -51,17 +49,15 @@ int CSimpleSelect3Cmd::Execute()
 
 CCountDBMatchesCmd::CCountDBMatchesCmd(const CDBTable* table, const CDBField* keyField, std::string keyValue,
                                        int* result)
-    : CLiveCmd(kNoCullKey), m_table(table), m_keyField(keyField), m_keyValue(std::move(keyValue)),
-      m_result(result)
+    : m_table(table), m_keyField(keyField), m_keyValue(std::move(keyValue)), m_result(result)
 {
 }
 
-int CCountDBMatchesCmd::Execute()
+int CCountDBMatchesCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_table || !m_result || !database)
+    if (!m_table || !m_result)
         return 0;
-    *m_result = m_keyField ? database->Count(*m_table, m_keyField, m_keyValue) : -1;
+    *m_result = m_keyField ? database.Count(*m_table, m_keyField, m_keyValue) : -1;
     return m_keyField ? 1 : 0;
 }
 
@@ -69,19 +65,18 @@ CCountDBMatchesCmd3::CCountDBMatchesCmd3(const CDBTable* table, const CDBField* 
                                          const CDBField* keyField2, const CDBField* keyField3,
                                          std::string keyValue1, std::string keyValue2, std::string keyValue3,
                                          int* result)
-    : CLiveCmd(kNoCullKey), m_table(table), m_keyField1(keyField1), m_keyField2(keyField2),
+    : m_table(table), m_keyField1(keyField1), m_keyField2(keyField2),
       m_keyField3(keyField3), m_keyValue1(std::move(keyValue1)), m_keyValue2(std::move(keyValue2)),
       m_keyValue3(std::move(keyValue3)), m_result(result)
 {
 }
 
-int CCountDBMatchesCmd3::Execute()
+int CCountDBMatchesCmd3::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_table || !m_result || !database)
+    if (!m_table || !m_result)
         return 0;
     const bool keyed = m_keyField1 && m_keyField2 && m_keyField3;
-    *m_result = keyed ? database->Count3(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyValue1,
+    *m_result = keyed ? database.Count3(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyValue1,
                                          m_keyValue2, m_keyValue3)
                       : -1;
     return keyed ? 1 : 0;
@@ -92,39 +87,37 @@ CCountDBMatchesCmd4::CCountDBMatchesCmd4(const CDBTable* table, const CDBField* 
                                          const CDBField* keyField4, std::string keyValue1,
                                          std::string keyValue2, std::string keyValue3, std::string keyValue4,
                                          int* result)
-    : CLiveCmd(kNoCullKey), m_table(table), m_keyField1(keyField1), m_keyField2(keyField2),
+    : m_table(table), m_keyField1(keyField1), m_keyField2(keyField2),
       m_keyField3(keyField3), m_keyField4(keyField4), m_keyValue1(std::move(keyValue1)),
       m_keyValue2(std::move(keyValue2)), m_keyValue3(std::move(keyValue3)), m_keyValue4(std::move(keyValue4)),
       m_result(result)
 {
 }
 
-int CCountDBMatchesCmd4::Execute()
+int CCountDBMatchesCmd4::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_table || !m_result || !database)
+    if (!m_table || !m_result)
         return 0;
     const bool keyed = m_keyField1 && m_keyField2 && m_keyField3 && m_keyField4;
-    *m_result = keyed ? database->Count4(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyField4,
+    *m_result = keyed ? database.Count4(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyField4,
                                          m_keyValue1, m_keyValue2, m_keyValue3, m_keyValue4)
                       : -1;
     return keyed ? 1 : 0;
 }
 
 CCountAllRowsCmd::CCountAllRowsCmd(const CDBTable* table, int* result)
-    : CLiveCmd(kNoCullKey), m_table(table), m_result(result)
+    : m_table(table), m_result(result)
 {
 }
 
-int CCountAllRowsCmd::Execute()
+int CCountAllRowsCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_table || !m_result || !database)
+    if (!m_table || !m_result)
         return 0;
-    *m_result = database->CountAll(*m_table);
+    *m_result = database.CountAll(*m_table);
     return 1;
 }
 
-CDeleteTableCmd::CDeleteTableCmd(const CDBTable* table) : CSimpleDeleteAllCmd(GetLiveDB(), table)
+CDeleteTableCmd::CDeleteTableCmd(const CDBTable* table) : CSimpleDeleteAllCmd(table)
 {
 }

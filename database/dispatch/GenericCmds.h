@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 #include "database/dispatch/RecordCmds.h"
 
 #include <string>
@@ -18,10 +19,10 @@ class CLiveDB_Base;
 // column is refused (0; a count writes -1) like every keyed select, count,
 // update and delete: the whole-table forms are their own commands.
 
-class CSimpleSelectCmd : public CLiveCmd {
+class CSimpleSelectCmd : public CDatabaseCmd {
 public:
     CSimpleSelectCmd(CDBTable* record, const CDBField* keyField, std::string keyValue);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CDBTable* m_record;
@@ -29,11 +30,11 @@ private:
     std::string m_keyValue;
 };
 
-class CSimpleSelect2Cmd : public CLiveCmd {
+class CSimpleSelect2Cmd : public CDatabaseCmd {
 public:
     CSimpleSelect2Cmd(CDBTable* record, const CDBField* keyField1, std::string keyValue1,
                       const CDBField* keyField2, std::string keyValue2);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CDBTable* m_record;
@@ -63,10 +64,10 @@ private:
 };
 
 // Writes the number of matching rows to *result (-1 when the query failed).
-class CCountDBMatchesCmd : public CLiveCmd {
+class CCountDBMatchesCmd : public CDatabaseCmd {
 public:
     CCountDBMatchesCmd(const CDBTable* table, const CDBField* keyField, std::string keyValue, int* result);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CDBTable* m_table;
@@ -76,12 +77,12 @@ private:
 };
 
 // Counts rows matching three key columns.
-class CCountDBMatchesCmd3 : public CLiveCmd {
+class CCountDBMatchesCmd3 : public CDatabaseCmd {
 public:
     CCountDBMatchesCmd3(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
                         const CDBField* keyField3, std::string keyValue1, std::string keyValue2,
                         std::string keyValue3, int* result);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CDBTable* m_table;
@@ -95,13 +96,13 @@ private:
 };
 
 // Counts rows matching four key columns.
-class CCountDBMatchesCmd4 : public CLiveCmd {
+class CCountDBMatchesCmd4 : public CDatabaseCmd {
 public:
     CCountDBMatchesCmd4(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
                         const CDBField* keyField3, const CDBField* keyField4, std::string keyValue1,
                         std::string keyValue2, std::string keyValue3, std::string keyValue4,
                         int* result);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CDBTable* m_table;
@@ -117,10 +118,10 @@ private:
 };
 
 // Writes the number of rows of the table to *result (-1 when the query failed).
-class CCountAllRowsCmd : public CLiveCmd {
+class CCountAllRowsCmd : public CDatabaseCmd {
 public:
     CCountAllRowsCmd(const CDBTable* table, int* result);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CDBTable* m_table;

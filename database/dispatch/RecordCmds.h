@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 
@@ -9,57 +9,78 @@ class CDBTable;
 class CLiveDB_Base;
 
 // Commands that write one record of any table on any of the three
-// databases. They hold the caller's record, fields and database without
+// databases: the one they are made with, else the main database they are
+// run with. They hold the caller's record, fields and database without
 // owning them. Execute answers 1 when the statement ran (an update or delete
 // that matches no row is a success), 0 when it did not or an input is null;
 // a null key column is refused, never taken for "every row"
 // (CSimpleDeleteAllCmd is that).
 
+// The file a record command works on.
+class CRecordCmd : public CDatabaseCmd {
+protected:
+    // The main database it is run with.
+    CRecordCmd() = default;
+    // The given file; null refuses the command.
+    explicit CRecordCmd(CLiveDB_Base* database) : m_database(database), m_onMain(false) {}
+
+    // The file to work on when run with the main database; null for none.
+    CLiveDB_Base* Target(CLiveDB& main) const;
+
+private:
+    CLiveDB_Base* m_database = nullptr;
+    bool m_onMain = true;
+};
+
 // INSERT of every non-blob column of the record.
-class CSimpleAddCmd : public CLiveCmd {
+class CSimpleAddCmd : public CRecordCmd {
 public:
+    explicit CSimpleAddCmd(const CDBTable* record);
     CSimpleAddCmd(CLiveDB_Base* database, const CDBTable* record);
-    int Execute() override;
+    int Execute(CLiveDB& main) override;
 
 private:
     const CDBTable* m_record;
-    CLiveDB_Base* m_database;
 };
 
 // UPDATE of every non-blob, non-key column where the key column equals the value.
-class CSimpleUpdateCmd : public CLiveCmd {
+class CSimpleUpdateCmd : public CRecordCmd {
 public:
+    CSimpleUpdateCmd(const CDBTable* record, const CDBField* keyField,
+                     std::string keyValue);
     CSimpleUpdateCmd(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
                      std::string keyValue);
-    int Execute() override;
+    int Execute(CLiveDB& main) override;
 
 private:
-    CLiveDB_Base* m_database;
     const CDBTable* m_record;
     const CDBField* m_keyField;
     std::string m_keyValue;
 };
 
 // DELETE of the rows whose key column equals the value.
-class CSimpleDeleteCmd : public CLiveCmd {
+class CSimpleDeleteCmd : public CRecordCmd {
 public:
+    CSimpleDeleteCmd(const CDBTable* record, const CDBField* keyField,
+                     std::string keyValue);
     CSimpleDeleteCmd(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
                      std::string keyValue);
-    int Execute() override;
+    int Execute(CLiveDB& main) override;
 
 private:
-    CLiveDB_Base* m_database;
     const CDBTable* m_record;
     const CDBField* m_keyField;
     std::string m_keyValue;
 };
 
 // DELETE of the rows matching both key columns.
-class CSimpleDelete2Cmd : public CLiveCmd {
+class CSimpleDelete2Cmd : public CRecordCmd {
 public:
+    CSimpleDelete2Cmd(const CDBTable* record, const CDBField* keyField1,
+                      const CDBField* keyField2, std::string keyValue1, std::string keyValue2);
     CSimpleDelete2Cmd(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField1,
                       const CDBField* keyField2, std::string keyValue1, std::string keyValue2);
-    int Execute() override;
+    int Execute(CLiveDB& main) override;
 
 private:
     const CDBTable* m_record;
@@ -67,28 +88,27 @@ private:
     std::string m_keyValue1;
     const CDBField* m_keyField2;
     std::string m_keyValue2;
-    CLiveDB_Base* m_database;
 };
 
 // DELETE of every row of the record's table.
-class CSimpleDeleteAllCmd : public CLiveCmd {
+class CSimpleDeleteAllCmd : public CRecordCmd {
 public:
+    explicit CSimpleDeleteAllCmd(const CDBTable* record);
     CSimpleDeleteAllCmd(CLiveDB_Base* database, const CDBTable* record);
-    int Execute() override;
+    int Execute(CLiveDB& main) override;
 
 private:
-    CLiveDB_Base* m_database;
     const CDBTable* m_record;
 };
 
 // Opens (Begin) or closes (Commit) one nesting level of a transaction on the
 // main database, in queue order. Always answers 1.
-class CTransactCmd : public CLiveCmd {
+class CTransactCmd : public CDatabaseCmd {
 public:
     enum Operation { Begin = 0, Commit = 1 };
 
     explicit CTransactCmd(int operation);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     int m_operation;

@@ -137,15 +137,15 @@ void DB_DeleteFileRecords(const std::string& fileGuid)
     // Each step on its own: a step that could not run leaves the next to try.
     {
         const CT_FileInfo record;
-        (void)DB_DeleteRecordsIn(GetLiveDB(), &record, &record.FileGUID, fileGuid);
+        (void)DB_DeleteRecords(&record, &record.FileGUID, fileGuid);
     }
     {
         const CT_VuvuRarevSignatures record;
-        (void)DB_DeleteRecordsIn(GetLiveDB(), &record, &record.FileGUID, fileGuid);
+        (void)DB_DeleteRecords(&record, &record.FileGUID, fileGuid);
     }
     {
         const CT_LocalFiles record;
-        (void)DB_DeleteRecordsIn(GetLiveDB(), &record, &record.FileGUID, fileGuid);
+        (void)DB_DeleteRecords(&record, &record.FileGUID, fileGuid);
     }
     (void)MediaFileCache_DeleteFileEntries(fileGuid);
 }

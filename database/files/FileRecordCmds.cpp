@@ -14,63 +14,58 @@
 #include <utility>
 
 CAddFileCmd::CAddFileCmd(const CT_FileInfo* record, int localFile)
-    : CLiveCmd(kNoCullKey), m_record(record), m_localFile(localFile)
+    : m_record(record), m_localFile(localFile)
 {
 }
 
-int CAddFileCmd::Execute()
+int CAddFileCmd::Execute(CLiveDB& database)
 {
     if (!m_record)
         return 0;
-    CLiveDB* const database = GetLiveDB();
-    if (!database)
-        return 0;
     bool registered = false;
-    if (m_localFile && !RegisterLocalFile(&registered))
+    if (m_localFile && !RegisterLocalFile(database, &registered))
         return 0;
-    if (database->Insert(*m_record))
+    if (database.Insert(*m_record))
         return 1;
     // The name registered for a file whose row could not be written would
     // point at no file, or claim another file's GUID for this name.
     if (registered) {
         const CT_LocalFiles local;
-        (void)database->Delete(local, &local.FileGUID, m_record->FileGUID.GetValue());
+        (void)database.Delete(local, &local.FileGUID, m_record->FileGUID.GetValue());
     }
     return 0;
 }
 
-int CAddFileCmd::RegisterLocalFile(bool* inserted)
+int CAddFileCmd::RegisterLocalFile(CLiveDB& database, bool* inserted)
 {
     if (inserted)
         *inserted = false;
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || !database)
+    if (!m_record)
         return 0;
     const std::string fileGuid = m_record->FileGUID.GetValue();
     CT_LocalFiles local;
-    if (database->SelectOne(local, &local.FileGUID, fileGuid) && local.FileGUID.GetValue() == fileGuid)
+    if (database.SelectOne(local, &local.FileGUID, fileGuid) && local.FileGUID.GetValue() == fileGuid)
         return 1;
     local.FileGUID.SetValue(fileGuid);
     local.PathGUID.SetValue(m_record->PathGUID.GetValue());
     local.Filename.SetValue(m_record->Name.GetValue());
-    if (!database->Insert(local))
+    if (!database.Insert(local))
         return 0;
     if (inserted)
         *inserted = true;
     return 1;
 }
 
-CUpdateFileCmd::CUpdateFileCmd(const CT_FileInfo* record) : CLiveCmd(kNoCullKey), m_record(record) {}
+CUpdateFileCmd::CUpdateFileCmd(const CT_FileInfo* record) : m_record(record) {}
 
-int CUpdateFileCmd::Execute()
+int CUpdateFileCmd::Execute(CLiveDB& database)
 {
     if (!m_record)
         return 0;
     const std::string fileGuid = m_record->FileGUID.GetValue();
-    CLiveDB* const database = GetLiveDB();
-    if (fileGuid.empty() || !database)
+    if (fileGuid.empty())
         return 0;
-    return database->Update(*m_record, &m_record->FileGUID, fileGuid) ? 1 : 0;
+    return database.Update(*m_record, &m_record->FileGUID, fileGuid) ? 1 : 0;
 }
 
 CVerifyOneFileCmd::CVerifyOneFileCmd(CT_FileInfo* record, int* changed, int* checkResult)
@@ -91,17 +86,17 @@ int CVerifyOneFileCmd::Execute()
 CGetAllUndecodedFilesCmd::CGetAllUndecodedFilesCmd(std::string ownerClientGuid, std::string ownerMachineGuid,
                                                    std::string contentTypeFlag,
                                                    std::vector<std::string>* guids)
-    : CLiveCmd(kNoCullKey), m_guids(guids), m_ownerClientGuid(std::move(ownerClientGuid)),
+    : m_guids(guids), m_ownerClientGuid(std::move(ownerClientGuid)),
       m_ownerMachineGuid(std::move(ownerMachineGuid)), m_contentTypeFlag(std::move(contentTypeFlag))
 {
 }
 
-int CGetAllUndecodedFilesCmd::Execute()
+int CGetAllUndecodedFilesCmd::Execute(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!m_guids)
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     if (!query)
         return 0;
     const CT_FileInfo columns;
@@ -124,16 +119,16 @@ int CGetAllUndecodedFilesCmd::Execute()
 }
 
 CGetContainingAlbumsCmd::CGetContainingAlbumsCmd(std::string fileGuid, CBaseCollection* collection)
-    : CLiveCmd(kNoCullKey), m_fileGuid(std::move(fileGuid)), m_collection(collection)
+    : m_fileGuid(std::move(fileGuid)), m_collection(collection)
 {
 }
 
-int CGetContainingAlbumsCmd::Execute()
+int CGetContainingAlbumsCmd::Execute(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!m_collection || m_fileGuid.empty())
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     if (!query)
         return 0;
     // A join has no builder of its own: the FileGUID comes from outside, so
@@ -163,16 +158,16 @@ int CGetContainingAlbumsCmd::Execute()
 }
 
 CFetchAlbumsWithFileCmd::CFetchAlbumsWithFileCmd(std::string fileGuid, CGuidCache* albums)
-    : CLiveCmd(kNoCullKey), m_fileGuid(std::move(fileGuid)), m_albums(albums)
+    : m_fileGuid(std::move(fileGuid)), m_albums(albums)
 {
 }
 
-int CFetchAlbumsWithFileCmd::Execute()
+int CFetchAlbumsWithFileCmd::Execute(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!m_albums || m_fileGuid.empty())
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     CT_AlbumToFiles link;
     if (!query || !query->Select(link, &link.FileGUID, m_fileGuid))
         return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 #include <vector>
@@ -18,13 +19,13 @@ class CT_FileInfo;
 // gets its LocalFiles row (an existing row of the FileGUID is kept as it
 // is); when that row cannot be written, nothing is, and when the FileInfo
 // row cannot be written, the LocalFiles row made for it goes again.
-class CAddFileCmd : public CLiveCmd {
+class CAddFileCmd : public CDatabaseCmd {
 public:
     CAddFileCmd(const CT_FileInfo* record, int localFile);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
     // 1 when the file has its LocalFiles row, already or now; *inserted (when
     // given) says whether it was made now.
-    [[nodiscard]] int RegisterLocalFile(bool* inserted = nullptr);
+    [[nodiscard]] int RegisterLocalFile(CLiveDB& database, bool* inserted = nullptr);
 
 private:
     const CT_FileInfo* m_record;
@@ -32,10 +33,10 @@ private:
 };
 
 // Writes every column of the record but FileGUID to the row of its FileGUID.
-class CUpdateFileCmd : public CLiveCmd {
+class CUpdateFileCmd : public CDatabaseCmd {
 public:
     explicit CUpdateFileCmd(const CT_FileInfo* record);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     const CT_FileInfo* m_record;
@@ -59,11 +60,11 @@ private:
 // Appends the FileGUIDs of one owner's files of one content type that wait
 // for background decoding (DecodeState 1) to the list, which is not cleared
 // first; what was appended before a read failure stays.
-class CGetAllUndecodedFilesCmd : public CLiveCmd {
+class CGetAllUndecodedFilesCmd : public CDatabaseCmd {
 public:
     CGetAllUndecodedFilesCmd(std::string ownerClientGuid, std::string ownerMachineGuid,
                              std::string contentTypeFlag, std::vector<std::string>* guids);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::vector<std::string>* m_guids;
@@ -75,10 +76,10 @@ private:
 // Adds a live album object for each album that holds the file to the
 // collection, in the order of the joined rows; the collection announces
 // each as it arrives.
-class CGetContainingAlbumsCmd : public CLiveCmd {
+class CGetContainingAlbumsCmd : public CDatabaseCmd {
 public:
     CGetContainingAlbumsCmd(std::string fileGuid, CBaseCollection* collection);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::string m_fileGuid;
@@ -87,10 +88,10 @@ private:
 
 // Enters the AlbumGUID of each album that holds the file into the map, with
 // an empty value.
-class CFetchAlbumsWithFileCmd : public CLiveCmd {
+class CFetchAlbumsWithFileCmd : public CDatabaseCmd {
 public:
     CFetchAlbumsWithFileCmd(std::string fileGuid, CGuidCache* albums);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::string m_fileGuid;

@@ -22,7 +22,7 @@ bool DB_RemoveFileFromAlbum(const std::string& fileGuid, const std::string& albu
     if (fileGuid.empty() || albumGuid.empty())
         return false;
     const CT_AlbumToFiles link;
-    CSimpleDelete2Cmd command(GetLiveDB(), &link, &link.AlbumGUID, &link.FileGUID, albumGuid, fileGuid);
+    CSimpleDelete2Cmd command(&link, &link.AlbumGUID, &link.FileGUID, albumGuid, fileGuid);
     return RunDbCommandNow(command);
 }
 

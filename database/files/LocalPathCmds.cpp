@@ -19,18 +19,16 @@ bool GetFolderOfPathName(const std::string& pathName, std::string& folder)
 }
 
 CGetFileGuidCmd::CGetFileGuidCmd(std::string pathGuid, std::string fileName, std::string* fileGuid, int create)
-    : CLiveCmd(kNoCullKey), m_pathGuid(std::move(pathGuid)), m_fileName(std::move(fileName)),
-      m_fileGuid(fileGuid), m_create(create)
+    : m_pathGuid(std::move(pathGuid)), m_fileName(std::move(fileName)), m_fileGuid(fileGuid), m_create(create)
 {
 }
 
-int CGetFileGuidCmd::Execute()
+int CGetFileGuidCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_fileGuid || m_fileName.empty() || m_pathGuid.empty() || !database)
+    if (!m_fileGuid || m_fileName.empty() || m_pathGuid.empty())
         return 0;
     CT_LocalFiles row;
-    if (!database->SelectOne2(row, &row.PathGUID, &row.Filename, m_pathGuid, m_fileName))
+    if (!database.SelectOne2(row, &row.PathGUID, &row.Filename, m_pathGuid, m_fileName))
         return 0;
     std::string fileGuid = row.FileGUID.GetValue();
     if (fileGuid.empty() && m_create) {
@@ -38,7 +36,7 @@ int CGetFileGuidCmd::Execute()
         row.PathGUID.SetValue(m_pathGuid);
         row.Filename.SetValue(m_fileName);
         row.FileGUID.SetValue(fileGuid);
-        if (!database->Insert(row))
+        if (!database.Insert(row))
             return 0;
     }
     *m_fileGuid = fileGuid;
@@ -46,17 +44,16 @@ int CGetFileGuidCmd::Execute()
 }
 
 CGetFilenameFromGuidCmd::CGetFilenameFromGuidCmd(std::string fileGuid, std::string* path)
-    : CLiveCmd(kNoCullKey), m_fileGuid(std::move(fileGuid)), m_path(path)
+    : m_fileGuid(std::move(fileGuid)), m_path(path)
 {
 }
 
-int CGetFilenameFromGuidCmd::Execute()
+int CGetFilenameFromGuidCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_path || m_fileGuid.empty() || !database)
+    if (!m_path || m_fileGuid.empty())
         return 0;
     CT_LocalFiles file;
-    if (!database->SelectOne(file, &file.FileGUID, m_fileGuid))
+    if (!database.SelectOne(file, &file.FileGUID, m_fileGuid))
         return 0;
     const std::string fileName = file.Filename.GetValue();
     const std::string pathGuid = file.PathGUID.GetValue();
@@ -65,7 +62,7 @@ int CGetFilenameFromGuidCmd::Execute()
         return 1;
     }
     CT_LocalPaths folder;
-    if (!database->SelectOne(folder, &folder.PathGUID, pathGuid))
+    if (!database.SelectOne(folder, &folder.PathGUID, pathGuid))
         return 0;
     const std::string pathName = folder.PathName.GetValue();
     *m_path = pathName.empty() ? std::string() : pathName + fileName;
@@ -74,32 +71,30 @@ int CGetFilenameFromGuidCmd::Execute()
 
 CGetFileGuidForPathCmd::CGetFileGuidForPathCmd(std::string pathName, std::string fileName, std::string* pathGuid,
                                                std::string* fileGuid)
-    : CLiveCmd(kNoCullKey), m_pathName(std::move(pathName)), m_fileName(std::move(fileName)), m_pathGuid(pathGuid),
-      m_fileGuid(fileGuid)
+    : m_pathName(std::move(pathName)), m_fileName(std::move(fileName)), m_pathGuid(pathGuid), m_fileGuid(fileGuid)
 {
 }
 
-int CGetFileGuidForPathCmd::Execute()
+int CGetFileGuidForPathCmd::Execute(CLiveDB& database)
 {
     if (!m_pathGuid || !m_fileGuid)
         return 0;
     CGetPathGuidCmd folder(m_pathName, m_pathGuid);
-    if (!folder.Execute() || m_pathGuid->empty())
+    if (!folder.Execute(database) || m_pathGuid->empty())
         return 0;
     CGetFileGuidCmd file(*m_pathGuid, m_fileName, m_fileGuid, 1);
-    return file.Execute();
+    return file.Execute(database);
 }
 
 CGetFilenamesFromGuidsCmd::CGetFilenamesFromGuidsCmd(const std::vector<std::string>* fileGuids,
                                                      std::vector<std::string>* paths)
-    : CLiveCmd(kNoCullKey), m_fileGuids(fileGuids), m_paths(paths)
+    : m_fileGuids(fileGuids), m_paths(paths)
 {
 }
 
-int CGetFilenamesFromGuidsCmd::Execute()
+int CGetFilenamesFromGuidsCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_fileGuids || !m_paths || !database)
+    if (!m_fileGuids || !m_paths)
         return 0;
     m_paths->assign(m_fileGuids->size(), std::string());
     // Files share folders: each folder's row is read once.
@@ -107,7 +102,7 @@ int CGetFilenamesFromGuidsCmd::Execute()
     for (size_t index = 0; index < m_fileGuids->size(); ++index) {
         const std::string& fileGuid = (*m_fileGuids)[index];
         CT_LocalFiles file; // a select that finds nothing leaves the record as it was
-        if (fileGuid.empty() || !database->SelectOne(file, &file.FileGUID, fileGuid))
+        if (fileGuid.empty() || !database.SelectOne(file, &file.FileGUID, fileGuid))
             continue; // no row, or none readable: the empty path
         const std::string fileName = file.Filename.GetValue();
         const std::string pathGuid = file.PathGUID.GetValue();
@@ -116,7 +111,7 @@ int CGetFilenamesFromGuidsCmd::Execute()
         auto known = pathNames.find(pathGuid);
         if (known == pathNames.end()) {
             CT_LocalPaths folder;
-            if (!database->SelectOne(folder, &folder.PathGUID, pathGuid))
+            if (!database.SelectOne(folder, &folder.PathGUID, pathGuid))
                 continue;
             known = pathNames.emplace(pathGuid, folder.PathName.GetValue()).first;
         }
@@ -126,18 +121,17 @@ int CGetFilenamesFromGuidsCmd::Execute()
     return 1;
 }
 
-CGetPathnameFromGuidCmd::CGetPathnameFromGuidCmd(std::string pathGuid, std::string* pathName, CLiveDB* database)
-    : CLiveCmd(kNoCullKey), m_pathGuid(std::move(pathGuid)), m_pathName(pathName), m_database(database)
+CGetPathnameFromGuidCmd::CGetPathnameFromGuidCmd(std::string pathGuid, std::string* pathName)
+    : m_pathGuid(std::move(pathGuid)), m_pathName(pathName)
 {
 }
 
-int CGetPathnameFromGuidCmd::Execute()
+int CGetPathnameFromGuidCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = m_database ? m_database : GetLiveDB();
-    if (!m_pathName || m_pathGuid.empty() || !database)
+    if (!m_pathName || m_pathGuid.empty())
         return 0;
     CT_LocalPaths row;
-    if (!database->SelectOne(row, &row.PathGUID, m_pathGuid))
+    if (!database.SelectOne(row, &row.PathGUID, m_pathGuid))
         return 0;
     std::string pathName = row.PathName.GetValue();
     if (!pathName.empty())
@@ -146,24 +140,23 @@ int CGetPathnameFromGuidCmd::Execute()
 }
 
 CGetPathGuidCmd::CGetPathGuidCmd(std::string pathName, std::string* pathGuid)
-    : CLiveCmd(kNoCullKey), m_pathGuid(pathGuid), m_pathName(std::move(pathName))
+    : m_pathGuid(pathGuid), m_pathName(std::move(pathName))
 {
 }
 
-int CGetPathGuidCmd::Execute()
+int CGetPathGuidCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_pathGuid || m_pathName.empty() || !database)
+    if (!m_pathGuid || m_pathName.empty())
         return 0;
     CT_LocalPaths row;
-    if (!database->SelectOne(row, &row.PathName, m_pathName))
+    if (!database.SelectOne(row, &row.PathName, m_pathName))
         return 0;
     std::string pathGuid = row.PathGUID.GetValue();
     if (pathGuid.empty()) {
         pathGuid = CreateGuidString();
         row.PathName.SetValue(m_pathName);
         row.PathGUID.SetValue(pathGuid);
-        if (!database->Insert(row))
+        if (!database.Insert(row))
             return 0;
     }
     *m_pathGuid = pathGuid;
@@ -172,17 +165,17 @@ int CGetPathGuidCmd::Execute()
     std::string folder;
     if (!GetFolderOfPathName(m_pathName, folder))
         return 1;
-    return database->CachePathName(pathGuid, folder) ? 1 : 0;
+    return database.CachePathName(pathGuid, folder) ? 1 : 0;
 }
 
-std::string GetFolderPathGuidInPlace(std::string& folder)
+std::string GetFolderPathGuidInPlace(CLiveDB& database, std::string& folder)
 {
     std::string pathGuid;
     if (folder.empty())
         return pathGuid;
     EnsureTrailingBackslashStd(folder);
     CGetPathGuidCmd path(folder, &pathGuid);
-    if (path.Execute() == 0)
+    if (path.Execute(database) == 0)
         pathGuid.clear();
     return pathGuid;
 }

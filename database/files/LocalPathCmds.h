@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 #include <vector>
@@ -24,10 +25,10 @@ class CLiveDB;
 // The FileGUID of a file name in a folder; with the create flag a missing
 // one is made and its LocalFiles row inserted. The out is empty when the
 // file has no row and none was asked for; a failed insert leaves it as it was.
-class CGetFileGuidCmd : public CLiveCmd {
+class CGetFileGuidCmd : public CDatabaseCmd {
 public:
     CGetFileGuidCmd(std::string pathGuid, std::string fileName, std::string* fileGuid, int create);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::string m_pathGuid;
@@ -38,10 +39,10 @@ private:
 
 // The full path of a FileGUID: its folder's PathName followed directly by
 // its file name; empty when the file or its folder has no row.
-class CGetFilenameFromGuidCmd : public CLiveCmd {
+class CGetFilenameFromGuidCmd : public CDatabaseCmd {
 public:
     CGetFilenameFromGuidCmd(std::string fileGuid, std::string* path);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::string m_fileGuid;
@@ -52,11 +53,11 @@ private:
 // both made when missing, in one command: what CGetPathGuidCmd and then
 // CGetFileGuidCmd (with the create flag) answer, for the price of one wait.
 // The file is looked up only once the folder has its PathGUID.
-class CGetFileGuidForPathCmd : public CLiveCmd {
+class CGetFileGuidForPathCmd : public CDatabaseCmd {
 public:
     CGetFileGuidForPathCmd(std::string pathName, std::string fileName, std::string* pathGuid,
                            std::string* fileGuid);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::string m_pathName;
@@ -68,10 +69,10 @@ private:
 // The full paths of many FileGUIDs in one command, as CGetFilenameFromGuidCmd
 // finds each: the out gets one path per FileGUID, in order, empty for a file
 // without a local path. Saves a wait per file for callers that need them all.
-class CGetFilenamesFromGuidsCmd : public CLiveCmd {
+class CGetFilenamesFromGuidsCmd : public CDatabaseCmd {
 public:
     CGetFilenamesFromGuidsCmd(const std::vector<std::string>* fileGuids, std::vector<std::string>* paths);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     const std::vector<std::string>* m_fileGuids;
@@ -79,25 +80,23 @@ private:
 };
 
 // The PathName of a PathGUID; the out is left as it was when there is none.
-// Reads the given database, the main one when none is given.
-class CGetPathnameFromGuidCmd : public CLiveCmd {
+class CGetPathnameFromGuidCmd : public CDatabaseCmd {
 public:
-    CGetPathnameFromGuidCmd(std::string pathGuid, std::string* pathName, CLiveDB* database = nullptr);
-    [[nodiscard]] int Execute() override;
+    CGetPathnameFromGuidCmd(std::string pathGuid, std::string* pathName);
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::string m_pathGuid;
     std::string* m_pathName;
-    CLiveDB* m_database;
 };
 
 // The PathGUID of a PathName, made and inserted the first time the name is
 // seen. The folder of the pair also goes into the main database's folder
 // cache, as CLiveDB::GetFolderFromPathGuid would find it.
-class CGetPathGuidCmd : public CLiveCmd {
+class CGetPathGuidCmd : public CDatabaseCmd {
 public:
     CGetPathGuidCmd(std::string pathName, std::string* pathGuid);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::string* m_pathGuid;
@@ -107,4 +106,4 @@ private:
 // On the database thread: the PathGUID of a folder given with or without its
 // trailing '/', which is added to `folder` where missing; made when new.
 // Empty for an empty folder and when the folder could not be given one.
-std::string GetFolderPathGuidInPlace(std::string& folder);
+std::string GetFolderPathGuidInPlace(CLiveDB& database, std::string& folder);

@@ -20,12 +20,12 @@ struct ActivityWalk {
 };
 
 template <class Aggregate>
-int FoldActivityRows(CCacheStringToPtr* map, const ActivityWalk& walk)
+int FoldActivityRows(CLiveDB& database, CCacheStringToPtr* map, const ActivityWalk& walk)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!map)
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     const CT_Activity columns;
     const bool opened =
         query && (walk.contentGuid ? query->Select2(columns, &columns.ContentGuid, &columns.Type,
@@ -65,7 +65,7 @@ CSetActionCmd::CSetActionCmd(const std::string& type, const std::string& date, c
                              const std::string& contentName, const std::string& contentDesc, int wasPrivate,
                              int wasAdult, const std::string& contentType, std::int64_t fileSize,
                              std::int64_t runningTime, int resX, int resY, std::int64_t bitrate)
-    : CLiveCmd(kNoCullKey)
+    
 {
     m_row.Type.SetValue(type);
     m_row.Date.SetValue(date);
@@ -86,51 +86,50 @@ CSetActionCmd::CSetActionCmd(const std::string& type, const std::string& date, c
     m_row.Bitrate.SetValue(bitrate);
 }
 
-int CSetActionCmd::Execute()
+int CSetActionCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (m_row.Type.GetValue().empty() || !database)
+    if (m_row.Type.GetValue().empty())
         return 0;
-    return database->Insert(m_row) ? 1 : 0;
+    return database.Insert(m_row) ? 1 : 0;
 }
 
-CFetchViewedAlbumsCmd::CFetchViewedAlbumsCmd(CCacheStringToPtr* albums) : CLiveCmd(kNoCullKey), m_albums(albums)
+CFetchViewedAlbumsCmd::CFetchViewedAlbumsCmd(CCacheStringToPtr* albums) : m_albums(albums)
 {
 }
 
-int CFetchViewedAlbumsCmd::Execute()
+int CFetchViewedAlbumsCmd::Execute(CLiveDB& database)
 {
-    return FoldActivityRows<CViewed_CT_AlbumInfo>(m_albums, {kActivityTypeAlbum, nullptr, false, true});
+    return FoldActivityRows<CViewed_CT_AlbumInfo>(database, m_albums, {kActivityTypeAlbum, nullptr, false, true});
 }
 
 CFetchAlbumViewersCmd::CFetchAlbumViewersCmd(std::string albumGuid, CCacheStringToPtr* viewers)
-    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_viewers(viewers)
+    : m_albumGuid(std::move(albumGuid)), m_viewers(viewers)
 {
 }
 
-int CFetchAlbumViewersCmd::Execute()
+int CFetchAlbumViewersCmd::Execute(CLiveDB& database)
 {
-    return FoldActivityRows<CViewer_CT_ContactBaseInfo>(m_viewers,
+    return FoldActivityRows<CViewer_CT_ContactBaseInfo>(database, m_viewers,
                                                         {kActivityTypeAlbum, &m_albumGuid, true, false});
 }
 
 CFetchViewedImagesCmd::CFetchViewedImagesCmd(CCacheStringToPtr* pictures)
-    : CLiveCmd(kNoCullKey), m_pictures(pictures)
+    : m_pictures(pictures)
 {
 }
 
-int CFetchViewedImagesCmd::Execute()
+int CFetchViewedImagesCmd::Execute(CLiveDB& database)
 {
-    return FoldActivityRows<CViewed_CT_FileInfo>(m_pictures, {kActivityTypeFile, nullptr, false, false});
+    return FoldActivityRows<CViewed_CT_FileInfo>(database, m_pictures, {kActivityTypeFile, nullptr, false, false});
 }
 
 CFetchImageViewersCmd::CFetchImageViewersCmd(std::string fileGuid, CCacheStringToPtr* viewers)
-    : CLiveCmd(kNoCullKey), m_fileGuid(std::move(fileGuid)), m_viewers(viewers)
+    : m_fileGuid(std::move(fileGuid)), m_viewers(viewers)
 {
 }
 
-int CFetchImageViewersCmd::Execute()
+int CFetchImageViewersCmd::Execute(CLiveDB& database)
 {
-    return FoldActivityRows<CViewer_CT_ContactBaseInfo>(m_viewers,
+    return FoldActivityRows<CViewer_CT_ContactBaseInfo>(database, m_viewers,
                                                         {kActivityTypeFile, &m_fileGuid, true, false});
 }

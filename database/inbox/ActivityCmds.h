@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 #include "database/tables/Tables.h"
 
 #include <cstdint>
@@ -12,14 +13,14 @@ class CCacheStringToPtr;
 // pictures (the Activity table of the main database).
 
 // Writes one Activity row; 0 without a Type, or when the insert was refused.
-class CSetActionCmd : public CLiveCmd {
+class CSetActionCmd : public CDatabaseCmd {
 public:
     CSetActionCmd(const std::string& type, const std::string& date, const std::string& clientGuid,
                   const std::string& contentGuid, const std::string& action, const std::string& clientName,
                   const std::string& clientAlias, const std::string& contentName, const std::string& contentDesc,
                   int wasPrivate, int wasAdult, const std::string& contentType, std::int64_t fileSize,
                   std::int64_t runningTime, int resX, int resY, std::int64_t bitrate);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CT_Activity m_row;
@@ -34,10 +35,10 @@ private:
 
 // Albums looked at, under their ContentGuid, as CViewed_CT_AlbumInfo; rows
 // without a ContentName, ClientGuid or ClientName are left out.
-class CFetchViewedAlbumsCmd : public CLiveCmd {
+class CFetchViewedAlbumsCmd : public CDatabaseCmd {
 public:
     explicit CFetchViewedAlbumsCmd(CCacheStringToPtr* albums);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CCacheStringToPtr* m_albums;
@@ -45,10 +46,10 @@ private:
 
 // The contacts that looked at one album, under their ClientGuid, as
 // CViewer_CT_ContactBaseInfo.
-class CFetchAlbumViewersCmd : public CLiveCmd {
+class CFetchAlbumViewersCmd : public CDatabaseCmd {
 public:
     CFetchAlbumViewersCmd(std::string albumGuid, CCacheStringToPtr* viewers);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_albumGuid;
@@ -57,10 +58,10 @@ private:
 
 // Pictures looked at or downloaded, under their ContentGuid, as
 // CViewed_CT_FileInfo.
-class CFetchViewedImagesCmd : public CLiveCmd {
+class CFetchViewedImagesCmd : public CDatabaseCmd {
 public:
     explicit CFetchViewedImagesCmd(CCacheStringToPtr* pictures);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CCacheStringToPtr* m_pictures;
@@ -68,10 +69,10 @@ private:
 
 // The contacts that looked at or downloaded one picture, under their
 // ClientGuid, as CViewer_CT_ContactBaseInfo.
-class CFetchImageViewersCmd : public CLiveCmd {
+class CFetchImageViewersCmd : public CDatabaseCmd {
 public:
     CFetchImageViewersCmd(std::string fileGuid, CCacheStringToPtr* viewers);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_fileGuid;

@@ -55,7 +55,7 @@ int DB_FetchImageViewers(const std::string& fileGuid, CCacheStringToPtr* viewers
 int DB_ClearAlbumViewHistory()
 {
     const CT_Activity activity;
-    CSimpleDelete2Cmd command(GetLiveDB(), &activity, &activity.Type, &activity.Action, kActivityTypeAlbum,
+    CSimpleDelete2Cmd command(&activity, &activity.Type, &activity.Action, kActivityTypeAlbum,
                               kActivityActionView);
     return RunDbCommandNow(command) ? 1 : 0;
 }
@@ -63,5 +63,5 @@ int DB_ClearAlbumViewHistory()
 int DB_ClearImageActivity()
 {
     const CT_Activity activity;
-    return DB_DeleteRecordsIn(GetLiveDB(), &activity, &activity.Type, kActivityTypeFile);
+    return DB_DeleteRecords(&activity, &activity.Type, kActivityTypeFile);
 }

@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <memory>
 
-CFetchInboxCmd::CFetchInboxCmd(CCacheStringToPtr* inbox) : CLiveCmd(kNoCullKey), m_inbox(inbox)
+CFetchInboxCmd::CFetchInboxCmd(CCacheStringToPtr* inbox) : m_inbox(inbox)
 {
 }
 
-int CFetchInboxCmd::Execute()
+int CFetchInboxCmd::Execute(CLiveDB& database)
 {
     if (!m_inbox)
         return 0;
@@ -25,7 +25,7 @@ int CFetchInboxCmd::Execute()
     // reaches the caller's map.
     CMapStringToPtr fetched;
     const CT_InBox columns;
-    const int result = FetchRowsIntoMap(&fetched, columns, columns.UniGuid, nullptr, {});
+    const int result = FetchRowsIntoMap(database, &fetched, columns, columns.UniGuid, nullptr, {});
     CMapStringToPtr& inbox = m_inbox->Map();
     for (const auto& [key, value] : fetched) {
         std::unique_ptr<CDBTable> record(static_cast<CDBTable*>(value));
@@ -38,58 +38,55 @@ int CFetchInboxCmd::Execute()
     return result;
 }
 
-CDeleteInboxItemCmd::CDeleteInboxItemCmd(const CT_InBox* record) : CLiveCmd(kNoCullKey), m_record(record)
+CDeleteInboxItemCmd::CDeleteInboxItemCmd(const CT_InBox* record) : m_record(record)
 {
 }
 
-int CDeleteInboxItemCmd::Execute()
+int CDeleteInboxItemCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || !database)
+    if (!m_record)
         return 0;
-    return database->Delete(*m_record, &m_record->UniGuid, m_record->UniGuid.GetValue()) ? 1 : 0;
+    return database.Delete(*m_record, &m_record->UniGuid, m_record->UniGuid.GetValue()) ? 1 : 0;
 }
 
 CUpdateInboxCmd::CUpdateInboxCmd(const CT_InBox* record, const char* text, int textLength)
-    : CLiveCmd(kNoCullKey), m_record(record), m_text(text), m_textLength(textLength)
+    : m_record(record), m_text(text), m_textLength(textLength)
 {
 }
 
-int CUpdateInboxCmd::Execute()
+int CUpdateInboxCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || !database)
+    if (!m_record)
         return 0;
     const std::string uniGuid = m_record->UniGuid.GetValue();
     if (!IsValidGuidString(uniGuid))
         return 0;
     if (m_text && m_textLength > 0)
-        return database->SetBlob(m_text, m_textLength, *m_record, &m_record->TextDataBlock, &m_record->UniGuid,
+        return database.SetBlob(m_text, m_textLength, *m_record, &m_record->TextDataBlock, &m_record->UniGuid,
                                  uniGuid)
                    ? 1
                    : 0;
-    return database->Update(*m_record, &m_record->UniGuid, uniGuid) ? 1 : 0;
+    return database.Update(*m_record, &m_record->UniGuid, uniGuid) ? 1 : 0;
 }
 
 CGetTextBlobCmd::CGetTextBlobCmd(const CT_InBox* record, char** data, int* length)
-    : CLiveCmd(kNoCullKey), m_record(record), m_data(data), m_length(length)
+    : m_record(record), m_data(data), m_length(length)
 {
 }
 
-int CGetTextBlobCmd::Execute()
+int CGetTextBlobCmd::Execute(CLiveDB& database)
 {
     if (!m_record || !m_data || !m_length)
         return 0;
     *m_data = nullptr;
     *m_length = 0;
-    CLiveDB* const database = GetLiveDB();
     const std::string uniGuid = m_record->UniGuid.GetValue();
-    if (!database || !IsValidGuidString(uniGuid))
+    if (!IsValidGuidString(uniGuid))
         return 0;
     void* data = nullptr;
     int length = 0;
     const bool read =
-        database->GetBlob(*m_record, &m_record->TextDataBlock, &m_record->UniGuid, uniGuid, &data, &length);
+        database.GetBlob(*m_record, &m_record->TextDataBlock, &m_record->UniGuid, uniGuid, &data, &length);
     if (!read || !data || length <= 0) {
         // An empty block still comes as an allocation of its own.
         std::free(data);
@@ -101,82 +98,78 @@ int CGetTextBlobCmd::Execute()
 }
 
 CGetMatchingUniGuidCmd::CGetMatchingUniGuidCmd(std::string uniGuid, CT_InBox* record)
-    : CLiveCmd(kNoCullKey), m_uniGuid(std::move(uniGuid)), m_record(record)
+    : m_uniGuid(std::move(uniGuid)), m_record(record)
 {
 }
 
-int CGetMatchingUniGuidCmd::Execute()
+int CGetMatchingUniGuidCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || !database || !IsValidGuidString(m_uniGuid))
+    if (!m_record || !IsValidGuidString(m_uniGuid))
         return 0;
-    return database->SelectOne(*m_record, &m_record->UniGuid, m_uniGuid) ? 1 : 0;
+    return database.SelectOne(*m_record, &m_record->UniGuid, m_uniGuid) ? 1 : 0;
 }
 
-CFetchEmailsCmd::CFetchEmailsCmd(CCacheStringToPtr* addresses) : CLiveCmd(kNoCullKey), m_addresses(addresses)
+CFetchEmailsCmd::CFetchEmailsCmd(CCacheStringToPtr* addresses) : m_addresses(addresses)
 {
 }
 
-int CFetchEmailsCmd::Execute()
+int CFetchEmailsCmd::Execute(CLiveDB& database)
 {
     if (!m_addresses)
         return 0;
     const CT_Email columns;
-    return FetchRowsIntoMap(&m_addresses->Map(), columns, columns.Guid, nullptr, {});
+    return FetchRowsIntoMap(database, &m_addresses->Map(), columns, columns.Guid, nullptr, {});
 }
 
-CUpdateEmailCmd::CUpdateEmailCmd(const CT_Email* record) : CLiveCmd(kNoCullKey), m_record(record)
+CUpdateEmailCmd::CUpdateEmailCmd(const CT_Email* record) : m_record(record)
 {
 }
 
-int CUpdateEmailCmd::Execute()
+int CUpdateEmailCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || !database)
+    if (!m_record)
         return 0;
     const std::string guid = m_record->Guid.GetValue();
     if (guid.empty())
         return 0;
     // Name and Address are the only columns besides the key.
-    return database->Update(*m_record, &m_record->Guid, guid) ? 1 : 0;
+    return database.Update(*m_record, &m_record->Guid, guid) ? 1 : 0;
 }
 
 CUpdateMsgCmd::CUpdateMsgCmd(std::string sequence, std::string text)
-    : CLiveCmd(kNoCullKey), m_sequence(std::move(sequence)), m_text(std::move(text))
+    : m_sequence(std::move(sequence)), m_text(std::move(text))
 {
 }
 
-int CUpdateMsgCmd::Execute()
+int CUpdateMsgCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
     // The blob's length, with its zero byte, must fit the length the query takes.
-    if (m_sequence.empty() || !database || m_text.size() >= static_cast<size_t>(INT_MAX))
+    if (m_sequence.empty() || m_text.size() >= static_cast<size_t>(INT_MAX))
         return 0;
     CT_Msg record;
     record.Sequence.SetValue(m_sequence);
     // The characters and the string's own terminating zero: one zero byte
     // alone for an empty text.
     const int length = static_cast<int>(m_text.size()) + 1;
-    return database->SetBlob(m_text.c_str(), length, record, &record.Text, &record.Sequence, m_sequence) ? 1 : 0;
+    return database.SetBlob(m_text.c_str(), length, record, &record.Text, &record.Sequence, m_sequence) ? 1 : 0;
 }
 
 CGetMsgCmd::CGetMsgCmd(std::string sequence, std::string* text, int* exists)
-    : CLiveCmd(kNoCullKey), m_sequence(std::move(sequence)), m_text(text), m_exists(exists)
+    : m_sequence(std::move(sequence)), m_text(text), m_exists(exists)
 {
 }
 
-int CGetMsgCmd::Execute()
+int CGetMsgCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_text || m_sequence.empty() || !database)
+    if (!m_text || m_sequence.empty())
         return 0;
     if (m_exists) {
         *m_exists = 0;
         CT_Msg row;
-        if (database->SelectOne(row, &row.Sequence, m_sequence) && row.Sequence.GetValue() == m_sequence)
+        if (database.SelectOne(row, &row.Sequence, m_sequence) && row.Sequence.GetValue() == m_sequence)
             *m_exists = 1;
     }
     CT_Msg record;
     record.Sequence.SetValue(m_sequence);
-    return ReadBlobText(*database, record, &record.Text, &record.Sequence, m_sequence, m_text) ? 1 : 0;
+    return ReadBlobText(database, record, &record.Text, &record.Sequence, m_sequence, m_text) ? 1 : 0;
 }

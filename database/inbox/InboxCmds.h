@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 
@@ -24,10 +25,10 @@ class CT_InBox;
 // Every inbox row as a new record in the map under its UniGuid (a key that
 // is there already is replaced and its record freed). 0 for a null map or a
 // failed select, else 1.
-class CFetchInboxCmd : public CLiveCmd {
+class CFetchInboxCmd : public CDatabaseCmd {
 public:
     explicit CFetchInboxCmd(CCacheStringToPtr* inbox);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CCacheStringToPtr* m_inbox;
@@ -35,10 +36,10 @@ private:
 
 // Deletes the rows of the record's UniGuid, whatever text it is, so that a
 // malformed row can still be removed. 0 for a null record.
-class CDeleteInboxItemCmd : public CLiveCmd {
+class CDeleteInboxItemCmd : public CDatabaseCmd {
 public:
     explicit CDeleteInboxItemCmd(const CT_InBox* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_InBox* m_record;
@@ -49,10 +50,10 @@ private:
 // Without: every other column of the row from the record, the text block
 // left as it is. Changes an existing row only. The text is lent: the caller
 // keeps it alive until the command has run.
-class CUpdateInboxCmd : public CLiveCmd {
+class CUpdateInboxCmd : public CDatabaseCmd {
 public:
     CUpdateInboxCmd(const CT_InBox* record, const char* text, int textLength);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_InBox* m_record;
@@ -63,10 +64,10 @@ private:
 // The record's text block as a new malloc block (the caller frees it) and
 // its length, unterminated. 1 with a block of at least one byte; 0 (null, 0)
 // when the row or its block is missing, NULL or empty.
-class CGetTextBlobCmd : public CLiveCmd {
+class CGetTextBlobCmd : public CDatabaseCmd {
 public:
     CGetTextBlobCmd(const CT_InBox* record, char** data, int* length);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_InBox* m_record;
@@ -76,10 +77,10 @@ private:
 
 // The first row of the UniGuid read into the record; with no such row the
 // record stays as it was and the answer is still 1.
-class CGetMatchingUniGuidCmd : public CLiveCmd {
+class CGetMatchingUniGuidCmd : public CDatabaseCmd {
 public:
     CGetMatchingUniGuidCmd(std::string uniGuid, CT_InBox* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_uniGuid;
@@ -87,10 +88,10 @@ private:
 };
 
 // Every address-book row as a new record in the map under its Guid.
-class CFetchEmailsCmd : public CLiveCmd {
+class CFetchEmailsCmd : public CDatabaseCmd {
 public:
     explicit CFetchEmailsCmd(CCacheStringToPtr* addresses);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CCacheStringToPtr* m_addresses;
@@ -98,10 +99,10 @@ private:
 
 // Name and Address of the row of the record's Guid. 0 for a null record or
 // an empty Guid.
-class CUpdateEmailCmd : public CLiveCmd {
+class CUpdateEmailCmd : public CDatabaseCmd {
 public:
     explicit CUpdateEmailCmd(const CT_Email* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_Email* m_record;
@@ -109,10 +110,10 @@ private:
 
 // The stored text of the sequence's row (which must exist: nothing is added).
 // 0 for an empty sequence or a text too long for one blob.
-class CUpdateMsgCmd : public CLiveCmd {
+class CUpdateMsgCmd : public CDatabaseCmd {
 public:
     CUpdateMsgCmd(std::string sequence, std::string text);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_sequence;
@@ -122,10 +123,10 @@ private:
 // The stored text of the sequence, up to its first zero byte, into *text
 // (empty when there is none; then the answer is 0). The exists flag, when
 // given, tells whether the sequence has a row at all.
-class CGetMsgCmd : public CLiveCmd {
+class CGetMsgCmd : public CDatabaseCmd {
 public:
     CGetMsgCmd(std::string sequence, std::string* text, int* exists);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_sequence;

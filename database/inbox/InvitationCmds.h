@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 
@@ -19,20 +20,20 @@ class CT_InviteRecord;
 
 // Every column but BatchGUID and the message written to the rows of the
 // record's BatchGUID (an empty one too). 0 for a null record.
-class CUpdateBatchCmd : public CLiveCmd {
+class CUpdateBatchCmd : public CDatabaseCmd {
 public:
     explicit CUpdateBatchCmd(const CT_InviteBatch* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_InviteBatch* m_record;
 };
 
 // Every column but InviteGUID written to the rows of the record's InviteGUID.
-class CUpdateInviteCmd : public CLiveCmd {
+class CUpdateInviteCmd : public CDatabaseCmd {
 public:
     explicit CUpdateInviteCmd(const CT_InviteRecord* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_InviteRecord* m_record;
@@ -40,10 +41,10 @@ private:
 
 // The first invitee row of the InviteGUID read into the record; with no such
 // row the record stays as it was and the answer is still 1.
-class CGetInviteCmd : public CLiveCmd {
+class CGetInviteCmd : public CDatabaseCmd {
 public:
     CGetInviteCmd(std::string inviteGuid, CT_InviteRecord* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_inviteGuid;
@@ -54,10 +55,10 @@ private:
 // zero; an empty message writes nothing and leaves the stored one. 0 for a
 // null record or message, or when the message could not be stored. The
 // message is lent until the command has run.
-class CUpdateBatchMsgCmd : public CLiveCmd {
+class CUpdateBatchMsgCmd : public CDatabaseCmd {
 public:
     CUpdateBatchMsgCmd(const CT_InviteBatch* record, const char* message);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_InviteBatch* m_record;
@@ -65,10 +66,10 @@ private:
 };
 
 // The first batch row of the BatchGUID read into the record, as CGetInviteCmd.
-class CGetBatchInviteCmd : public CLiveCmd {
+class CGetBatchInviteCmd : public CDatabaseCmd {
 public:
     CGetBatchInviteCmd(std::string batchGuid, CT_InviteBatch* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_batchGuid;
@@ -77,10 +78,10 @@ private:
 
 // The invitees of the batch under their InviteGUIDs. 0 for a null map or a
 // failed select.
-class CFetchContainedInvitesCmd : public CLiveCmd {
+class CFetchContainedInvitesCmd : public CDatabaseCmd {
 public:
     CFetchContainedInvitesCmd(std::string batchGuid, CCacheStringToPtr* invites);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_batchGuid;
@@ -88,10 +89,10 @@ private:
 };
 
 // Every batch under its BatchGUID. 0 for a null map or a failed select.
-class CFetchAllBatchesCmd : public CLiveCmd {
+class CFetchAllBatchesCmd : public CDatabaseCmd {
 public:
     explicit CFetchAllBatchesCmd(CCacheStringToPtr* batches);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CCacheStringToPtr* m_batches;
@@ -99,10 +100,10 @@ private:
 
 // The batch's personal message, up to its first zero byte, into *message
 // (empty, and the answer 0, when none is stored).
-class CGetInviteMsgCmd : public CLiveCmd {
+class CGetInviteMsgCmd : public CDatabaseCmd {
 public:
     CGetInviteMsgCmd(const CT_InviteBatch* record, std::string* message);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_InviteBatch* m_record;

@@ -487,9 +487,10 @@ int MediaFileCache_DeleteFileEntries(const std::string& fileGuid)
 
 int MediaFileCache_DeleteFileEntriesNow(const std::string& fileGuid)
 {
-    CT_DBFileCache record;
-    CSimpleDeleteCmd command(GetLiveCacheDB(), &record, &record.FileGUID, fileGuid);
-    (void)command.Execute(); // a failed delete leaves rows a later refresh meets again
+    const CT_DBFileCache record;
+    // A failed delete leaves rows a later refresh meets again.
+    if (CLiveCacheDB* const cache = GetLiveCacheDB())
+        (void)cache->Delete(record, &record.FileGUID, fileGuid);
     return 1;
 }
 
@@ -502,7 +503,8 @@ int MediaFileCache_Prune()
     const size_t h = n / 2;
     if (h == 0 || n <= kPruneThreshold)
         return 1;
-    CT_DBFileCache record;
+    const CT_DBFileCache record;
+    CLiveCacheDB* const cache = GetLiveCacheDB();
     for (size_t i = h; i < n; ++i) {
         const MediaCacheEntry& entry = entries[i];
         if (entry.contentTypeFlag != kImageType)
@@ -512,8 +514,9 @@ int MediaFileCache_Prune()
             fs::remove(entry.path, error);
         // Only this rendering goes: the source file's other entries keep
         // their rows, which still point at their stored files.
-        CSimpleDeleteCmd command(GetLiveCacheDB(), &record, &record.StoredFileGUID, entry.storedFileGuid);
-        (void)command.Execute(); // a row left behind is met again by the next prune
+        // A row left behind is met again by the next prune.
+        if (cache)
+            (void)cache->Delete(record, &record.StoredFileGUID, entry.storedFileGuid);
     }
     return 1;
 }

@@ -23,44 +23,37 @@ bool RunBound(CLiveDB& database, const std::string& sql, std::initializer_list<S
 
 } // namespace
 
-CFetchAllFilesCmd::CFetchAllFilesCmd(CCacheFileGuidToInfoPtr* map) : CLiveCmd(kNoCullKey), m_map(map) {}
+CFetchAllFilesCmd::CFetchAllFilesCmd(CCacheFileGuidToInfoPtr* map) : m_map(map) {}
 
-int CFetchAllFilesCmd::Execute()
+int CFetchAllFilesCmd::Execute(CLiveDB& database)
 {
     const CT_FileInfo all;
-    return FetchRowsIntoMap(m_map ? &m_map->Map() : nullptr, all, all.FileGUID, nullptr, {},
+    return FetchRowsIntoMap(database, m_map ? &m_map->Map() : nullptr, all, all.FileGUID, nullptr, {},
                             MapFetchRule::KeepFirst, FetchEnd::Strict);
 }
 
 CMarkAllMediaWithTranscodedStateCmd::CMarkAllMediaWithTranscodedStateCmd(int decodeState)
-    : CLiveCmd(kNoCullKey), m_decodeState(decodeState)
+    : m_decodeState(decodeState)
 {
 }
 
-int CMarkAllMediaWithTranscodedStateCmd::Execute()
+int CMarkAllMediaWithTranscodedStateCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!database)
-        return 0;
     const CT_FileInfo file;
     const std::string sql = "UPDATE " + file.GetTableName() + " SET " + file.DecodeState.GetName() + "=? WHERE (" +
                             file.ContentTypeFlag.GetName() + "=? OR " + file.ContentTypeFlag.GetName() + "=?) AND " +
                             file.IsLocalFile.GetName() + "=?";
-    return RunBound(*database, sql, {m_decodeState, "0002", "0003", 1}) ? 1 : 0;
+    return RunBound(database, sql, {m_decodeState, "0002", "0003", 1}) ? 1 : 0;
 }
 
 CAddOrUpdateTransGuidCmd::CAddOrUpdateTransGuidCmd(std::string albumGuid, std::string fileGuid,
                                                    std::string transGuid)
-    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_fileGuid(std::move(fileGuid)),
-      m_transGuid(std::move(transGuid))
+    : m_albumGuid(std::move(albumGuid)), m_fileGuid(std::move(fileGuid)), m_transGuid(std::move(transGuid))
 {
 }
 
-int CAddOrUpdateTransGuidCmd::Execute()
+int CAddOrUpdateTransGuidCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!database)
-        return 0;
     // One statement: the pair of file and album is unique, so a pair that
     // has its row already takes the new TransGUID instead. Its text is built
     // once: a listing runs it for every file.
@@ -71,6 +64,6 @@ int CAddOrUpdateTransGuidCmd::Execute()
                row.TransGUID.GetName() + "=excluded." + row.TransGUID.GetName();
     }();
     // The outcome is the row as it now is; callers read it when they need it.
-    (void)RunBound(*database, sql, {m_albumGuid, m_fileGuid, m_transGuid});
+    (void)RunBound(database, sql, {m_albumGuid, m_fileGuid, m_transGuid});
     return 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 
@@ -11,10 +12,10 @@ class CCacheFileGuidToInfoPtr;
 // the end of the rows, 0 without a map, when the rows cannot be read or a
 // row fails to read (the rows read before it stay in the map). Run directly
 // by the maintenance pass, on its own thread.
-class CFetchAllFilesCmd : public CLiveCmd {
+class CFetchAllFilesCmd : public CDatabaseCmd {
 public:
     explicit CFetchAllFilesCmd(CCacheFileGuidToInfoPtr* map);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     CCacheFileGuidToInfoPtr* m_map;
@@ -22,10 +23,10 @@ private:
 
 // Gives every local audio and video file the decode state; pictures and
 // other people's files keep theirs. 1 when the update ran.
-class CMarkAllMediaWithTranscodedStateCmd : public CLiveCmd {
+class CMarkAllMediaWithTranscodedStateCmd : public CDatabaseCmd {
 public:
     explicit CMarkAllMediaWithTranscodedStateCmd(int decodeState);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     int m_decodeState;
@@ -34,10 +35,10 @@ private:
 // Records the TransGUID of a file in an album: a new AlbumFileTrans row, or
 // the TransGUID of the pair's row when it has one. 1 once the insert or the
 // update was tried, 0 while no profile is open.
-class CAddOrUpdateTransGuidCmd : public CLiveCmd {
+class CAddOrUpdateTransGuidCmd : public CDatabaseCmd {
 public:
     CAddOrUpdateTransGuidCmd(std::string albumGuid, std::string fileGuid, std::string transGuid);
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
     std::string m_albumGuid;

@@ -27,57 +27,55 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 } // namespace
 
 CIsBlockedContactCmd::CIsBlockedContactCmd(std::string userGuid, int* found)
-    : CLiveCmd(kNoCullKey), m_userGuid(std::move(userGuid)), m_found(found)
+    : m_userGuid(std::move(userGuid)), m_found(found)
 {
 }
 
-int CIsBlockedContactCmd::Execute()
+int CIsBlockedContactCmd::Execute(CLiveDB& database)
 {
     if (!m_found)
         return 0;
     *m_found = 0;
-    CLiveDB* const database = GetLiveDB();
     CT_BlockedContacts record;
-    if (!database || !database->SelectOne(record, &record.UserGUID, m_userGuid))
+    if (!database.SelectOne(record, &record.UserGUID, m_userGuid))
         return 0;
     *m_found = EqualNoCase(record.UserGUID.GetValue(), m_userGuid) ? 1 : 0;
     return 1;
 }
 
 CDeleteBlockedContactCmd::CDeleteBlockedContactCmd(std::string userGuid)
-    : CLiveCmd(kNoCullKey), m_userGuid(std::move(userGuid))
+    : m_userGuid(std::move(userGuid))
 {
 }
 
-int CDeleteBlockedContactCmd::Execute()
+int CDeleteBlockedContactCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
     const CT_BlockedContacts record;
-    if (!database || !database->Delete(record, &record.UserGUID, m_userGuid))
+    if (!database.Delete(record, &record.UserGUID, m_userGuid))
         return 0;
     BlockedContactCache::Get().Removed(m_userGuid);
     return 1;
 }
 
 CGetAllBlockedContactsCmd::CGetAllBlockedContactsCmd(CBaseCollection* collection, int* result)
-    : CLiveCmd(kNoCullKey), m_collection(collection), m_result(result)
+    : m_collection(collection), m_result(result)
 {
 }
 
-int CGetAllBlockedContactsCmd::Execute()
+int CGetAllBlockedContactsCmd::Execute(CLiveDB& database)
 {
-    const int result = Fetch();
+    const int result = Fetch(database);
     if (m_result)
         *m_result = result;
     return result;
 }
 
-int CGetAllBlockedContactsCmd::Fetch()
+int CGetAllBlockedContactsCmd::Fetch(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!m_collection)
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     const CT_BlockedContacts columns;
     if (!query || !query->SelectAll(columns))
         return 0;
@@ -85,29 +83,27 @@ int CGetAllBlockedContactsCmd::Fetch()
 }
 
 CAddBlockedContactCmd::CAddBlockedContactCmd(const CT_BlockedContacts* record)
-    : CLiveCmd(kNoCullKey), m_record(record)
+    : m_record(record)
 {
 }
 
-int CAddBlockedContactCmd::Execute()
+int CAddBlockedContactCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || !database)
+    if (!m_record)
         return 0;
     const std::string userGuid = m_record->UserGUID.GetValue();
-    if (!IsValidGuidString(userGuid) || !database->Insert(*m_record))
+    if (!IsValidGuidString(userGuid) || !database.Insert(*m_record))
         return 0;
     BlockedContactCache::Get().Added(userGuid);
     return 1;
 }
 
-CDeleteAllBlockedContactsCmd::CDeleteAllBlockedContactsCmd() : CLiveCmd(kNoCullKey) {}
+CDeleteAllBlockedContactsCmd::CDeleteAllBlockedContactsCmd() {}
 
-int CDeleteAllBlockedContactsCmd::Execute()
+int CDeleteAllBlockedContactsCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
     const CT_BlockedContacts record;
-    if (!database || !database->DeleteAll(record))
+    if (!database.DeleteAll(record))
         return 0;
     BlockedContactCache::Get().Cleared();
     return 1;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 
@@ -14,10 +15,10 @@ class CT_BlockedContacts;
 
 // The flag becomes 1 when the UserGUID (compared without regard to case) has
 // a row, else 0.
-class CIsBlockedContactCmd : public CLiveCmd {
+class CIsBlockedContactCmd : public CDatabaseCmd {
 public:
     CIsBlockedContactCmd(std::string userGuid, int* found);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_userGuid;
@@ -25,10 +26,10 @@ private:
 };
 
 // DELETE of the UserGUID's row.
-class CDeleteBlockedContactCmd : public CLiveCmd {
+class CDeleteBlockedContactCmd : public CDatabaseCmd {
 public:
     explicit CDeleteBlockedContactCmd(std::string userGuid);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_userGuid;
@@ -38,13 +39,13 @@ private:
 // owns it); each raises its own added event. The answer is also written to
 // *result when given, for callers that must tell a failed read from an
 // empty table.
-class CGetAllBlockedContactsCmd : public CLiveCmd {
+class CGetAllBlockedContactsCmd : public CDatabaseCmd {
 public:
     explicit CGetAllBlockedContactsCmd(CBaseCollection* collection, int* result = nullptr);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
-    int Fetch();
+    int Fetch(CLiveDB& database);
 
     CBaseCollection* m_collection;
     int* m_result;
@@ -52,18 +53,18 @@ private:
 
 // INSERT of the caller's record; a UserGUID that is blocked already, or that
 // is no GUID text, is refused.
-class CAddBlockedContactCmd : public CLiveCmd {
+class CAddBlockedContactCmd : public CDatabaseCmd {
 public:
     explicit CAddBlockedContactCmd(const CT_BlockedContacts* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_BlockedContacts* m_record;
 };
 
 // DELETE of every row.
-class CDeleteAllBlockedContactsCmd : public CLiveCmd {
+class CDeleteAllBlockedContactsCmd : public CDatabaseCmd {
 public:
     CDeleteAllBlockedContactsCmd();
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 };

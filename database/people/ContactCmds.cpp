@@ -12,48 +12,44 @@
 #include <memory>
 #include <string>
 
-CAddContactInfoCmd::CAddContactInfoCmd(const CT_ContactBaseInfo* record) : CLiveCmd(kNoCullKey), m_record(record)
+CAddContactInfoCmd::CAddContactInfoCmd(const CT_ContactBaseInfo* record) : m_record(record)
 {
 }
 
-int CAddContactInfoCmd::Execute()
+int CAddContactInfoCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || !database || !IsValidGuidString(m_record->UserGUID.GetValue()))
+    if (!m_record || !IsValidGuidString(m_record->UserGUID.GetValue()))
         return 0;
     const std::string machineGuid = m_record->MachineGUID.GetValue();
     if (!machineGuid.empty() && !IsValidGuidString(machineGuid))
         return 0;
-    return database->Insert(*m_record) ? 1 : 0;
+    return database.Insert(*m_record) ? 1 : 0;
 }
 
 CUpdateContactInfoCmd::CUpdateContactInfoCmd(const CT_ContactBaseInfo* record)
-    : CLiveCmd(kNoCullKey), m_record(record)
+    : m_record(record)
 {
 }
 
-int CUpdateContactInfoCmd::Execute()
+int CUpdateContactInfoCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || !database)
+    if (!m_record)
         return 0;
     const std::string userGuid = m_record->UserGUID.GetValue();
     if (!IsValidGuidString(userGuid))
         return 0;
-    return database->Update(*m_record, &m_record->UserGUID, userGuid) ? 1 : 0;
+    return database.Update(*m_record, &m_record->UserGUID, userGuid) ? 1 : 0;
 }
 
 CGetContactInfoCmd::CGetContactInfoCmd(std::string userGuid, std::string secondText, CT_ContactBaseInfo* record)
-    : CLiveCmd(kNoCullKey), m_userGuid(std::move(userGuid)), m_secondText(std::move(secondText)),
-      m_record(record)
+    : m_userGuid(std::move(userGuid)), m_secondText(std::move(secondText)), m_record(record)
 {
 }
 
-int CGetContactInfoCmd::Execute()
+int CGetContactInfoCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || m_userGuid.empty() || !database ||
-        !database->SelectOne(*m_record, &m_record->UserGUID, m_userGuid))
+    if (!m_record || m_userGuid.empty() ||
+        !database.SelectOne(*m_record, &m_record->UserGUID, m_userGuid))
         return 0;
     // A record read for a UserGUID without a row keeps its flags empty.
     const bool found =
@@ -61,16 +57,16 @@ int CGetContactInfoCmd::Execute()
     return found ? 1 : 0;
 }
 
-CFetchContactsCmd::CFetchContactsCmd(CBaseCollection* collection) : CLiveCmd(kNoCullKey), m_collection(collection)
+CFetchContactsCmd::CFetchContactsCmd(CBaseCollection* collection) : m_collection(collection)
 {
 }
 
-int CFetchContactsCmd::Execute()
+int CFetchContactsCmd::Execute(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!m_collection)
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     const CT_ContactBaseInfo columns;
     if (!query || !query->SelectAll(columns))
         return 0;
@@ -80,41 +76,39 @@ int CFetchContactsCmd::Execute()
     return result;
 }
 
-CDeleteContactCmd::CDeleteContactCmd(std::string userGuid) : CLiveCmd(kNoCullKey), m_userGuid(std::move(userGuid))
+CDeleteContactCmd::CDeleteContactCmd(std::string userGuid) : m_userGuid(std::move(userGuid))
 {
 }
 
-int CDeleteContactCmd::Execute()
+int CDeleteContactCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!database || !IsValidGuidString(m_userGuid))
+    if (!IsValidGuidString(m_userGuid))
         return 0;
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     const CT_ContactBaseInfo contact;
     const CT_BlockedContacts blocked;
     const CT_InBox inbox;
     const CT_GroupToContainedContacts membership;
     const CT_AlbumInfo album;
     const CT_APermit permit;
-    return database->Delete(contact, &contact.UserGUID, m_userGuid) &&
-                   database->Delete(blocked, &blocked.UserGUID, m_userGuid) &&
-                   database->Delete(inbox, &inbox.SenderClientGUID, m_userGuid) &&
-                   database->Delete(membership, &membership.UserGUID, m_userGuid) &&
-                   database->Delete(album, &album.AlbumUserGUID, m_userGuid) &&
-                   database->Delete(permit, &permit.PermitGUID, m_userGuid)
+    return database.Delete(contact, &contact.UserGUID, m_userGuid) &&
+                   database.Delete(blocked, &blocked.UserGUID, m_userGuid) &&
+                   database.Delete(inbox, &inbox.SenderClientGUID, m_userGuid) &&
+                   database.Delete(membership, &membership.UserGUID, m_userGuid) &&
+                   database.Delete(album, &album.AlbumUserGUID, m_userGuid) &&
+                   database.Delete(permit, &permit.PermitGUID, m_userGuid)
                ? 1
                : 0;
 }
 
 CGetGroupFromGuidCmd::CGetGroupFromGuidCmd(std::string groupGuid, CT_DistributionGroupList* record)
-    : CLiveCmd(kNoCullKey), m_groupGuid(std::move(groupGuid)), m_record(record)
+    : m_groupGuid(std::move(groupGuid)), m_record(record)
 {
 }
 
-int CGetGroupFromGuidCmd::Execute()
+int CGetGroupFromGuidCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_record || m_groupGuid.empty() || !database)
+    if (!m_record || m_groupGuid.empty())
         return 0;
-    return database->SelectOne(*m_record, &m_record->GroupGUID, m_groupGuid) ? 1 : 0;
+    return database.SelectOne(*m_record, &m_record->GroupGUID, m_groupGuid) ? 1 : 0;
 }

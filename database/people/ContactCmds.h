@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 
@@ -19,10 +19,10 @@ class CT_DistributionGroupList;
 // INSERT of the contact record; 0 for a malformed UserGUID or MachineGUID (an
 // empty MachineGUID is allowed) and when the row is refused (a contact with
 // the same UserGUID and MachineGUID is stored already).
-class CAddContactInfoCmd : public CLiveCmd {
+class CAddContactInfoCmd : public CDatabaseCmd {
 public:
     explicit CAddContactInfoCmd(const CT_ContactBaseInfo* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_ContactBaseInfo* m_record;
@@ -30,10 +30,10 @@ private:
 
 // Writes every other column of the record over the row of its UserGUID;
 // 0 for a malformed UserGUID.
-class CUpdateContactInfoCmd : public CLiveCmd {
+class CUpdateContactInfoCmd : public CDatabaseCmd {
 public:
     explicit CUpdateContactInfoCmd(const CT_ContactBaseInfo* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_ContactBaseInfo* m_record;
@@ -43,10 +43,10 @@ private:
 // holds both relationship flags (the contact was found); with no row the
 // record stays as it was and the answer is 0. The second text is carried for
 // callers of the queued form and not used.
-class CGetContactInfoCmd : public CLiveCmd {
+class CGetContactInfoCmd : public CDatabaseCmd {
 public:
     CGetContactInfoCmd(std::string userGuid, std::string secondText, CT_ContactBaseInfo* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_userGuid;
@@ -58,10 +58,10 @@ private:
 // owns it, the object owning its record), with the collection's notification
 // off so that the additions are reported in one added event. Objects added
 // before a failed read stay.
-class CFetchContactsCmd : public CLiveCmd {
+class CFetchContactsCmd : public CDatabaseCmd {
 public:
     explicit CFetchContactsCmd(CBaseCollection* collection);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CBaseCollection* m_collection;
@@ -73,10 +73,10 @@ private:
 // only when the one before succeeded (earlier deletes stay on a failure). 1
 // when all ran; 0 for a malformed UserGUID, which deletes nothing (an empty
 // one would match the rows of local albums and others that carry no GUID).
-class CDeleteContactCmd : public CLiveCmd {
+class CDeleteContactCmd : public CDatabaseCmd {
 public:
     explicit CDeleteContactCmd(std::string userGuid);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_userGuid;
@@ -84,10 +84,10 @@ private:
 
 // The DistributionGroupList row of the GroupGUID read into the record; with no
 // such row the record stays as it was and the answer is still 1.
-class CGetGroupFromGuidCmd : public CLiveCmd {
+class CGetGroupFromGuidCmd : public CDatabaseCmd {
 public:
     CGetGroupFromGuidCmd(std::string groupGuid, CT_DistributionGroupList* record);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_groupGuid;

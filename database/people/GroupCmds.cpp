@@ -27,87 +27,83 @@ bool CompleteColumn(const CTextField& column, const CTextField* fallback, std::s
 
 } // namespace
 
-CUpdateGroupCmd::CUpdateGroupCmd(const CT_DistributionGroupList* group) : CLiveCmd(kNoCullKey), m_group(group) {}
+CUpdateGroupCmd::CUpdateGroupCmd(const CT_DistributionGroupList* group) : m_group(group) {}
 
-int CUpdateGroupCmd::Execute()
+int CUpdateGroupCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_group || !database)
+    if (!m_group)
         return 0;
     const std::string groupGuid = m_group->GroupGUID.GetValue();
     if (groupGuid.empty())
         return 0;
-    return database->Update(*m_group, &m_group->GroupGUID, groupGuid) ? 1 : 0;
+    return database.Update(*m_group, &m_group->GroupGUID, groupGuid) ? 1 : 0;
 }
 
-CFetchGroupsCmd::CFetchGroupsCmd(CCacheStringToPtr* groups) : CLiveCmd(kNoCullKey), m_groups(groups) {}
+CFetchGroupsCmd::CFetchGroupsCmd(CCacheStringToPtr* groups) : m_groups(groups) {}
 
-int CFetchGroupsCmd::Execute()
+int CFetchGroupsCmd::Execute(CLiveDB& database)
 {
     if (!m_groups)
         return 0;
     const CT_DistributionGroupList columns;
-    return FetchRowsIntoMap(&m_groups->Map(), columns, columns.GroupGUID, nullptr, {});
+    return FetchRowsIntoMap(database, &m_groups->Map(), columns, columns.GroupGUID, nullptr, {});
 }
 
-CDeleteGroupCmd::CDeleteGroupCmd(const CT_DistributionGroupList* group) : CLiveCmd(kNoCullKey), m_group(group) {}
+CDeleteGroupCmd::CDeleteGroupCmd(const CT_DistributionGroupList* group) : m_group(group) {}
 
-int CDeleteGroupCmd::Execute()
+int CDeleteGroupCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_group || !database)
+    if (!m_group)
         return 0;
     const std::string groupGuid = m_group->GroupGUID.GetValue();
     if (groupGuid.empty())
         return 0;
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     const CT_GroupToContainedContacts members;
-    return database->Delete(*m_group, &m_group->GroupGUID, groupGuid) &&
-                   database->Delete(members, &members.GroupGUID, groupGuid)
+    return database.Delete(*m_group, &m_group->GroupGUID, groupGuid) &&
+                   database.Delete(members, &members.GroupGUID, groupGuid)
                ? 1
                : 0;
 }
 
 CAddGroupContactCmd::CAddGroupContactCmd(const CT_ContactBaseInfo* contact, const CT_DistributionGroupList* group)
-    : CLiveCmd(kNoCullKey), m_contact(contact), m_group(group)
+    : m_contact(contact), m_group(group)
 {
 }
 
-int CAddGroupContactCmd::Execute()
+int CAddGroupContactCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_contact || !m_group || !database)
+    if (!m_contact || !m_group)
         return 0;
     CT_GroupToContainedContacts row;
     row.GroupGUID.SetValue(m_group->GroupGUID.GetValue());
     row.UserGUID.SetValue(m_contact->UserGUID.GetValue());
     if (row.GroupGUID.GetValue().empty() || !IsValidGuidString(row.UserGUID.GetValue()))
         return 0;
-    return database->Insert(row) ? 1 : 0;
+    return database.Insert(row) ? 1 : 0;
 }
 
 CFetchContainedContactsCmd::CFetchContainedContactsCmd(std::string groupGuid, CCacheStringToPtr* members)
-    : CLiveCmd(kNoCullKey), m_groupGuid(std::move(groupGuid)), m_members(members)
+    : m_groupGuid(std::move(groupGuid)), m_members(members)
 {
 }
 
-int CFetchContainedContactsCmd::Execute()
+int CFetchContainedContactsCmd::Execute(CLiveDB& database)
 {
     if (!m_members)
         return 0;
     const CT_GroupToContainedContacts columns;
-    return FetchRowsIntoMap(&m_members->Map(), columns, columns.UserGUID, &columns.GroupGUID, m_groupGuid);
+    return FetchRowsIntoMap(database, &m_members->Map(), columns, columns.UserGUID, &columns.GroupGUID, m_groupGuid);
 }
 
 CDeleteContainedContactsCmd::CDeleteContainedContactsCmd(const CGroupMemberEntry* entry)
-    : CLiveCmd(kNoCullKey), m_entry(entry)
+    : m_entry(entry)
 {
 }
 
-int CDeleteContainedContactsCmd::Execute()
+int CDeleteContainedContactsCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (!m_entry || !database)
+    if (!m_entry)
         return 0;
     std::string groupGuid;
     std::string userGuid;
@@ -117,5 +113,5 @@ int CDeleteContainedContactsCmd::Execute()
                         userGuid))
         return 0;
     const CT_GroupToContainedContacts row;
-    return database->Delete2(row, &row.GroupGUID, &row.UserGUID, groupGuid, userGuid) ? 1 : 0;
+    return database.Delete2(row, &row.GroupGUID, &row.UserGUID, groupGuid, userGuid) ? 1 : 0;
 }

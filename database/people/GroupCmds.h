@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 
@@ -17,10 +18,10 @@ class CT_DistributionGroupList;
 
 // Writes the group's name and description over the row of its GroupGUID; 0
 // for an empty GroupGUID.
-class CUpdateGroupCmd : public CLiveCmd {
+class CUpdateGroupCmd : public CDatabaseCmd {
 public:
     explicit CUpdateGroupCmd(const CT_DistributionGroupList* group);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_DistributionGroupList* m_group;
@@ -28,10 +29,10 @@ private:
 
 // Every group as a new record in the map under its GroupGUID (a record met
 // again replaces the one stored); a failed read ends the rows like their end.
-class CFetchGroupsCmd : public CLiveCmd {
+class CFetchGroupsCmd : public CDatabaseCmd {
 public:
     explicit CFetchGroupsCmd(CCacheStringToPtr* groups);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CCacheStringToPtr* m_groups;
@@ -40,10 +41,10 @@ private:
 // Deletes the group row, then its membership rows (only when the first delete
 // ran). 0 for an empty GroupGUID, which would match memberships without a
 // group.
-class CDeleteGroupCmd : public CLiveCmd {
+class CDeleteGroupCmd : public CDatabaseCmd {
 public:
     explicit CDeleteGroupCmd(const CT_DistributionGroupList* group);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_DistributionGroupList* m_group;
@@ -52,10 +53,10 @@ private:
 // A membership row of the contact in the group (a second one for a contact
 // that is a member already). 0 for an empty GroupGUID or a contact whose
 // UserGUID is not a GUID text.
-class CAddGroupContactCmd : public CLiveCmd {
+class CAddGroupContactCmd : public CDatabaseCmd {
 public:
     CAddGroupContactCmd(const CT_ContactBaseInfo* contact, const CT_DistributionGroupList* group);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CT_ContactBaseInfo* m_contact;
@@ -64,10 +65,10 @@ private:
 
 // The membership rows of one group as new records in the map under their
 // UserGUID (a user met again replaces the record stored).
-class CFetchContainedContactsCmd : public CLiveCmd {
+class CFetchContainedContactsCmd : public CDatabaseCmd {
 public:
     CFetchContainedContactsCmd(std::string groupGuid, CCacheStringToPtr* members);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_groupGuid;
@@ -78,10 +79,10 @@ private:
 // of the entry is taken from the record its pointer names; when that is empty
 // too the answer is 0 and nothing is deleted. An empty column without a
 // pointer stays empty.
-class CDeleteContainedContactsCmd : public CLiveCmd {
+class CDeleteContainedContactsCmd : public CDatabaseCmd {
 public:
     explicit CDeleteContainedContactsCmd(const CGroupMemberEntry* entry);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     const CGroupMemberEntry* m_entry;

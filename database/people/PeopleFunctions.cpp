@@ -45,7 +45,7 @@ int DB_AddGroup(const std::string& name, const std::string& description, CT_Dist
     group->GroupGUID.SetValue(CreateGuidString());
     group->GroupName.SetValue(name);
     group->GroupDescription.SetValue(description);
-    CSimpleAddCmd command(GetLiveDB(), group);
+    CSimpleAddCmd command(group);
     return RunDbCommandNowResult(command);
 }
 
@@ -68,7 +68,7 @@ int DB_AddEmail(const std::string& name, const std::string& address, std::string
     row.Guid.SetValue(guid);
     row.Name.SetValue(name);
     row.Address.SetValue(address);
-    CSimpleAddCmd command(GetLiveDB(), &row);
+    CSimpleAddCmd command(&row);
     return RunDbCommandNowResult(command);
 }
 
@@ -87,7 +87,7 @@ int DB_UpdateEmail(const std::string& name, const std::string& address, const st
 int DB_DeleteEmail(const std::string& guid)
 {
     const CT_Email row;
-    return DB_DeleteRecordsIn(GetLiveDB(), &row, &row.Guid, guid);
+    return DB_DeleteRecords(&row, &row.Guid, guid);
 }
 
 int DB_GetBatchInvite(const std::string& batchGuid, CT_InviteBatch* batch)
@@ -109,10 +109,10 @@ int DB_RecordFileActivity(const std::string& clientGuid, const std::string& file
     if (fileGuid.empty())
         return 1;
     // The file's row and the history row in one command.
-    const auto written = DB_Call([&]() -> int {
+    const auto written = DB_Call([&](CLiveDB& database) -> int {
         CT_FileInfo file;
         CSimpleSelectCmd read(&file, &file.FileGUID, fileGuid);
-        if (read.Execute() == 0)
+        if (read.Execute(database) == 0)
             return 0;
         // The read leaves a fresh record as it was when the file has no row.
         if (file.FileGUID.GetValue() != fileGuid)
@@ -122,7 +122,7 @@ int DB_RecordFileActivity(const std::string& clientGuid, const std::string& file
                             file.ContentTypeFlag.GetValue(), file.Size.GetValue(),
                             static_cast<std::int64_t>(file.MediaDuration.GetValue()), file.ResX.GetValue(),
                             file.ResY.GetValue(), static_cast<std::int64_t>(file.MediaBitrate.GetValue()));
-        return write.Execute() != 0 ? 1 : 0;
+        return write.Execute(database) != 0 ? 1 : 0;
     });
     return written.value_or(0);
 }
@@ -144,7 +144,7 @@ int DB_RecordAlbumActivity(const std::string& clientGuid, const std::string& alb
 int DB_DeleteWatermark(const std::string& watermarkGuid)
 {
     const CT_Watermark row;
-    return DB_DeleteRecordsIn(GetLiveDB(), &row, &row.WatermarkGUID, watermarkGuid);
+    return DB_DeleteRecords(&row, &row.WatermarkGUID, watermarkGuid);
 }
 
 int DB_GetEditor(const std::string& editorGuid, CT_Editor* editor)

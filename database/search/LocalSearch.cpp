@@ -67,17 +67,17 @@ std::string BuildLocalSearchStatement(std::string_view searchText)
 }
 
 CSearchLocalDatabaseCmd::CSearchLocalDatabaseCmd(std::string searchText, CSelfManagedCollection* collection)
-    : CLiveCmd(kNoCullKey), m_searchText(std::move(searchText)), m_collection(collection)
+    : m_searchText(std::move(searchText)), m_collection(collection)
 {
 }
 
-int CSearchLocalDatabaseCmd::Execute()
+int CSearchLocalDatabaseCmd::Execute(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     ISearchHitMaker* const maker = GetSearchHitMaker();
     if (!m_collection || !maker)
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     if (!query || !query->OpenCursor(BuildLocalSearchStatement(m_searchText)))
         return 0;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 #include <string_view>
@@ -18,10 +18,10 @@ std::string BuildLocalSearchStatement(std::string_view searchText);
 // matching albums once), each keyed by its FileGUID and carrying its file
 // record. 0 for a null collection, no hit maker, a statement that does not
 // open or a failed read; hits added before a failure stay.
-class CSearchLocalDatabaseCmd : public CLiveCmd {
+class CSearchLocalDatabaseCmd : public CDatabaseCmd {
 public:
     CSearchLocalDatabaseCmd(std::string searchText, CSelfManagedCollection* collection);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_searchText;

@@ -27,50 +27,47 @@ bool FillSignature(CT_VuvuRarevSignatures& record, const std::string& fileGuid, 
 
 CAddVuvuRarevSignatureCmd::CAddVuvuRarevSignatureCmd(std::string fileGuid, std::string typeFlag,
                                                      std::string signature, std::string lastUpdateDate)
-    : CLiveCmd(kNoCullKey), m_fileGuid(std::move(fileGuid)), m_typeFlag(std::move(typeFlag)),
+    : m_fileGuid(std::move(fileGuid)), m_typeFlag(std::move(typeFlag)),
       m_signature(std::move(signature)), m_lastUpdateDate(std::move(lastUpdateDate))
 {
 }
 
-int CAddVuvuRarevSignatureCmd::Execute()
+int CAddVuvuRarevSignatureCmd::Execute(CLiveDB& database)
 {
     CT_VuvuRarevSignatures record;
     if (!FillSignature(record, m_fileGuid, m_typeFlag, m_signature, m_lastUpdateDate))
         return 0;
-    CLiveDB* const database = GetLiveDB();
-    return database && database->Insert(record) ? 1 : 0;
+    return database.Insert(record) ? 1 : 0;
 }
 
 CUpdateVuvuRarevSignatureCmd::CUpdateVuvuRarevSignatureCmd(std::string fileGuid, std::string typeFlag,
                                                            std::string signature, std::string lastUpdateDate)
-    : CLiveCmd(kNoCullKey), m_fileGuid(std::move(fileGuid)), m_typeFlag(std::move(typeFlag)),
+    : m_fileGuid(std::move(fileGuid)), m_typeFlag(std::move(typeFlag)),
       m_signature(std::move(signature)), m_lastUpdateDate(std::move(lastUpdateDate))
 {
 }
 
-int CUpdateVuvuRarevSignatureCmd::Execute()
+int CUpdateVuvuRarevSignatureCmd::Execute(CLiveDB& database)
 {
     CT_VuvuRarevSignatures record;
     if (!FillSignature(record, m_fileGuid, m_typeFlag, m_signature, m_lastUpdateDate))
         return 0;
-    CLiveDB* const database = GetLiveDB();
-    return database && database->Update(record, &record.FileGUID, m_fileGuid) ? 1 : 0;
+    return database.Update(record, &record.FileGUID, m_fileGuid) ? 1 : 0;
 }
 
 CGetVuvuRarevSignatureCmd::CGetVuvuRarevSignatureCmd(std::string fileGuid, std::string typeFlag,
                                                      std::string* signature, std::string* lastUpdateDate)
-    : CLiveCmd(kNoCullKey), m_fileGuid(std::move(fileGuid)), m_typeFlag(std::move(typeFlag)),
+    : m_fileGuid(std::move(fileGuid)), m_typeFlag(std::move(typeFlag)),
       m_signature(signature), m_lastUpdateDate(lastUpdateDate)
 {
 }
 
-int CGetVuvuRarevSignatureCmd::Execute()
+int CGetVuvuRarevSignatureCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (m_fileGuid.empty() || m_typeFlag.empty() || !m_signature || !m_lastUpdateDate || !database)
+    if (m_fileGuid.empty() || m_typeFlag.empty() || !m_signature || !m_lastUpdateDate)
         return 0;
     CT_VuvuRarevSignatures record;
-    if (!database->SelectOne2(record, &record.FileGUID, &record.TypeFlag, m_fileGuid, m_typeFlag))
+    if (!database.SelectOne2(record, &record.FileGUID, &record.TypeFlag, m_fileGuid, m_typeFlag))
         return 0;
     *m_signature = record.Signature.GetValue();
     *m_lastUpdateDate = record.LastUpdateDate.GetValue();
@@ -78,30 +75,29 @@ int CGetVuvuRarevSignatureCmd::Execute()
 }
 
 CAddProcessedActionCmd::CAddProcessedActionCmd(std::string actionId)
-    : CLiveCmd(kNoCullKey), m_actionId(std::move(actionId))
+    : m_actionId(std::move(actionId))
 {
 }
 
-int CAddProcessedActionCmd::Execute()
+int CAddProcessedActionCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (m_actionId.empty() || !database)
+    if (m_actionId.empty())
         return 0;
     CT_ProcessedActionList record;
     record.ProcessedAction.SetValue(m_actionId);
-    return database->Insert(record) ? 1 : 0;
+    return database.Insert(record) ? 1 : 0;
 }
 
 CIsProcessedActionInDBCmd::CIsProcessedActionInDBCmd(std::string actionId, int* found)
-    : CLiveCmd(kNoCullKey), m_actionId(std::move(actionId)), m_found(found)
+    : m_actionId(std::move(actionId)), m_found(found)
 {
 }
 
-int CIsProcessedActionInDBCmd::Execute()
+int CIsProcessedActionInDBCmd::Execute(CLiveDB& database)
 {
     if (m_actionId.empty() || !m_found)
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     CT_ProcessedActionList record;
     if (!query || !query->Select(record, &record.ProcessedAction, m_actionId))
         return 0;
@@ -112,30 +108,29 @@ int CIsProcessedActionInDBCmd::Execute()
 }
 
 CDeleteProcessedActionCmd::CDeleteProcessedActionCmd(std::string actionId)
-    : CLiveCmd(kNoCullKey), m_actionId(std::move(actionId))
+    : m_actionId(std::move(actionId))
 {
 }
 
-int CDeleteProcessedActionCmd::Execute()
+int CDeleteProcessedActionCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (m_actionId.empty() || !database)
+    if (m_actionId.empty())
         return 0;
     const CT_ProcessedActionList record;
-    return database->Delete(record, &record.ProcessedAction, m_actionId) ? 1 : 0;
+    return database.Delete(record, &record.ProcessedAction, m_actionId) ? 1 : 0;
 }
 
 CGetProcessedActionsCmd::CGetProcessedActionsCmd(std::vector<std::string>* ids)
-    : CLiveCmd(kNoCullKey), m_ids(ids)
+    : m_ids(ids)
 {
 }
 
-int CGetProcessedActionsCmd::Execute()
+int CGetProcessedActionsCmd::Execute(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!m_ids)
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     CT_ProcessedActionList record;
     if (!query || !query->SelectAll(record))
         return 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 #include <vector>
@@ -12,11 +12,11 @@
 
 // INSERT of one signature row; a second row of the same file and type fails
 // on the table's unique index.
-class CAddVuvuRarevSignatureCmd : public CLiveCmd {
+class CAddVuvuRarevSignatureCmd : public CDatabaseCmd {
 public:
     CAddVuvuRarevSignatureCmd(std::string fileGuid, std::string typeFlag, std::string signature,
                               std::string lastUpdateDate);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_fileGuid;
@@ -26,11 +26,11 @@ private:
 };
 
 // Rewrites every row of the file, whatever its type, with the members.
-class CUpdateVuvuRarevSignatureCmd : public CLiveCmd {
+class CUpdateVuvuRarevSignatureCmd : public CDatabaseCmd {
 public:
     CUpdateVuvuRarevSignatureCmd(std::string fileGuid, std::string typeFlag, std::string signature,
                                  std::string lastUpdateDate);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_fileGuid;
@@ -41,11 +41,11 @@ private:
 
 // The signature and its date of one file and type; both outs empty when
 // there is no such row.
-class CGetVuvuRarevSignatureCmd : public CLiveCmd {
+class CGetVuvuRarevSignatureCmd : public CDatabaseCmd {
 public:
     CGetVuvuRarevSignatureCmd(std::string fileGuid, std::string typeFlag, std::string* signature,
                               std::string* lastUpdateDate);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_fileGuid;
@@ -55,20 +55,20 @@ private:
 };
 
 // INSERT of one action id; the same id twice makes two rows.
-class CAddProcessedActionCmd : public CLiveCmd {
+class CAddProcessedActionCmd : public CDatabaseCmd {
 public:
     explicit CAddProcessedActionCmd(std::string actionId);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_actionId;
 };
 
 // The flag becomes 1 when the id is listed, else 0.
-class CIsProcessedActionInDBCmd : public CLiveCmd {
+class CIsProcessedActionInDBCmd : public CDatabaseCmd {
 public:
     CIsProcessedActionInDBCmd(std::string actionId, int* found);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_actionId;
@@ -76,10 +76,10 @@ private:
 };
 
 // DELETE of every row of the id.
-class CDeleteProcessedActionCmd : public CLiveCmd {
+class CDeleteProcessedActionCmd : public CDatabaseCmd {
 public:
     explicit CDeleteProcessedActionCmd(std::string actionId);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_actionId;
@@ -87,10 +87,10 @@ private:
 
 // Appends every listed id to the caller's list, in the order SQLite reads
 // them; a failed read ends the list there.
-class CGetProcessedActionsCmd : public CLiveCmd {
+class CGetProcessedActionsCmd : public CDatabaseCmd {
 public:
     explicit CGetProcessedActionsCmd(std::vector<std::string>* ids);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::vector<std::string>* m_ids;

@@ -74,10 +74,9 @@ void DB_DropDerivedDataNow(const std::string& fileGuid)
     (void)MediaFileCache_DeleteFileEntriesNow(fileGuid);
 }
 
-void DB_DeleteAlbumLinksOfFileNow(const std::string& fileGuid)
+void DB_DeleteAlbumLinksOfFileNow(CLiveDB& database, const std::string& fileGuid)
 {
-    if (CLiveDB* const database = GetLiveDB())
-        DeleteAlbumLinksIn(*database, fileGuid);
+    DeleteAlbumLinksIn(database, fileGuid);
 }
 
 bool DB_DeleteDBThumb(const std::string& fileGuid)
@@ -87,6 +86,8 @@ bool DB_DeleteDBThumb(const std::string& fileGuid)
 
 bool DB_GetFolderForPathGuid(const std::string& pathGuid, std::string& folder)
 {
+    // The image workers ask too, in place, and no command hands them the
+    // database: the open profile's.
     CLiveDB* const database = GetLiveDB();
     return database && database->GetFolderFromPathGuid(pathGuid, folder);
 }
@@ -102,14 +103,13 @@ bool DB_GetFilePathOfRecord(const CT_FileInfo* record, std::string& path)
     return true;
 }
 
-void DB_DeleteFileRecordsNow(const std::string& fileGuid)
+void DB_DeleteFileRecordsNow(CLiveDB& database, const std::string& fileGuid)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (fileGuid.empty() || !database)
+    if (fileGuid.empty())
         return;
     {
-        const MainNestedTransaction level;
-        DeleteFileRowsIn(*database, fileGuid);
+        const MainNestedTransaction level(database);
+        DeleteFileRowsIn(database, fileGuid);
     }
     // The cache database's lock ranks with the main one: after the level.
     (void)MediaFileCache_DeleteFileEntriesNow(fileGuid);
@@ -117,6 +117,8 @@ void DB_DeleteFileRecordsNow(const std::string& fileGuid)
 
 bool DB_PurgeFileNow(const CT_FileInfo* record)
 {
+    // The watched-folder worker and the maintenance purge in place too,
+    // holding no database: the open profile's.
     CLiveDB* const database = GetLiveDB();
     if (!record || !database)
         return false;
@@ -125,7 +127,7 @@ bool DB_PurgeFileNow(const CT_FileInfo* record)
     if (fileGuid.empty() || !DB_GetFilePathOfRecord(record, path) || !FileIsGoneFromItsFolder(path))
         return false;
     {
-        const MainNestedTransaction level;
+        const MainNestedTransaction level(*database);
         DeleteAlbumLinksIn(*database, fileGuid);
         DeleteFileRowsIn(*database, fileGuid);
     }
@@ -167,6 +169,7 @@ bool DB_RefreshFileIfChanged(CT_FileInfo* record, int* rewritten)
         if (record->DecodeState.GetValue() == kDecodeStateCopied)
             record->DecodeState.SetValue(kDecodeStateWaiting);
     }
+    // The watched-folder worker refreshes in place too, holding no database.
     if (CLiveDB* const database = GetLiveDB())
         (void)database->Update(*record, &record->FileGUID, fileGuid);
     if (rewritten)

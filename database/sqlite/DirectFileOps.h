@@ -2,6 +2,7 @@
 
 #include <string>
 
+class CLiveDB;
 class CT_FileInfo;
 
 // File and album operations that run on the calling thread against the
@@ -11,12 +12,10 @@ class CT_FileInfo;
 // must not be called inside a command's Execute. The main-database writes
 // of one operation go into one nested level (MainNestedTransaction), so a
 // barrier on the dispatcher still means that they are in the file.
-// DB_CommitMainNested, the closing half of a fetch's nested level, is in
-// database/dispatch/DBFrontEnd.h.
 
 // Every AlbumToFiles row of the file; the album fetch drops the rows of
 // files it could not name with "<UNKNOWN>".
-void DB_DeleteAlbumLinksOfFileNow(const std::string& fileGuid);
+void DB_DeleteAlbumLinksOfFileNow(CLiveDB& database, const std::string& fileGuid);
 
 // What was made from a file that changed: its picture in the image cache,
 // its stored thumbnails and its media cache entries (stored files and rows).
@@ -39,7 +38,7 @@ void DB_DropDerivedDataNow(const std::string& fileGuid);
 // The file's FileInfo, TwinspotSignatures, LocalFiles and AlbumFileTrans
 // rows (one nested level) and then its media cache rows. Nothing for an
 // empty FileGUID.
-void DB_DeleteFileRecordsNow(const std::string& fileGuid);
+void DB_DeleteFileRecordsNow(CLiveDB& database, const std::string& fileGuid);
 
 // Forgets a local file that is gone: its album links and the rows of
 // DB_DeleteFileRecordsNow. Only when the file's folder exists and the file

@@ -3,6 +3,7 @@
 #include "core/live/MapStringToPtr.h"
 #include "database/tables/DBField.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/tables/LiveDB.h"
 
 int ReadRowsIntoMap(CDBQuery& query, const CDBTable& templateRecord, int keyIndex, CMapStringToPtr& map,
                     MapFetchRule rule, FetchEnd end)
@@ -31,11 +32,11 @@ int ReadRowsIntoMap(CDBQuery& query, const CDBTable& templateRecord, int keyInde
     }
 }
 
-int FetchRowsIntoMap(CMapStringToPtr* map, const CDBTable& templateRecord, const CDBField& keyColumn,
+int FetchRowsIntoMap(CLiveDB& database, CMapStringToPtr* map, const CDBTable& templateRecord, const CDBField& keyColumn,
                      const CDBField* selectColumn, std::string_view selectValue, MapFetchRule rule,
                      FetchEnd end)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!map)
         return 0;
     int keyIndex = -1;
@@ -45,7 +46,7 @@ int FetchRowsIntoMap(CMapStringToPtr* map, const CDBTable& templateRecord, const
     }
     if (keyIndex < 0)
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     if (!query)
         return 0;
     const bool opened = selectColumn ? query->Select(templateRecord, selectColumn, selectValue)

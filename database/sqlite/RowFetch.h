@@ -9,6 +9,7 @@
 
 class CBaseCollection;
 class CDBField;
+class CLiveDB;
 class CMapStringToPtr;
 
 // The two ways the multi-row commands read result rows: into a caller's
@@ -34,11 +35,11 @@ int ReadRowsIntoMap(CDBQuery& query, const CDBTable& templateRecord, int keyInde
                     MapFetchRule rule = MapFetchRule::Replace, FetchEnd end = FetchEnd::Lenient);
 
 // The keyed-map fetch: inside one nesting level of a transaction on the main
-// database, the rows of the template's table (every row, or those whose
+// database it is given, the rows of the template's table (every row, or those whose
 // selectColumn equals selectValue) read into the map under their keyColumn.
 // keyColumn and selectColumn are fields of the template. 0 for a null map,
 // a key column that is not the template's, or a cursor that does not open.
-int FetchRowsIntoMap(CMapStringToPtr* map, const CDBTable& templateRecord, const CDBField& keyColumn,
+int FetchRowsIntoMap(CLiveDB& database, CMapStringToPtr* map, const CDBTable& templateRecord, const CDBField& keyColumn,
                      const CDBField* selectColumn, std::string_view selectValue,
                      MapFetchRule rule = MapFetchRule::Replace, FetchEnd end = FetchEnd::Lenient);
 

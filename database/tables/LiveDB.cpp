@@ -149,8 +149,8 @@ bool CLiveDB::GetFolderFromPathGuid(const std::string& pathGuid, std::string& fo
     // not held across the query, so two threads missing at once both read
     // the same row and store the same text.
     std::string pathName;
-    CGetPathnameFromGuidCmd command(pathGuid, &pathName, this);
-    (void)command.Execute(); // a failed read leaves the name empty
+    CGetPathnameFromGuidCmd command(pathGuid, &pathName);
+    (void)command.Execute(*this); // a failed read leaves the name empty
     std::string found;
     if (pathName.empty() || !GetFolderOfPathName(pathName, found))
         return false;
@@ -231,6 +231,9 @@ CLiveCacheDB* GetLiveCacheDB()
     return CurrentInstance<CLiveCacheDB>::Get();
 }
 
+// The session's start and the maintenance open and close the open profile's
+// files through these, holding none of them: CProfileDatabases makes them
+// current.
 bool OpenDatabases(const std::string& folder)
 {
     CLiveDB_Base* const databases[] = {GetLiveDB(), GetLiveThumbDB(), GetLiveCacheDB()};
@@ -257,7 +260,8 @@ bool ReopenUserDatabases()
 
 void CloseDatabases()
 {
-    CLiveDB_Base* const databases[] = {GetLiveDB(), GetLiveThumbDB(), GetLiveCacheDB()};
+    CLiveDB* const main = GetLiveDB();
+    CLiveDB_Base* const databases[] = {main, GetLiveThumbDB(), GetLiveCacheDB()};
     for (CLiveDB_Base* database : databases) {
         if (database) {
             database->CommitAll();
@@ -266,6 +270,6 @@ void CloseDatabases()
     }
     // The folder paths belong to the profile just closed; the next one
     // starts with an empty cache.
-    if (CLiveDB* const main = GetLiveDB())
+    if (main)
         main->GetGuidCache().Clear();
 }

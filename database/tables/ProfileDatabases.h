@@ -27,7 +27,7 @@ private:
     CLiveDB m_main;
     CLiveThumbDB m_thumbs;
     CLiveCacheDB m_cache;
-    DBDispatch m_dispatcher;
+    DBDispatch m_dispatcher{m_main};
     std::optional<CurrentInstance<CLiveDB>::Scope> m_mainCurrent;
     std::optional<CurrentInstance<CLiveThumbDB>::Scope> m_thumbsCurrent;
     std::optional<CurrentInstance<CLiveCacheDB>::Scope> m_cacheCurrent;

@@ -9,14 +9,14 @@
 #include <memory>
 #include <utility>
 
-CDBGetAllIgnoredCmd::CDBGetAllIgnoredCmd(CGuidCache* folders) : CLiveCmd(kNoCullKey), m_folders(folders) {}
+CDBGetAllIgnoredCmd::CDBGetAllIgnoredCmd(CGuidCache* folders) : m_folders(folders) {}
 
-int CDBGetAllIgnoredCmd::Execute()
+int CDBGetAllIgnoredCmd::Execute(CLiveDB& database)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!m_folders)
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     CT_IgnoredLocaLFolderList record;
     if (!query || !query->SelectAll(record))
         return 0;
@@ -33,20 +33,19 @@ int CDBGetAllIgnoredCmd::Execute()
 }
 
 CAddOneIgnoredCmd::CAddOneIgnoredCmd(std::string folderGuid)
-    : CLiveCmd(kNoCullKey), m_folderGuid(std::move(folderGuid))
+    : m_folderGuid(std::move(folderGuid))
 {
 }
 
-int CAddOneIgnoredCmd::Execute()
+int CAddOneIgnoredCmd::Execute(CLiveDB& database)
 {
-    CLiveDB* const database = GetLiveDB();
-    if (m_folderGuid.empty() || !database)
+    if (m_folderGuid.empty())
         return 0;
     CT_IgnoredLocaLFolderList record;
-    if (!database->SelectOne(record, &record.FolderGUID, m_folderGuid))
+    if (!database.SelectOne(record, &record.FolderGUID, m_folderGuid))
         return 0;
     if (record.FolderGUID.GetValue() == m_folderGuid)
         return 1;
     record.FolderGUID.SetValue(m_folderGuid);
-    return database->Insert(record) ? 1 : 0;
+    return database.Insert(record) ? 1 : 0;
 }

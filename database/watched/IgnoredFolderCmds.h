@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 
@@ -11,20 +11,20 @@ class CGuidCache;
 
 // Every listed FolderGUID entered in the caller's map, as key and as value.
 // 0 for a null map, a failed read or a map that was never made.
-class CDBGetAllIgnoredCmd : public CLiveCmd {
+class CDBGetAllIgnoredCmd : public CDatabaseCmd {
 public:
     explicit CDBGetAllIgnoredCmd(CGuidCache* folders);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CGuidCache* m_folders;
 };
 
 // Lists the FolderGUID unless it is listed already (compared exactly).
-class CAddOneIgnoredCmd : public CLiveCmd {
+class CAddOneIgnoredCmd : public CDatabaseCmd {
 public:
     explicit CAddOneIgnoredCmd(std::string folderGuid);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_folderGuid;

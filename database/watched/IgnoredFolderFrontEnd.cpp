@@ -22,16 +22,16 @@ bool DB_AddOneIgnored(const std::string& folderGuid)
 
 std::vector<std::string> DB_GetIgnoredFolderPaths()
 {
-    return DB_Call([] {
+    return DB_Call([](CLiveDB& database) {
                std::vector<std::string> paths;
                CGuidCache ignored;
                CDBGetAllIgnoredCmd read(&ignored);
-               if (!ignored.Init() || read.Execute() == 0)
+               if (!ignored.Init() || read.Execute(database) == 0)
                    return paths;
                for (const std::string& pathGuid : ignored.GetKeys()) {
                    std::string folder;
                    CGetPathnameFromGuidCmd path(pathGuid, &folder);
-                   if (path.Execute() == 0 || folder.empty())
+                   if (path.Execute(database) == 0 || folder.empty())
                        continue;
                    if (folder.back() != '/')
                        folder += '/';
@@ -44,19 +44,19 @@ std::vector<std::string> DB_GetIgnoredFolderPaths()
 
 bool DB_ReplaceIgnoredFolders(const std::vector<std::string>& folders)
 {
-    return DB_Call([&folders] {
+    return DB_Call([&folders](CLiveDB& database) {
                const CT_IgnoredLocaLFolderList table;
                CDeleteTableCmd clear(&table);
-               if (clear.Execute() == 0)
+               if (clear.Execute(database) == 0)
                    return false;
                for (std::string folder : folders) {
                    if (folder.empty())
                        continue;
-                   const std::string pathGuid = GetFolderPathGuidInPlace(folder);
+                   const std::string pathGuid = GetFolderPathGuidInPlace(database, folder);
                    if (pathGuid.empty())
                        return false;
                    CAddOneIgnoredCmd add(pathGuid);
-                   if (add.Execute() == 0)
+                   if (add.Execute(database) == 0)
                        return false;
                }
                return true;

@@ -11,8 +11,7 @@
 
 CWFAddFilesCmd::CWFAddFilesCmd(std::string folder, std::string albumGuid, std::string machineGuid,
                                std::string clientGuid, std::vector<WFFileEntry>* files)
-    : CLiveCmd(kNoCullKey),
-      m_folder(std::move(folder)),
+    : m_folder(std::move(folder)),
       m_albumGuid(std::move(albumGuid)),
       m_machineGuid(std::move(machineGuid)),
       m_clientGuid(std::move(clientGuid)),
@@ -20,33 +19,33 @@ CWFAddFilesCmd::CWFAddFilesCmd(std::string folder, std::string albumGuid, std::s
 {
 }
 
-int CWFAddFilesCmd::Execute()
+int CWFAddFilesCmd::Execute(CLiveDB& database)
 {
     if (!m_files || m_folder.empty() || m_albumGuid.empty())
         return 0;
-    const MainNestedTransaction level;
+    const MainNestedTransaction level(database);
     std::string pathGuid;
     CGetPathGuidCmd folderGuid(m_folder, &pathGuid);
-    if (!folderGuid.Execute() || pathGuid.empty())
+    if (!folderGuid.Execute(database) || pathGuid.empty())
         return 0;
     for (WFFileEntry& file : *m_files)
-        AddFile(pathGuid, file);
+        AddFile(database, pathGuid, file);
     return 1;
 }
 
-void CWFAddFilesCmd::AddFile(const std::string& pathGuid, WFFileEntry& file) const
+void CWFAddFilesCmd::AddFile(CLiveDB& database, const std::string& pathGuid, WFFileEntry& file) const
 {
     file.done = 0;
     file.newOrChanged = 0;
     file.fileGuid.clear();
     std::string fileGuid;
     CGetFileGuidCmd fileGuidCmd(pathGuid, file.name, &fileGuid, 1);
-    if (!fileGuidCmd.Execute() || fileGuid.empty())
+    if (!fileGuidCmd.Execute(database) || fileGuid.empty())
         return;
 
     CT_FileInfo record;
     CGetFileInfoCmd read(fileGuid, &record);
-    (void)read.Execute(); // a file without a row keeps the empty record
+    (void)read.Execute(database); // a file without a row keeps the empty record
     const bool exists = !record.OwnerClientGUID.GetValue().empty();
     const bool unchanged =
         exists && record.Size.GetValue() == file.size && record.Date.GetValue() == file.date;
@@ -75,16 +74,16 @@ void CWFAddFilesCmd::AddFile(const std::string& pathGuid, WFFileEntry& file) con
     }
     if (!unchanged) {
         CUpdateOrAddFileCmd write(&record, 1);
-        if (!write.Execute())
+        if (!write.Execute(database))
             return;
     }
 
     CT_AlbumToFiles link;
     CIsFileInAlbumCmd member(m_albumGuid, fileGuid, &link);
-    (void)member.Execute(); // no row leaves the link empty
+    (void)member.Execute(database); // no row leaves the link empty
     if (platform::FoldName(link.FileGUID.GetValue()) != platform::FoldName(fileGuid)) {
         CAddFileToAlbumCmd add(m_albumGuid, fileGuid);
-        (void)add.Execute(); // a failed link leaves the file out of the album, nothing more
+        (void)add.Execute(database); // a failed link leaves the file out of the album, nothing more
     }
     file.done = 1;
     file.fileGuid = fileGuid;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <cstdint>
 #include <string>
@@ -36,16 +36,16 @@ struct WFFileEntry {
 // folder get their PathGUID and FileGUID when they have none. The scans post
 // their files in small batches of these, so that a long scan never keeps
 // the database thread from the windows' commands for long.
-class CWFAddFilesCmd : public CLiveCmd {
+class CWFAddFilesCmd : public CDatabaseCmd {
 public:
     // The entries belong to the caller and stay alive until the command ran.
     CWFAddFilesCmd(std::string folder, std::string albumGuid, std::string machineGuid, std::string clientGuid,
                    std::vector<WFFileEntry>* files);
     // 0 for missing input or a folder without a PathGUID; else 1.
-    [[nodiscard]] int Execute() override;
+    [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
-    void AddFile(const std::string& pathGuid, WFFileEntry& file) const;
+    void AddFile(CLiveDB& database, const std::string& pathGuid, WFFileEntry& file) const;
 
     std::string m_folder;
     std::string m_albumGuid;

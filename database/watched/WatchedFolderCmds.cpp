@@ -16,16 +16,16 @@
 #include <memory>
 #include <utility>
 
-CGetAllWatchedCmd::CGetAllWatchedCmd(CCacheWatched* cache) : CLiveCmd(kNoCullKey), m_cache(cache) {}
+CGetAllWatchedCmd::CGetAllWatchedCmd(CCacheWatched* cache) : m_cache(cache) {}
 
-int CGetAllWatchedCmd::Execute()
+int CGetAllWatchedCmd::Execute(CLiveDB& database)
 {
     if (!m_cache)
         return 0;
     CT_WatchedLocalFolderList columns;
     columns.WatchedFolderGUID.SetValue({});
     CMapStringToPtr records;
-    const int result = FetchRowsIntoMap(&records, columns, columns.WatchedFolderGUID, nullptr, {},
+    const int result = FetchRowsIntoMap(database, &records, columns, columns.WatchedFolderGUID, nullptr, {},
                                         MapFetchRule::Replace, FetchEnd::Strict);
     // Rows read before a failed step are kept, as a fill straight into the
     // cache would have kept them.
@@ -35,23 +35,20 @@ int CGetAllWatchedCmd::Execute()
 
 CAddOneWatchedCmd::CAddOneWatchedCmd(std::string watchedFolderGuid, std::string watchedReason,
                                      std::string watchedLastDate)
-    : CLiveCmd(kNoCullKey), m_watchedFolderGuid(std::move(watchedFolderGuid)),
+    : m_watchedFolderGuid(std::move(watchedFolderGuid)),
       m_watchedLastDate(std::move(watchedLastDate)), m_watchedReason(std::move(watchedReason))
 {
 }
 
-int CAddOneWatchedCmd::Execute()
+int CAddOneWatchedCmd::Execute(CLiveDB& database)
 {
     if (m_watchedFolderGuid.empty())
-        return 0;
-    CLiveDB* const database = GetLiveDB();
-    if (!database)
         return 0;
     CT_WatchedLocalFolderList record;
     record.WatchedFolderGUID.SetValue(m_watchedFolderGuid);
     record.WatchedReason.SetValue(m_watchedReason);
     record.WatchedLastDate.SetValue(m_watchedLastDate);
-    return database->Insert(record) ? 1 : 0;
+    return database.Insert(record) ? 1 : 0;
 }
 
 int DB_GetAllWatched(CCacheWatched* cache)
@@ -60,10 +57,10 @@ int DB_GetAllWatched(CCacheWatched* cache)
     return RunDbCommandNow(command) ? 1 : 0;
 }
 
-std::vector<std::string> ReadWatchedFolderPaths()
+std::vector<std::string> ReadWatchedFolderPaths(CLiveDB& database)
 {
     std::vector<std::string> paths;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     const CT_WatchedLocalFolderList watched;
     const CT_LocalPaths path;
     if (!query)
@@ -84,19 +81,19 @@ std::vector<std::string> ReadWatchedFolderPaths()
 
 std::vector<std::string> DB_ReplaceWatchedFolders(const std::vector<std::string>& folders)
 {
-    return DB_Call([&folders] {
+    return DB_Call([&folders](CLiveDB& database) {
                std::vector<std::string> stored;
                const CT_WatchedLocalFolderList table;
                CDeleteTableCmd clear(&table);
-               if (clear.Execute() == 0)
+               if (clear.Execute(database) == 0)
                    return stored;
                const std::string now = GetUtcTimestampNow();
                for (std::string folder : folders) {
-                   const std::string pathGuid = GetFolderPathGuidInPlace(folder);
+                   const std::string pathGuid = GetFolderPathGuidInPlace(database, folder);
                    if (pathGuid.empty())
                        continue;
                    CAddOneWatchedCmd add(pathGuid, "0001", now);
-                   if (add.Execute() != 0)
+                   if (add.Execute(database) != 0)
                        stored.push_back(std::move(folder));
                }
                return stored;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 #include <vector>
@@ -14,10 +15,10 @@ class CCacheWatched;
 // are read first and handed to the cache under its lock afterwards, so the
 // cache's lock is never held across the query. 0 for a null cache or a
 // failed read (rows read before it are kept), 1 otherwise.
-class CGetAllWatchedCmd : public CLiveCmd {
+class CGetAllWatchedCmd : public CDatabaseCmd {
 public:
     explicit CGetAllWatchedCmd(CCacheWatched* cache);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CCacheWatched* m_cache;
@@ -25,10 +26,10 @@ private:
 
 // Adds one row; 0 for an empty WatchedFolderGUID or a failed insert (a
 // folder listed already breaks the unique index).
-class CAddOneWatchedCmd : public CLiveCmd {
+class CAddOneWatchedCmd : public CDatabaseCmd {
 public:
     CAddOneWatchedCmd(std::string watchedFolderGuid, std::string watchedReason, std::string watchedLastDate);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     std::string m_watchedFolderGuid;
@@ -42,7 +43,7 @@ private:
 
 // On the database thread: the path of every watched folder (ending in '/'),
 // in the order the folders were added; folders without a path are left out.
-std::vector<std::string> ReadWatchedFolderPaths();
+std::vector<std::string> ReadWatchedFolderPaths(CLiveDB& database);
 // The list replaced by the given folders ('/' appended where missing), each
 // added now with reason "0001", in one command. A folder that cannot be
 // given a PathGUID or a row (one listed twice) is passed over. The folders

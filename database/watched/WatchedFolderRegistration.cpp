@@ -26,15 +26,15 @@ namespace {
 // told check a folder against: it is read anew with the folders watched, so
 // that a session that starts with folders watched before applies their
 // changes too.
-std::vector<std::string> ReadWatchedFoldersIntoSession()
+std::vector<std::string> ReadWatchedFoldersIntoSession(CLiveDB& database)
 {
     if (IWatchedFolderHost* const host = GetWatchedFolderHost()) {
         CCacheWatched& cache = host->WatchedFolders();
         cache.RemoveAll();
         CGetAllWatchedCmd fill(&cache);
-        (void)fill.Execute();
+        (void)fill.Execute(database);
     }
-    return ReadWatchedFolderPaths();
+    return ReadWatchedFolderPaths(database);
 }
 
 } // namespace

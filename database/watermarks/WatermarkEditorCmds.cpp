@@ -3,6 +3,7 @@
 #include "core/live/BaseCollection.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/sqlite/DBQuery.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/sqlite/RowFetch.h"
 #include "database/tables/Tables.h"
@@ -30,12 +31,12 @@ private:
 // Every row of T's table into the collection, inside one nesting level of a
 // transaction; the announcement goes out before that level closes.
 template <class T>
-int FetchTableIntoCollection(CBaseCollection* collection)
+int FetchTableIntoCollection(CLiveDB& database, CBaseCollection* collection)
 {
-    const MainNestedTransaction bracket;
+    const MainNestedTransaction bracket(database);
     if (!collection)
         return 0;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     const typename T::RecordType columns;
     if (!query || !query->SelectAll(columns))
         return 0;
@@ -46,20 +47,20 @@ int FetchTableIntoCollection(CBaseCollection* collection)
 } // namespace
 
 CFetchWatermarksCmd::CFetchWatermarksCmd(CBaseCollection* collection)
-    : CLiveCmd(kNoCullKey), m_collection(collection)
+    : m_collection(collection)
 {
 }
 
-int CFetchWatermarksCmd::Execute()
+int CFetchWatermarksCmd::Execute(CLiveDB& database)
 {
-    return FetchTableIntoCollection<CLiveWatermarkObject>(m_collection);
+    return FetchTableIntoCollection<CLiveWatermarkObject>(database, m_collection);
 }
 
-CFetchEditorsCmd::CFetchEditorsCmd(CBaseCollection* collection) : CLiveCmd(kNoCullKey), m_collection(collection)
+CFetchEditorsCmd::CFetchEditorsCmd(CBaseCollection* collection) : m_collection(collection)
 {
 }
 
-int CFetchEditorsCmd::Execute()
+int CFetchEditorsCmd::Execute(CLiveDB& database)
 {
-    return FetchTableIntoCollection<CLiveEditorObject>(m_collection);
+    return FetchTableIntoCollection<CLiveEditorObject>(database, m_collection);
 }

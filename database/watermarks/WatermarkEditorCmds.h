@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/threads/LiveCmd.h"
+#include "database/dispatch/DatabaseCmd.h"
 
 class CBaseCollection;
 
@@ -15,20 +15,20 @@ class CBaseCollection;
 // command with 0 and no database access.
 
 // Every Watermark row as a CLiveWatermarkObject.
-class CFetchWatermarksCmd : public CLiveCmd {
+class CFetchWatermarksCmd : public CDatabaseCmd {
 public:
     explicit CFetchWatermarksCmd(CBaseCollection* collection);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CBaseCollection* m_collection;
 };
 
 // Every Editor row as a CLiveEditorObject.
-class CFetchEditorsCmd : public CLiveCmd {
+class CFetchEditorsCmd : public CDatabaseCmd {
 public:
     explicit CFetchEditorsCmd(CBaseCollection* collection);
-    int Execute() override;
+    int Execute(CLiveDB& database) override;
 
 private:
     CBaseCollection* m_collection;

@@ -4,14 +4,13 @@
 #include "core/threads/Dispatcher.h"
 #include "core/live/LiveImageDescriptor.h"
 #include "database/dispatch/DBDispatch.h"
-#include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/DbCall.h"
 #include "database/tables/Tables.h"
 #include "imaging/GetDBThumbCmd.h"
 #include "imaging/thumbnails/RemoteThumbRequester.h"
 #include "imaging/thumbnails/ThumbDescriptor.h"
 
 #include <memory>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -27,11 +26,16 @@ public:
 
     int Execute() override
     {
-        std::optional<MainNestedTransaction> transaction;
+        const auto lookUp = [this] {
+            for (const auto& lookup : m_lookups)
+                (void)lookup->Execute(); // a lookup that finds nothing leaves its item pending
+            return 1;
+        };
+        // On the database thread the call runs them in place inside one level.
         if (OnDatabaseThread())
-            transaction.emplace();
-        for (const auto& lookup : m_lookups)
-            (void)lookup->Execute(); // a lookup that finds nothing leaves its item pending
+            (void)DB_Call(lookUp);
+        else
+            (void)lookUp();
         return 1;
     }
 

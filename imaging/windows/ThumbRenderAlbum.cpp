@@ -100,12 +100,11 @@ const CThumbRenderAlbum::AlbumFacts* CThumbRenderAlbum::FindOrMakeFacts(const CT
 void CThumbRenderAlbum::AskFileCounts()
 {
     std::vector<std::string> albums = std::exchange(m_countsWanted, {});
-    const auto count = [albums] {
+    const auto count = [albums](CLiveDB& database) {
         std::vector<int> counts;
-        CLiveDB* const database = GetLiveDB();
         const CT_AlbumToFiles rows;
         for (const std::string& album : albums)
-            counts.push_back(database ? std::max(database->Count(rows, &rows.AlbumGUID, album), 0) : 0);
+            counts.push_back(std::max(database.Count(rows, &rows.AlbumGUID, album), 0));
         return counts;
     };
     const auto done = [this, albums](std::vector<int> counts) { TakeFileCounts(albums, counts); };

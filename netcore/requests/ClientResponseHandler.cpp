@@ -130,8 +130,9 @@ struct StoredAlbumList {
 // a stored row overrides it.
 class AlbumListStore {
 public:
-    AlbumListStore(const PeerOwner& owner, const std::map<std::string, std::unique_ptr<CT_AlbumInfo>>& known)
-        : m_owner(owner), m_known(known)
+    AlbumListStore(CLiveDB& database, const PeerOwner& owner,
+                   const std::map<std::string, std::unique_ptr<CT_AlbumInfo>>& known)
+        : m_database(database), m_owner(owner), m_known(known)
     {
     }
 
@@ -169,7 +170,7 @@ private:
         if (stored.key.empty())
             return std::nullopt;
         CT_AlbumInfo row;
-        if (!CGetAlbumInfoFromAlbumGuidCmd(stored.key, &row).Execute())
+        if (!CGetAlbumInfoFromAlbumGuidCmd(stored.key, &row).Execute(m_database))
             return std::nullopt;
         const bool rowExists = !row.AlbumGUID.GetValue().empty();
         if (rowExists && !IsPeersAlbumRow(row, m_owner))
@@ -199,9 +200,9 @@ private:
         record->AlbumLastUpdateDate.SetValue(info.ModifiedDate);
 
         if (!rowExists)
-            (void)CAddAlbumInfoCmd(record.get(), kAlbumRootGuid).Execute();
+            (void)CAddAlbumInfoCmd(record.get(), kAlbumRootGuid).Execute(m_database);
         else if (stored.modified || stored.rated) // a new rating alone must reach the row too
-            (void)CUpdateAlbumInfoCmd(record.get()).Execute();
+            (void)CUpdateAlbumInfoCmd(record.get()).Execute(m_database);
         m_seen.insert(stored.key);
         stored.record = std::move(record);
         return stored;
@@ -210,7 +211,7 @@ private:
     void Prune(StoredAlbumList& list)
     {
         const std::unique_ptr<CSelfManagedCollection> stored(CSelfManagedCollection::Create("PeerAlbums"));
-        if (!CFetchAlbumsCmd(m_owner.userGuid, m_owner.machineGuid, stored.get()).Execute())
+        if (!CFetchAlbumsCmd(m_owner.userGuid, m_owner.machineGuid, stored.get()).Execute(m_database))
             return;
         std::vector<CLiveObject*> objects;
         stored->GetObjects(objects);
@@ -223,11 +224,12 @@ private:
         ReleaseLiveObjects(objects);
         const CT_APermit permits;
         for (const std::string& key : list.gone) {
-            if (CDeleteAlbumCmd(key).Execute())
-                (void)DB_DeleteRecordsInNow(GetLiveDB(), &permits, &permits.AlbumGUID, key);
+            if (CDeleteAlbumCmd(key).Execute(m_database))
+                (void)DB_DeleteRecordsNow(m_database, &permits, &permits.AlbumGUID, key);
         }
     }
 
+    CLiveDB& m_database;
     const PeerOwner& m_owner;
     const std::map<std::string, std::unique_ptr<CT_AlbumInfo>>& m_known;
     std::set<std::string, GuidKeyLess> m_seen;
@@ -475,8 +477,9 @@ void CClientResponseHandler::Process_GetAlbumInfoListResponse(const std::string&
     CBaseCollection* const remote = RemoteAlbumCollection.load();
     std::map<std::string, std::unique_ptr<CT_AlbumInfo>> known;
     CollectKnownAlbums(remote, infos, 1, known);
-    std::optional<StoredAlbumList> list =
-        DB_Call([&owner, &known, &infos] { return AlbumListStore(owner, known).Store(infos); });
+    std::optional<StoredAlbumList> list = DB_Call([&owner, &known, &infos](CLiveDB& database) {
+        return AlbumListStore(database, owner, known).Store(infos);
+    });
     if (!list)
         return;
 

@@ -31,11 +31,12 @@ constexpr BuiltInAlbum kBuiltInAlbums[] = {
 
 // On the database thread: the album made when missing, or given to this
 // member and computer when another's.
-void EnsureBuiltInAlbum(const BuiltInAlbum& album, const std::string& machine, const std::string& local)
+void EnsureBuiltInAlbum(CLiveDB& database, const BuiltInAlbum& album, const std::string& machine,
+                        const std::string& local)
 {
     CT_AlbumInfo record;
     CGetAlbumInfoFromAlbumGuidCmd read(album.guid, &record);
-    (void)read.Execute(); // a row that cannot be read is made again
+    (void)read.Execute(database); // a row that cannot be read is made again
     if (record.AlbumGUID.GetValue().empty()) {
         record.AlbumGUID.SetValue(album.guid);
         record.AlbumIsLocal.Set(true);
@@ -46,12 +47,12 @@ void EnsureBuiltInAlbum(const BuiltInAlbum& album, const std::string& machine, c
         record.AlbumOfflineFlag.SetValue(album.offline);
         record.AlbumRatingFlag.SetValue("9999");
         CAddAlbumInfoCmd add(&record, kAlbumRootGuid);
-        (void)add.Execute();
+        (void)add.Execute(database);
     } else if (record.AlbumUserGUID.GetValue() != local || record.AlbumMachineGUID.GetValue() != machine) {
         record.AlbumUserGUID.SetValue(local);
         record.AlbumMachineGUID.SetValue(machine);
         CUpdateAlbumInfoCmd update(&record);
-        (void)update.Execute();
+        (void)update.Execute(database);
     }
 }
 
@@ -65,9 +66,9 @@ int EnsureBuiltInAlbums()
         return 0;
     // One command for all of them, waited for alone: the session's start
     // asks this on the UI thread.
-    (void)DB_Call([&machine, &local] {
+    (void)DB_Call([&machine, &local](CLiveDB& database) {
         for (const BuiltInAlbum& album : kBuiltInAlbums)
-            EnsureBuiltInAlbum(album, machine, local);
+            EnsureBuiltInAlbum(database, album, machine, local);
         return true;
     });
     return 1;

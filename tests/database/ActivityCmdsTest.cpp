@@ -151,7 +151,7 @@ TEST_F(ActivityCmdsTest, ValuesRoundTripAndRefusalsWriteNothing)
     EXPECT_EQ(DB_FetchImageViewers(kPicture, nullptr), 0);
     int result = -1;
     CFetchViewedImagesCmd noMap(nullptr);
-    FunctionCmd run([&] { return result = noMap.Execute(); });
+    FunctionCmd run([&] { return result = noMap.Execute(*GetLiveDB()); });
     ASSERT_TRUE(RunDbCommandNow(run));
     EXPECT_EQ(result, 0);
 }

@@ -112,7 +112,7 @@ TEST_F(AlbumCmdsTest, AFailedAlbumInsertWritesNoTreeRow)
     // that would have hung the album under another parent.
     const auto again = Album("A1", "Again", true);
     CAddAlbumInfoCmd add(again.get(), "A9");
-    EXPECT_EQ(add.Execute(), 0);
+    EXPECT_EQ(add.Execute(*GetLiveDB()), 0);
     EXPECT_EQ(DB_CountAllRows(&s_albums), 1);
     EXPECT_EQ(DB_CountAllRows(&s_links), 1);
     EXPECT_EQ(DB_CountDBMatches(&s_links, &s_links.ParentGUID, "A9"), 0);
@@ -139,7 +139,7 @@ TEST_F(AlbumCmdsTest, FetchAlbumsMakesOneOwningObjectPerRow)
     EXPECT_FALSE(albums->GetObjectByKey("B1", &found));
 
     CFetchAlbumsCmd noUser("", kMachine, albums.get());
-    EXPECT_EQ(noUser.Execute(), 0);
+    EXPECT_EQ(noUser.Execute(*GetLiveDB()), 0);
 }
 
 TEST_F(AlbumCmdsTest, ReadByGuidLeavesTheRecordWhenNoRowMatches)
@@ -167,7 +167,7 @@ TEST_F(AlbumCmdsTest, UpdateWritesTheRowOfTheRecordsOwnGuid)
     // No row of that GUID: nothing changes and the command still succeeds.
     const auto stranger = Album("ZZ", "Stranger", true);
     CUpdateAlbumInfoCmd update(stranger.get());
-    EXPECT_EQ(update.Execute(), 1);
+    EXPECT_EQ(update.Execute(*GetLiveDB()), 1);
     EXPECT_EQ(DB_CountAllRows(&s_albums), 2);
 }
 
@@ -194,14 +194,14 @@ TEST_F(AlbumCmdsTest, NamedAlbumIsTheFirstLocalOneOfTheName)
 TEST_F(AlbumCmdsTest, NullRecordsAndListsAreRefused)
 {
     CAddAlbumInfoCmd noAlbum(nullptr, kAlbumRootGuid);
-    EXPECT_EQ(noAlbum.Execute(), 0);
+    EXPECT_EQ(noAlbum.Execute(*GetLiveDB()), 0);
     // A null list would be written through on the database thread.
     CFetchRootAlbumsCmd noList(kUser, kMachine, nullptr);
-    EXPECT_EQ(noList.Execute(), 0);
+    EXPECT_EQ(noList.Execute(*GetLiveDB()), 0);
     CGetAlbumInfoFromAlbumGuidCmd noRecord("A1", nullptr);
-    EXPECT_EQ(noRecord.Execute(), 0);
+    EXPECT_EQ(noRecord.Execute(*GetLiveDB()), 0);
     CGetNamedAlbumInfoCmd noNamed("One", nullptr);
-    EXPECT_EQ(noNamed.Execute(), 0);
+    EXPECT_EQ(noNamed.Execute(*GetLiveDB()), 0);
     EXPECT_EQ(DB_CountAllRows(&s_albums), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "database/albums/AlbumTreeFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
@@ -69,7 +70,7 @@ protected:
     {
         CDeleteAlbumCmd command(album);
         int result = -1;
-        FunctionCmd run([&] { return result = command.Execute(); });
+        FunctionCmd run([&] { return result = command.Execute(*GetLiveDB()); });
         EXPECT_TRUE(GetDBDispatch()->RunNow(run));
         return result;
     }
@@ -127,9 +128,9 @@ TEST_F(AlbumTreeCmdsTest, ChildrenComeAsRecordsKeyedByGuidAndKeepWhatTheMapHeld)
     EXPECT_EQ(ChildGuids("G1"), std::set<std::string>{});
 
     CFetchAllChildrenCmd noMap("P", nullptr);
-    EXPECT_EQ(noMap.Execute(), 0);
+    EXPECT_EQ(noMap.Execute(*GetLiveDB()), 0);
     CFetchAllChildGuidsCmd noList("P", nullptr);
-    EXPECT_EQ(noList.Execute(), 0);
+    EXPECT_EQ(noList.Execute(*GetLiveDB()), 0);
 }
 
 TEST_F(AlbumTreeCmdsTest, PermissionsBecomeEntriesAndAreDeletedByAlbum)
@@ -156,10 +157,10 @@ TEST_F(AlbumTreeCmdsTest, PermissionsBecomeEntriesAndAreDeletedByAlbum)
     permits.RemoveAll();
 
     CFetchAlbumPermissionsCmd empty("", &permits);
-    EXPECT_EQ(empty.Execute(), 1);
+    EXPECT_EQ(empty.Execute(*GetLiveDB()), 1);
     EXPECT_TRUE(permits.IsEmpty());
     CFetchAlbumPermissionsCmd noMap("A1", nullptr);
-    EXPECT_EQ(noMap.Execute(), 0);
+    EXPECT_EQ(noMap.Execute(*GetLiveDB()), 0);
 
     ASSERT_EQ(DB_DeleteAPermitsOfAlbum("A1"), 1);
     EXPECT_EQ(Rows(s_permits, s_permits.AlbumGUID, "A1"), 0);

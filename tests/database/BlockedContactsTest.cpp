@@ -266,11 +266,11 @@ TEST_F(IgnoredFoldersTest, NullOrUnmadeMapAnswersZero)
     CGuidCache unmade; // Init never ran
     FunctionCmd command([&] {
         CDBGetAllIgnoredCmd nullMap(nullptr);
-        nullResult = nullMap.Execute();
+        nullResult = nullMap.Execute(*GetLiveDB());
         CDBGetAllIgnoredCmd unmadeMap(&unmade);
-        unmadeResult = unmadeMap.Execute();
+        unmadeResult = unmadeMap.Execute(*GetLiveDB());
         CAddOneIgnoredCmd empty("");
-        return empty.Execute();
+        return empty.Execute(*GetLiveDB());
     });
     ASSERT_TRUE(RunDbCommandNow(command));
     EXPECT_EQ(nullResult, 0);

@@ -83,7 +83,7 @@ TEST_F(ContactCmdsTest, AddedContactIsReadBackAndUpdated)
 
     // The same user and machine again is refused by the table's unique index.
     CAddContactInfoCmd twice(ann.get());
-    EXPECT_EQ(twice.Execute(), 0);
+    EXPECT_EQ(twice.Execute(*GetLiveDB()), 0);
     EXPECT_EQ(Contacts(kAnn), 1);
 
     EXPECT_FALSE(DB_AddContactInfoNow(nullptr));
@@ -100,12 +100,12 @@ TEST_F(ContactCmdsTest, ReadOfAnUnknownContactLeavesTheFlagsEmpty)
     EXPECT_EQ(missing.MeToThemTypeFlag.GetValue(), "");
 
     CGetContactInfoCmd notFound(kBob, {}, &missing);
-    EXPECT_EQ(notFound.Execute(), 0);
+    EXPECT_EQ(notFound.Execute(*GetLiveDB()), 0);
     CT_ContactBaseInfo found;
     CGetContactInfoCmd byGuid(kAnn, {}, &found);
-    EXPECT_EQ(byGuid.Execute(), 1);
+    EXPECT_EQ(byGuid.Execute(*GetLiveDB()), 1);
     CGetContactInfoCmd noGuid("", {}, &found);
-    EXPECT_EQ(noGuid.Execute(), 0);
+    EXPECT_EQ(noGuid.Execute(*GetLiveDB()), 0);
 
     // A row that lacks one of the relationship flags is not a found contact.
     const auto half = Contact(kBob, "bob");
@@ -113,7 +113,7 @@ TEST_F(ContactCmdsTest, ReadOfAnUnknownContactLeavesTheFlagsEmpty)
     Add(*half);
     CT_ContactBaseInfo bob;
     CGetContactInfoCmd halfFound(kBob, {}, &bob);
-    EXPECT_EQ(halfFound.Execute(), 0);
+    EXPECT_EQ(halfFound.Execute(*GetLiveDB()), 0);
     EXPECT_EQ(bob.Username.GetValue(), "bob");
 }
 
@@ -136,7 +136,7 @@ TEST_F(ContactCmdsTest, MalformedContactGuidsWriteNothing)
         const auto record = Contact(c.user, "x");
         record->MachineGUID.SetValue(c.machine);
         CAddContactInfoCmd add(record.get());
-        EXPECT_EQ(add.Execute(), 0);
+        EXPECT_EQ(add.Execute(*GetLiveDB()), 0);
     }
     const CT_ContactBaseInfo table;
     EXPECT_EQ(DB_CountAllRows(&table), 0);
@@ -148,7 +148,7 @@ TEST_F(ContactCmdsTest, MalformedContactGuidsWriteNothing)
     ASSERT_TRUE(DB_UpdateContactInfo(blank.get()));
     ASSERT_TRUE(WaitForDatabaseIdle());
     CUpdateContactInfoCmd update(blank.get());
-    EXPECT_EQ(update.Execute(), 0);
+    EXPECT_EQ(update.Execute(*GetLiveDB()), 0);
     CT_ContactBaseInfo read;
     ASSERT_TRUE(DB_GetContactInfo(kAnn, &read));
     EXPECT_EQ(read.Username.GetValue(), "ann");
@@ -187,7 +187,7 @@ TEST_F(ContactCmdsTest, FetchAddsEveryContactAsALiveObject)
 
     EXPECT_FALSE(DB_FetchContactsNow(nullptr));
     CFetchContactsCmd none(nullptr);
-    EXPECT_EQ(none.Execute(), 0);
+    EXPECT_EQ(none.Execute(*GetLiveDB()), 0);
 }
 
 // Deleting a contact clears its rows in every table that refers to it and
@@ -265,7 +265,7 @@ TEST_F(ContactCmdsTest, DeleteClearsTheContactsRowsInEveryTable)
     EXPECT_EQ(DB_CountAllRows(&file), 1) << "the contact's album links are not touched";
 
     CDeleteContactCmd command(kBob);
-    EXPECT_EQ(command.Execute(), 1);
+    EXPECT_EQ(command.Execute(*GetLiveDB()), 1);
     for (const Table& table : tables) {
         SCOPED_TRACE(table.name);
         EXPECT_EQ(table.count(kBob), 0);
@@ -286,7 +286,7 @@ TEST_F(ContactCmdsTest, DeleteRefusesMalformedGuids)
         SCOPED_TRACE(guid);
         ASSERT_TRUE(DB_DeleteContact(guid)); // ran, and refused
         CDeleteContactCmd command(guid);
-        EXPECT_EQ(command.Execute(), 0);
+        EXPECT_EQ(command.Execute(*GetLiveDB()), 0);
     }
     EXPECT_EQ(DB_CountAllRows(&local), 1);
     EXPECT_EQ(Contacts(kAnn), 1);
@@ -303,7 +303,7 @@ TEST_F(ContactCmdsTest, DeleteStopsAtTheFirstFailingStep)
     ASSERT_TRUE(GetLiveDB()->ExecSQL("DROP TABLE InBox"));
 
     CDeleteContactCmd command(kAnn);
-    EXPECT_EQ(command.Execute(), 0);
+    EXPECT_EQ(command.Execute(*GetLiveDB()), 0);
     EXPECT_EQ(Contacts(kAnn), 0);
     EXPECT_EQ(DB_CountDBMatches(&membership, &membership.UserGUID, kAnn), 1);
 }
@@ -326,7 +326,7 @@ TEST_F(ContactCmdsTest, GroupIsReadByItsGuid)
     EXPECT_EQ(untouched.GroupGUID.GetValue(), "");
     EXPECT_EQ(untouched.GroupName.GetValue(), "kept");
     CGetGroupFromGuidCmd empty("", &untouched);
-    EXPECT_EQ(empty.Execute(), 0);
+    EXPECT_EQ(empty.Execute(*GetLiveDB()), 0);
 }
 
 } // namespace contact_cmds_test

@@ -44,7 +44,10 @@ protected:
     static int ExecuteThere(CLiveCmd& command)
     {
         int result = -2;
-        FunctionCmd run([&] { return result = command.Execute(); });
+        FunctionCmd run([&] {
+            (void)GetDBDispatch()->RunInPlace(command, &result);
+            return result;
+        });
         EXPECT_TRUE(GetDBDispatch()->RunNow(run));
         return result;
     }
@@ -67,7 +70,7 @@ TEST_F(DBCommandTest, SelectFillsTheRecordOrLeavesItAsItWas)
     CT_FileInfo missing;
     missing.Name.SetValue("untouched");
     CSimpleSelectCmd select(&missing, &missing.FileGUID, "nope");
-    EXPECT_EQ(select.Execute(), 1); // no row is still a success
+    EXPECT_EQ(select.Execute(*GetLiveDB()), 1); // no row is still a success
     EXPECT_EQ(missing.FileGUID.GetValue(), "");
     EXPECT_EQ(missing.Name.GetValue(), "untouched");
 
@@ -146,7 +149,7 @@ TEST_F(DBCommandTest, EveryKeyedCommandRefusesAMissingKeyColumn)
     }
     EXPECT_EQ(DB_CountDBMatches(&f, nullptr, ""), -1);
     EXPECT_EQ(DB_DeleteRecordsIn(GetLiveDB(), &f, nullptr, ""), 1); // ran, and refused
-    EXPECT_EQ(DB_DeleteRecordsInNow(GetLiveDB(), &f, nullptr, ""), 0);
+    EXPECT_EQ(DB_DeleteRecordsNow(*GetLiveDB(), &f, nullptr, ""), 0);
     EXPECT_EQ(Files(), 3);
 }
 
@@ -168,9 +171,9 @@ TEST_F(DBCommandTest, WholeTableFormsCountAndDeleteEveryRow)
     EXPECT_EQ(DB_DeleteAllRecordsIn(GetLiveThumbDB(), &thumb), 1);
     EXPECT_EQ(GetLiveThumbDB()->CountAll(thumb), 0);
 
-    EXPECT_EQ(CSimpleDeleteAllCmd(nullptr, &s_files).Execute(), 0);
-    EXPECT_EQ(CSimpleDeleteAllCmd(GetLiveDB(), nullptr).Execute(), 0);
-    EXPECT_EQ(CCountAllRowsCmd(nullptr, &count).Execute(), 0);
+    EXPECT_EQ(CSimpleDeleteAllCmd(nullptr, &s_files).Execute(*GetLiveDB()), 0);
+    EXPECT_EQ(CSimpleDeleteAllCmd(GetLiveDB(), nullptr).Execute(*GetLiveDB()), 0);
+    EXPECT_EQ(CCountAllRowsCmd(nullptr, &count).Execute(*GetLiveDB()), 0);
 }
 
 TEST_F(DBCommandTest, KeyValuesFromOutsideStayValues)
@@ -225,24 +228,24 @@ TEST_F(DBCommandTest, DeleteTableEmptiesIt)
 
 TEST_F(DBCommandTest, InPlaceDeleteRunsOnTheCallingThreadAndReportsTheOutcome)
 {
-    EXPECT_EQ(DB_DeleteRecordsInNow(GetLiveDB(), &s_files, &s_files.FileGUID, "A3"), 1);
+    EXPECT_EQ(DB_DeleteRecordsNow(*GetLiveDB(), &s_files, &s_files.FileGUID, "A3"), 1);
     EXPECT_EQ(GetLiveDB()->CountAll(s_files), 2);
     auto unknown = CDBTable::CreateObject();
     unknown->SetTableName("NoSuchTable");
-    EXPECT_EQ(DB_DeleteRecordsInNow(GetLiveDB(), unknown.get(), &s_files.FileGUID, "A1"), 0);
-    EXPECT_EQ(DB_DeleteRecordsInNow(nullptr, &s_files, &s_files.FileGUID, "A1"), 0);
+    EXPECT_EQ(DB_DeleteRecordsNow(*GetLiveDB(), unknown.get(), &s_files.FileGUID, "A1"), 0);
+    EXPECT_EQ(CSimpleDeleteCmd(nullptr, &s_files, &s_files.FileGUID, "A1").Execute(*GetLiveDB()), 0);
 }
 
 TEST_F(DBCommandTest, NullInputsAreRefused)
 {
     EXPECT_FALSE(DB_PostCommand(nullptr));
     EXPECT_FALSE(RunDbCommandNow(nullptr));
-    EXPECT_EQ(CSimpleAddCmd(nullptr, &s_files).Execute(), 0);
-    EXPECT_EQ(CSimpleAddCmd(GetLiveDB(), nullptr).Execute(), 0);
-    EXPECT_EQ(CSimpleSelectCmd(nullptr, nullptr, "").Execute(), 0);
-    EXPECT_EQ(CDeleteTableCmd(nullptr).Execute(), 0);
+    EXPECT_EQ(CSimpleAddCmd(nullptr, &s_files).Execute(*GetLiveDB()), 0);
+    EXPECT_EQ(CSimpleAddCmd(GetLiveDB(), nullptr).Execute(*GetLiveDB()), 0);
+    EXPECT_EQ(CSimpleSelectCmd(nullptr, nullptr, "").Execute(*GetLiveDB()), 0);
+    EXPECT_EQ(CDeleteTableCmd(nullptr).Execute(*GetLiveDB()), 0);
     int untouched = 7;
-    EXPECT_EQ(CCountDBMatchesCmd(nullptr, nullptr, "", &untouched).Execute(), 0);
+    EXPECT_EQ(CCountDBMatchesCmd(nullptr, nullptr, "", &untouched).Execute(*GetLiveDB()), 0);
     EXPECT_EQ(untouched, 7);
     EXPECT_EQ(DB_UpdateRecordByFirstColumn(nullptr), 0);
     EXPECT_EQ(Files(), 3);

@@ -257,12 +257,12 @@ TEST_F(DirectFileOpsTest, DeletingFileRecordsKeepsAlbumLinks)
 {
     AddRowsOfFile();
     (void)AddDerivedCopies();
-    DB_DeleteFileRecordsNow("");
+    DB_DeleteFileRecordsNow(*GetLiveDB(), "");
     EXPECT_EQ(MainRows(), (std::vector<int>{1, 1, 1, 1, 1}));
-    DB_DeleteFileRecordsNow(kFileGuid);
+    DB_DeleteFileRecordsNow(*GetLiveDB(), kFileGuid);
     EXPECT_EQ(MainRows(), (std::vector<int>{0, 1, 0, 0, 0}));
     EXPECT_EQ(CacheEntries(), 0);
-    DB_DeleteAlbumLinksOfFileNow(kFileGuid);
+    DB_DeleteAlbumLinksOfFileNow(*GetLiveDB(), kFileGuid);
     EXPECT_EQ(MainRows(), (std::vector<int>{0, 0, 0, 0, 0}));
 
     EXPECT_EQ(ThumbnailRows(), 1);
@@ -310,8 +310,8 @@ TEST_F(DirectFileOpsTest, PurgeOnlyWhenTheFolderIsThereAndTheFileIsNot)
         EXPECT_EQ(CacheEntries(), left);
 
         // Back to one row of each kind for the next case.
-        DB_DeleteFileRecordsNow(kFileGuid);
-        DB_DeleteAlbumLinksOfFileNow(kFileGuid);
+        DB_DeleteFileRecordsNow(*GetLiveDB(), kFileGuid);
+        DB_DeleteAlbumLinksOfFileNow(*GetLiveDB(), kFileGuid);
         ASSERT_EQ(DB_AddRecord(&m_file), 1);
     }
     EXPECT_FALSE(DB_PurgeFileNow(nullptr));
@@ -325,8 +325,8 @@ TEST_F(DirectFileOpsTest, BarrierCommitsBesideANestedLevelOnAnotherThread)
     std::promise<void> opened;
     std::promise<void> finish;
     std::thread direct([&] {
-        const MainNestedTransaction level;
-        DB_DeleteAlbumLinksOfFileNow(kFileGuid);
+        const MainNestedTransaction level(*GetLiveDB());
+        DB_DeleteAlbumLinksOfFileNow(*GetLiveDB(), kFileGuid);
         opened.set_value();
         finish.get_future().wait();
     });

@@ -109,7 +109,7 @@ protected:
     {
         int result = -1;
         FunctionCmd run([&] {
-            result = command.Execute();
+            (void)GetDBDispatch()->RunInPlace(command, &result);
             return 1;
         });
         EXPECT_TRUE(RunDbCommandNow(run));

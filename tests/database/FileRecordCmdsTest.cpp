@@ -50,7 +50,10 @@ protected:
     static int Run(CLiveCmd& command)
     {
         int answer = -1;
-        FunctionCmd run([&] { return answer = command.Execute(); });
+        FunctionCmd run([&] {
+            (void)GetDBDispatch()->RunInPlace(command, &answer);
+            return answer;
+        });
         EXPECT_TRUE(RunDbCommandNow(run));
         return answer;
     }

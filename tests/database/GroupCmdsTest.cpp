@@ -101,9 +101,9 @@ TEST_F(GroupCmdsTest, CommandsRefuseMissingRecordsAndEmptyGroupGuids)
     EXPECT_EQ(DB_UpdateGroup(&blank), 1); // ran, and refused
     EXPECT_EQ(DB_DeleteGroup(&blank), 1);
     CUpdateGroupCmd update(&blank);
-    EXPECT_EQ(update.Execute(), 0);
+    EXPECT_EQ(update.Execute(*GetLiveDB()), 0);
     CDeleteGroupCmd remove(&blank);
-    EXPECT_EQ(remove.Execute(), 0);
+    EXPECT_EQ(remove.Execute(*GetLiveDB()), 0);
     EXPECT_EQ(Members(""), 1);
 
     const CT_GroupToContainedContacts members;
@@ -112,20 +112,20 @@ TEST_F(GroupCmdsTest, CommandsRefuseMissingRecordsAndEmptyGroupGuids)
     const auto ann = Contact(kAnn);
     const auto lowerCase = Contact("a0000000000000000000000000000001");
     CAddGroupContactCmd noGroup(ann.get(), &blank);
-    EXPECT_EQ(noGroup.Execute(), 0);
+    EXPECT_EQ(noGroup.Execute(*GetLiveDB()), 0);
     CAddGroupContactCmd badUser(lowerCase.get(), friends.get());
-    EXPECT_EQ(badUser.Execute(), 0);
+    EXPECT_EQ(badUser.Execute(*GetLiveDB()), 0);
     CAddGroupContactCmd nullContact(nullptr, friends.get());
-    EXPECT_EQ(nullContact.Execute(), 0);
+    EXPECT_EQ(nullContact.Execute(*GetLiveDB()), 0);
     EXPECT_EQ(DB_CountAllRows(&members), rows);
 
     EXPECT_EQ(DB_FetchGroups(nullptr), 1);
     CFetchGroupsCmd noMap(nullptr);
-    EXPECT_EQ(noMap.Execute(), 0);
+    EXPECT_EQ(noMap.Execute(*GetLiveDB()), 0);
     CFetchContainedContactsCmd noMembers(kFriends, nullptr);
-    EXPECT_EQ(noMembers.Execute(), 0);
+    EXPECT_EQ(noMembers.Execute(*GetLiveDB()), 0);
     CDeleteGroupCmd nullGroup(nullptr);
-    EXPECT_EQ(nullGroup.Execute(), 0);
+    EXPECT_EQ(nullGroup.Execute(*GetLiveDB()), 0);
 }
 
 TEST_F(GroupCmdsTest, MemberFetchKeysByUserWithOneEntryForATwiceAddedMember)
@@ -193,7 +193,7 @@ TEST_F(GroupCmdsTest, MembershipEntryIsCompletedFromItsRecords)
         entry.Group = c.groupRecord;
         entry.Contact = c.contactRecord;
         CDeleteContainedContactsCmd command(&entry);
-        EXPECT_EQ(command.Execute(), c.result);
+        EXPECT_EQ(command.Execute(*GetLiveDB()), c.result);
         EXPECT_EQ(DB_CountDBMatches(&table, &table.UserGUID, kAnn), c.annLeft);
         EXPECT_EQ(DB_CountDBMatches(&table, &table.UserGUID, kBob), 1);
     }
@@ -204,7 +204,7 @@ TEST_F(GroupCmdsTest, MembershipEntryIsCompletedFromItsRecords)
     EXPECT_EQ(DB_DeleteContainedContact(&entry), 1);
     EXPECT_EQ(Members(kFamily), 1);
     CDeleteContainedContactsCmd none(nullptr);
-    EXPECT_EQ(none.Execute(), 0);
+    EXPECT_EQ(none.Execute(*GetLiveDB()), 0);
 }
 
 } // namespace group_cmds_test

@@ -45,7 +45,10 @@ protected:
     static int Run(CLiveCmd& command)
     {
         int result = -1;
-        FunctionCmd run([&] { return result = command.Execute(); });
+        FunctionCmd run([&] {
+            (void)GetDBDispatch()->RunInPlace(command, &result);
+            return result;
+        });
         EXPECT_TRUE(RunDbCommandNow(run));
         return result;
     }

@@ -97,7 +97,7 @@ protected:
         const CT_Editor editors;
         int result = -1;
         EXPECT_TRUE(RunDbCommandNow(new FunctionCmd([&] {
-            result = FetchRowsIntoMap(map, editors, editors.EditorGUID, nullptr, "", rule);
+            result = FetchRowsIntoMap(*GetLiveDB(), map, editors, editors.EditorGUID, nullptr, "", rule);
             return result;
         })));
         return result;
@@ -153,8 +153,9 @@ TEST_F(RowFetchTest, CollectionFetch)
     std::unique_ptr<CSelfManagedCollection> editors(CSelfManagedCollection::Create("editors"));
     int result = -1;
     ASSERT_TRUE(RunDbCommandNow(new FunctionCmd([&] {
-        const MainNestedTransaction bracket;
-        const auto query = DB_NewMainQuery();
+        CLiveDB& database = *GetLiveDB();
+        const MainNestedTransaction bracket(database);
+        const auto query = database.NewQuery();
         const CT_Editor all;
         if (!query->SelectAll(all))
             return result = 0;

@@ -55,7 +55,10 @@ protected:
     static int ExecuteThere(CLiveCmd& command)
     {
         int result = -2;
-        FunctionCmd run([&] { return result = command.Execute(); });
+        FunctionCmd run([&] {
+            (void)GetDBDispatch()->RunInPlace(command, &result);
+            return result;
+        });
         EXPECT_TRUE(GetDBDispatch()->RunNow(run));
         return result;
     }
@@ -307,8 +310,10 @@ TEST_F(LocalPathTest, CommandsRefuseNullOutsAndEmptyInputsWithoutQuerying)
         CGetPathnameFromGuidCmd noPath("", &out);
         CGetPathGuidCmd guid("/x/", nullptr);
         CGetPathGuidCmd noName2("", &out);
-        results = file.Execute() + noName.Execute() + path.Execute() + noFile.Execute() + name.Execute() +
-                  noPath.Execute() + guid.Execute() + noName2.Execute();
+        CLiveDB& database = *GetLiveDB();
+        results = file.Execute(database) + noName.Execute(database) + path.Execute(database) +
+                  noFile.Execute(database) + name.Execute(database) + noPath.Execute(database) +
+                  guid.Execute(database) + noName2.Execute(database);
         return 1;
     });
     ASSERT_TRUE(GetDBDispatch()->RunNow(run));

@@ -6,6 +6,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/search/LocalSearch.h"
 #include "database/search/SearchHitMaker.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
@@ -177,7 +178,7 @@ TEST_F(LocalSearchTest, NullCollectionFailsAndPostsStillAnswerOne)
 {
     CSearchLocalDatabaseCmd nullCollection("beach", nullptr);
     int result = -1;
-    FunctionCmd run([&] { return result = nullCollection.Execute(); });
+    FunctionCmd run([&] { return result = nullCollection.Execute(*GetLiveDB()); });
     ASSERT_TRUE(RunDbCommandNow(run));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(DB_SearchLocalDatabase("beach", nullptr), 1);

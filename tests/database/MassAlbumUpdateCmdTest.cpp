@@ -47,7 +47,7 @@ protected:
     static int Run(CMassAlbumUpdateCmd& command)
     {
         int answer = -1;
-        FunctionCmd run([&] { return answer = command.Execute(); });
+        FunctionCmd run([&] { return answer = command.Execute(*GetLiveDB()); });
         EXPECT_TRUE(RunDbCommandNow(run));
         return answer;
     }
@@ -128,7 +128,7 @@ TEST_F(MassAlbumUpdateCmdTest, OneTransactionEvenOutsideTheCallersBracket)
     int depth = -1;
     FunctionCmd run([&] {
         depth = GetLiveDB()->GetConnection().GetDepth();
-        return command.Execute();
+        return command.Execute(*GetLiveDB());
     });
     ASSERT_TRUE(RunDbCommandNow(run));
     ASSERT_EQ(depth, 0) << "the command ran outside any transaction";

@@ -22,7 +22,10 @@ protected:
     static int Run(CLiveCmd& command)
     {
         int result = -1;
-        EXPECT_TRUE(RunDbCommandNow(new FunctionCmd([&] { return result = command.Execute(); })));
+        EXPECT_TRUE(RunDbCommandNow(new FunctionCmd([&] {
+            (void)GetDBDispatch()->RunInPlace(command, &result);
+            return result;
+        })));
         return result;
     }
 
@@ -133,9 +136,9 @@ TEST_F(MediaFileCmdsTest, CommandsRefuseMissingInputsAndAClosedDatabase)
     // In place: with the dispatcher stopped nothing else uses the connection.
     CCacheFileGuidToInfoPtr files;
     CFetchAllFilesCmd fetch(&files);
-    EXPECT_EQ(fetch.Execute(), 0);
+    EXPECT_EQ(fetch.Execute(*GetLiveDB()), 0);
     CMarkAllMediaWithTranscodedStateCmd mark(1);
-    EXPECT_EQ(mark.Execute(), 0);
+    EXPECT_EQ(mark.Execute(*GetLiveDB()), 0);
     ASSERT_TRUE(OpenDatabases(m_home.path().string()));
     ASSERT_TRUE(StartDatabaseDispatch());
 }

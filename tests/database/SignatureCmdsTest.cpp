@@ -1,6 +1,7 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/search/SignatureCmds.h"
 #include "database/search/SignatureFrontEnd.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
 
@@ -58,16 +59,16 @@ TEST_F(SignatureCmdsTest, EmptyInputsWriteNothingAndAnswerZero)
     const Case cases[] = {{"", kType, kSignature}, {kFile, "", kSignature}, {kFile, kType, ""}};
     for (const Case& c : cases) {
         CAddVuvuRarevSignatureCmd add(c.file, c.type, c.signature, kDate);
-        EXPECT_EQ(add.Execute(), 0);
+        EXPECT_EQ(add.Execute(*GetLiveDB()), 0);
         CUpdateVuvuRarevSignatureCmd update(c.file, c.type, c.signature, kDate);
-        EXPECT_EQ(update.Execute(), 0);
+        EXPECT_EQ(update.Execute(*GetLiveDB()), 0);
         EXPECT_TRUE(DB_AddVuvuRarevSignature(c.file, c.type, c.signature, kDate)); // it ran
     }
     EXPECT_EQ(SignatureRows(), 0);
 
     std::string text;
     CGetVuvuRarevSignatureCmd noOut(kFile, kType, nullptr, &text);
-    EXPECT_EQ(noOut.Execute(), 0);
+    EXPECT_EQ(noOut.Execute(*GetLiveDB()), 0);
 }
 
 TEST_F(SignatureCmdsTest, SecondAddOfFileAndTypeFailsAndUpdateRewritesEveryTypeOfTheFile)
@@ -130,16 +131,16 @@ TEST_F(SignatureCmdsTest, ProcessedActionCommandsRefuseEmptyIdAndNullOuts)
 {
     int found = 7;
     CAddProcessedActionCmd add("");
-    EXPECT_EQ(add.Execute(), 0);
+    EXPECT_EQ(add.Execute(*GetLiveDB()), 0);
     CIsProcessedActionInDBCmd emptyId("", &found);
-    EXPECT_EQ(emptyId.Execute(), 0);
+    EXPECT_EQ(emptyId.Execute(*GetLiveDB()), 0);
     EXPECT_EQ(found, 7);
     CIsProcessedActionInDBCmd noFlag("ACT000000001", nullptr);
-    EXPECT_EQ(noFlag.Execute(), 0);
+    EXPECT_EQ(noFlag.Execute(*GetLiveDB()), 0);
     CDeleteProcessedActionCmd remove("");
-    EXPECT_EQ(remove.Execute(), 0);
+    EXPECT_EQ(remove.Execute(*GetLiveDB()), 0);
     CGetProcessedActionsCmd noList(nullptr);
-    EXPECT_EQ(noList.Execute(), 0);
+    EXPECT_EQ(noList.Execute(*GetLiveDB()), 0);
 }
 
 } // namespace signature_cmds_test

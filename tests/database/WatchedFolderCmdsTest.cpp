@@ -1,5 +1,6 @@
 #include "database/watched/CacheWatched.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderCmds.h"
 #include "tests/support/DispatchFixture.h"
@@ -57,7 +58,7 @@ TEST_F(WatchedFolderCmdsTest, EmptyOrListedFolderIsNotAddedYetTheCallAnswersOne)
     EXPECT_EQ(Cached(cache, kFolder1)->WatchedReason.GetValue(), "0001");
 
     CAddOneWatchedCmd empty("", "0001", "");
-    EXPECT_EQ(empty.Execute(), 0);
+    EXPECT_EQ(empty.Execute(*GetLiveDB()), 0);
     EXPECT_EQ(DB_GetAllWatched(nullptr), 1);
 }
 

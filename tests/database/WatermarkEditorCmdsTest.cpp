@@ -70,7 +70,10 @@ protected:
     static int RunForResult(CLiveCmd& command)
     {
         int result = -1;
-        FunctionCmd run([&] { return result = command.Execute(); });
+        FunctionCmd run([&] {
+            (void)GetDBDispatch()->RunInPlace(command, &result);
+            return result;
+        });
         EXPECT_TRUE(RunDbCommandNow(run));
         return result;
     }
@@ -222,7 +225,7 @@ TEST_F(WatermarkEditorCmdsTest, RefusedAndFailedLoadsAddNothing)
 
     // A select that fails leaves the collection and its notifications alone.
     FunctionCmd drop([] {
-        const auto query = DB_NewMainQuery();
+        const auto query = GetLiveDB()->NewQuery();
         return query && query->Execute("DROP TABLE Watermark") ? 1 : 0;
     });
     ASSERT_TRUE(RunDbCommandNow(drop));

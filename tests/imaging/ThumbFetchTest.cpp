@@ -31,8 +31,9 @@ TEST_F(ThumbFetchTest, FileRowsBecomeThumbnailObjectsCarryingTheirRecord)
     std::unique_ptr<CSelfManagedCollection> thumbs(CSelfManagedCollection::Create("thumbs"));
     int result = -1;
     ASSERT_TRUE(RunDbCommandNow(new FunctionCmd([&] {
-        const MainNestedTransaction bracket;
-        const auto query = DB_NewMainQuery();
+        CLiveDB& database = *GetLiveDB();
+        const MainNestedTransaction bracket(database);
+        const auto query = database.NewQuery();
         const CT_FileInfo all;
         if (!query->SelectAll(all))
             return result = 0;

@@ -7,6 +7,7 @@
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/media/MediaCacheEntry.h"
 #include "database/media/MediaFileCache.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "imaging/LiveImageCache.h"
@@ -115,7 +116,7 @@ TEST_F(UpdateOrAddFileCmdTest, ThumbnailFormDropsDerivedDataOnlyWhenTheDateChang
         listed->SetRecord(m_image);
         int result = -1;
         CUpdateOrAddFileCmd update(listed.get(), m_collection.get(), 0);
-        ASSERT_TRUE(RunDbCommandNow(new FunctionCmd([&] { return result = update.Execute(); })));
+        ASSERT_TRUE(RunDbCommandNow(new FunctionCmd([&] { return result = update.Execute(*GetLiveDB()); })));
         EXPECT_EQ(result, 1);
 
         EXPECT_EQ(listed->GetImage(), changed ? nullptr : m_image);
@@ -144,8 +145,8 @@ TEST_F(UpdateOrAddFileCmdTest, ThumbnailFormAddsANewFileAndRefusesAnEmptyOne)
     int added = -1;
     int refused = -1;
     ASSERT_TRUE(RunDbCommandNow(new FunctionCmd([&] {
-        added = add.Execute();
-        refused = none.Execute();
+        added = add.Execute(*GetLiveDB());
+        refused = none.Execute(*GetLiveDB());
         return 1;
     })));
     EXPECT_EQ(added, 1);

@@ -84,7 +84,6 @@ void ExpectNoSession()
     EXPECT_FALSE(RunDbCommandNow(new CSimpleAddCmd(nullptr, &album)));
     EXPECT_EQ(DB_AddRecord(&album), 0);
     EXPECT_EQ(CountAlbum(album), 0);
-    EXPECT_EQ(DB_NewMainQuery(), nullptr);
     CloseDatabases();
 }
 

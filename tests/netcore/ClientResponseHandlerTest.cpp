@@ -357,11 +357,11 @@ TEST_F(ClientResponseHandlerTest, AReaderSeesAnAlbumListWholeOrNotAtAll)
     bool sawWhole = false;
     while (!sawWhole) {
         const bool done = stored.load();
-        const auto seen = DB_Call([&] {
+        const auto seen = DB_Call([&](CLiveDB& database) {
             CT_AlbumInfo first;
             CT_AlbumInfo last;
-            (void)CGetAlbumInfoFromAlbumGuidCmd(guids.front(), &first).Execute();
-            (void)CGetAlbumInfoFromAlbumGuidCmd(guids.back(), &last).Execute();
+            (void)CGetAlbumInfoFromAlbumGuidCmd(guids.front(), &first).Execute(database);
+            (void)CGetAlbumInfoFromAlbumGuidCmd(guids.back(), &last).Execute(database);
             return std::pair(!first.AlbumGUID.GetValue().empty(), !last.AlbumGUID.GetValue().empty());
         });
         ASSERT_TRUE(seen);

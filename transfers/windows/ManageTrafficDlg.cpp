@@ -179,14 +179,15 @@ int CompareTrafficRows(const TreeListItemData* a, const TreeListItemData* b, con
 
 // The file part of a file's local path, else of its stored name. On the
 // database thread.
-std::string ReadFilePathOrName(const std::string& fileGuid)
+std::string ReadFilePathOrName(CLiveDB& database, const std::string& fileGuid)
 {
     std::string text;
     CGetFilenameFromGuidCmd path(fileGuid, &text);
-    if (!path.Execute() || text.empty()) {
+    if (!path.Execute(database) || text.empty()) {
         CT_FileInfo record;
         CGetFileInfoCmd info(fileGuid, &record);
-        text = info.Execute() && record.FileGUID.GetValue() == fileGuid ? record.Name.GetValue() : std::string();
+        text = info.Execute(database) && record.FileGUID.GetValue() == fileGuid ? record.Name.GetValue()
+                                                                                 : std::string();
     }
     const std::size_t slash = text.find_last_of("\\/");
     return slash == std::string::npos ? text : text.substr(slash + 1);
@@ -194,7 +195,7 @@ std::string ReadFilePathOrName(const std::string& fileGuid)
 
 // Blocks the member on the database thread; 1 when he was not blocked
 // before.
-int AddBlockedContact(const std::string& userGuid, const std::string& name)
+int AddBlockedContact(CLiveDB& database, const std::string& userGuid, const std::string& name)
 {
     CT_BlockedContacts record;
     record.UserGUID.SetValue(userGuid);
@@ -202,7 +203,7 @@ int AddBlockedContact(const std::string& userGuid, const std::string& name)
     record.DateBlocked.SetValue(GetUtcTimestampNow());
     record.ReasonBlockedFlag.SetValue("0001"); // blocked by the member himself
     CAddBlockedContactCmd add(&record);
-    return add.Execute();
+    return add.Execute(database);
 }
 
 } // namespace
@@ -702,7 +703,8 @@ void CManageTrafficDlg::BlockUser(bool downloadList)
     const std::string name = GetContactRecordDisplayName(record);
     // The row is added on the database thread; the transfers are cancelled
     // once it was new, so blocking a blocked member again changes nothing.
-    (void)DB_CallThen([userGuid, name] { return AddBlockedContact(userGuid, name); }, m_calls->Poster(),
+    (void)DB_CallThen([userGuid, name](CLiveDB& database) { return AddBlockedContact(database, userGuid, name); },
+                      m_calls->Poster(),
                       [this, userGuid](int added) {
                           if (added == 1)
                               CancelTransfersOfUser(userGuid);
@@ -727,7 +729,8 @@ std::string CManageTrafficDlg::StreamFileName(const std::string& fileGuid)
         return known->second;
     if (m_namesAsked.insert(fileGuid).second) {
         const bool asked =
-            DB_CallThen([fileGuid] { return ReadFilePathOrName(fileGuid); }, m_calls->Poster(),
+            DB_CallThen([fileGuid](CLiveDB& database) { return ReadFilePathOrName(database, fileGuid); },
+                        m_calls->Poster(),
                         [this, fileGuid](std::string name) { OnStreamFileName(fileGuid, name); });
         if (!asked)
             m_fileNames[fileGuid] = {}; // no database: the rows stay nameless

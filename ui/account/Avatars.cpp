@@ -57,8 +57,8 @@ bool SameDigest(std::string_view a, std::string_view b)
 // The pseudo-file's FileInfo and related rows, then its thumbnails.
 void DeleteAvatarFile(const std::string& fileGuid)
 {
-    (void)DB_Call([&fileGuid] {
-        DB_DeleteFileRecordsNow(fileGuid);
+    (void)DB_Call([&fileGuid](CLiveDB& database) {
+        DB_DeleteFileRecordsNow(database, fileGuid);
         return true;
     });
     (void)DB_DeleteDBThumb(fileGuid);

@@ -8,6 +8,7 @@
 #include "database/sqlite/DBQuery.h"
 #include "database/sqlite/DirectFileOps.h"
 #include "database/tables/AlbumFlags.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderHost.h"
@@ -82,8 +83,8 @@ bool AlbumHoldsPlayableMedia(const std::string& albumGuid)
     static const std::string kPlayableSql =
         "SELECT 1 FROM AlbumToFiles JOIN FileInfo ON FileInfo.FileGUID = AlbumToFiles.FileGUID "
         "WHERE AlbumToFiles.AlbumGUID = ? AND FileInfo.ContentTypeFlag IN ('0002', '0003') LIMIT 1";
-    const std::optional<bool> playable = DB_Call([&albumGuid] {
-        const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::optional<bool> playable = DB_Call([&albumGuid](CLiveDB& database) {
+        const std::unique_ptr<CDBQuery> query = database.NewQuery();
         return query && query->OpenCursorWith(kPlayableSql, {albumGuid}) && query->NextRow(nullptr);
     });
     return playable.value_or(false);

@@ -47,13 +47,13 @@ std::uint32_t Setting(CLiveOption& settings, const char* name, std::uint32_t fal
 
 // Runs the writes on the database thread as all or nothing: a savepoint
 // rolled back when one of them fails, whatever the batch around it does.
-bool WriteAllOrNothing(const std::function<bool()>& writes)
+bool WriteAllOrNothing(const std::function<bool(CLiveDB&)>& writes)
 {
-    const std::optional<bool> written = DB_Call([&writes] {
-        const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::optional<bool> written = DB_Call([&writes](CLiveDB& database) {
+        const std::unique_ptr<CDBQuery> query = database.NewQuery();
         if (!query || !query->Execute("SAVEPOINT album_edit"))
             return false;
-        const bool ok = writes();
+        const bool ok = writes(database);
         if (!ok)
             (void)query->Execute("ROLLBACK TO album_edit");
         (void)query->Execute("RELEASE album_edit");
@@ -62,11 +62,11 @@ bool WriteAllOrNothing(const std::function<bool()>& writes)
     return written.value_or(false);
 }
 
-bool LinkFiles(const std::string& albumGuid, const std::vector<std::string>& files)
+bool LinkFiles(CLiveDB& database, const std::string& albumGuid, const std::vector<std::string>& files)
 {
     for (const std::string& file : files) {
         CAddFileToAlbumCmd link(albumGuid, file);
-        if (link.Execute() == 0)
+        if (link.Execute(database) == 0)
             return false;
     }
     return true;
@@ -177,12 +177,12 @@ int CAlbumEditSession::RefreshFileThumbnails(CBaseCollection& collection) const
     const std::vector<std::string> files = UniqueFileGuids(m_files);
     // The rows in one read; a GUID without a row is left out of the view but
     // stays in the list that is linked.
-    auto rows = DB_Call([&files] {
+    auto rows = DB_Call([&files](CLiveDB& database) {
         std::vector<std::unique_ptr<CT_FileInfo>> found;
         for (const std::string& file : files) {
             auto record = std::make_unique<CT_FileInfo>();
             CGetFileInfoCmd read(file, record.get());
-            if (read.Execute() != 0 && !record->FileGUID.GetValue().empty())
+            if (read.Execute(database) != 0 && !record->FileGUID.GetValue().empty())
                 found.push_back(std::move(record));
         }
         return found;
@@ -244,9 +244,9 @@ bool CAlbumEditSession::CreateNewAlbum()
     const std::string parent = HasParent() ? m_parentGuid : std::string(kAlbumRootGuid);
     const std::vector<std::string> files = UniqueFileGuids(m_files);
     const CT_AlbumInfo* const row = record.get();
-    if (!WriteAllOrNothing([&] {
+    if (!WriteAllOrNothing([&](CLiveDB& database) {
             CAddAlbumInfoCmd add(row, parent);
-            return add.Execute() != 0 && LinkFiles(albumGuid, files);
+            return add.Execute(database) != 0 && LinkFiles(database, albumGuid, files);
         }))
         return false;
 
@@ -272,9 +272,9 @@ bool CAlbumEditSession::UpdateExistingAlbum()
     const std::vector<std::string> files = UniqueFileGuids(m_files);
     const bool offline = m_values.visibility == AlbumVisibility::Offline;
     const bool isPrivate = m_values.visibility == AlbumVisibility::Private;
-    if (!WriteAllOrNothing([&] {
+    if (!WriteAllOrNothing([&](CLiveDB& database) {
             CGetAlbumInfoFromAlbumGuidCmd read(m_editedGuid, &edited);
-            if (read.Execute() == 0 || edited.AlbumGUID.GetValue().empty())
+            if (read.Execute(database) == 0 || edited.AlbumGUID.GetValue().empty())
                 return false;
             SetAlbumRatingFlag(&edited, m_values.adult);
             SetAlbumTypeFlag(&edited, offline, isPrivate);
@@ -282,9 +282,10 @@ bool CAlbumEditSession::UpdateExistingAlbum()
             edited.AlbumDescription.SetValue(m_values.description);
             edited.AllowDownloads.Set(m_values.allowDownloads);
             const CT_AlbumToFiles link;
-            CSimpleDeleteCmd unlink(GetLiveDB(), &link, &link.AlbumGUID, m_editedGuid);
+            CSimpleDeleteCmd unlink(&link, &link.AlbumGUID, m_editedGuid);
             CUpdateAlbumInfoCmd write(&edited);
-            return unlink.Execute() != 0 && LinkFiles(m_editedGuid, files) && write.Execute() != 0;
+            return unlink.Execute(database) != 0 && LinkFiles(database, m_editedGuid, files) &&
+                   write.Execute(database) != 0;
         }))
         return false;
     SetAlbumRatingFlag(live, m_values.adult);

@@ -40,10 +40,10 @@ constexpr std::size_t kAlbumKeyLength = 32;
 // one without.
 std::vector<std::string> LocalPaths(const std::vector<std::string>& files)
 {
-    std::optional<std::vector<std::string>> paths = DB_Call([&files] {
+    std::optional<std::vector<std::string>> paths = DB_Call([&files](CLiveDB& database) {
         std::vector<std::string> found;
         CGetFilenamesFromGuidsCmd lookUp(&files, &found);
-        (void)lookUp.Execute();
+        (void)lookUp.Execute(database);
         return found;
     });
     std::vector<std::string> out = paths.value_or(std::vector<std::string>());
@@ -123,15 +123,15 @@ void RemoveFilesFromAlbum(const std::vector<std::string>& files, const std::stri
         return;
     const std::vector<std::string> unique = UniqueFileGuids(files);
     // One stamp for the whole batch, and the links in the same command.
-    const bool ran = DB_Call([&unique, record, &albumGuid] {
+    const bool ran = DB_Call([&unique, record, &albumGuid](CLiveDB& database) {
                          record->AlbumLastUpdateDate.SetValue(GetUtcTimestampNow());
                          CUpdateAlbumInfoCmd stamp(record);
-                         (void)stamp.Execute();
+                         (void)stamp.Execute(database);
                          const CT_AlbumToFiles link;
                          for (const std::string& file : unique) {
-                             CSimpleDelete2Cmd unlink(GetLiveDB(), &link, &link.AlbumGUID, &link.FileGUID,
+                             CSimpleDelete2Cmd unlink(&link, &link.AlbumGUID, &link.FileGUID,
                                                       albumGuid, file);
-                             (void)unlink.Execute();
+                             (void)unlink.Execute(database);
                          }
                          return true;
                      }).value_or(false);
@@ -277,11 +277,11 @@ LocalCopyResult CopyRemovableFilesToLocal(std::vector<std::string>& files, const
         return result;
     }
     // The new rows in one command.
-    const std::vector<bool> stored = DB_Call([&made] {
+    const std::vector<bool> stored = DB_Call([&made](CLiveDB& database) {
                                          std::vector<bool> added;
                                          for (const Copy& copy : made) {
                                              CAddFileCmd add(copy.row.get(), 1);
-                                             added.push_back(add.Execute() != 0);
+                                             added.push_back(add.Execute(database) != 0);
                                          }
                                          return added;
                                      }).value_or(std::vector<bool>(made.size(), false));

@@ -31,9 +31,9 @@ namespace {
 std::unique_ptr<CSelfManagedCollection> AlbumsHolding(const std::string& fileGuid)
 {
     std::unique_ptr<CSelfManagedCollection> albums(CSelfManagedCollection::Create("AlbumsOfFile"));
-    const std::optional<bool> fetched = DB_Call([&fileGuid, &albums] {
+    const std::optional<bool> fetched = DB_Call([&fileGuid, &albums](CLiveDB& database) {
         CGetContainingAlbumsCmd fetch(fileGuid, albums.get());
-        return fetch.Execute() != 0;
+        return fetch.Execute(database) != 0;
     });
     if (!fetched.value_or(false))
         return nullptr;
@@ -114,27 +114,27 @@ bool HasShareableAlbum()
     return found;
 }
 
-void TouchAlbumsOfFileInPlace(const std::string& fileGuid, AlbumTouch& touch)
+void TouchAlbumsOfFileInPlace(CLiveDB& database, const std::string& fileGuid, AlbumTouch& touch)
 {
     CGuidCache holding;
     if (!holding.Init())
         return;
     CFetchAlbumsWithFileCmd fetch(fileGuid, &holding);
-    (void)fetch.Execute();
+    (void)fetch.Execute(database);
     for (const std::string& albumGuid : holding.GetKeys()) {
         CT_AlbumInfo album;
         CGetAlbumInfoFromAlbumGuidCmd read(albumGuid, &album);
-        (void)read.Execute();
+        (void)read.Execute(database);
         if (album.AlbumGUID.GetValue() != albumGuid)
             continue;
         album.AlbumReadStatusFlag.SetValue("0001");
         album.AlbumLastUpdateDate.SetValue(touch.stamp);
         CUpdateAlbumInfoCmd update(&album);
-        (void)update.Execute(); // an album that could not be written keeps its row
+        (void)update.Execute(database); // an album that could not be written keeps its row
         // The album picture is drawn again.
         const CT_FileGUIDToThumbnail thumbnails;
         CSimpleDeleteCmd drop(GetLiveThumbDB(), &thumbnails, &thumbnails.FileGUID, albumGuid);
-        (void)drop.Execute();
+        (void)drop.Execute(database);
         if (album.AlbumIsLocal.IsSet())
             touch.ownAlbums.push_back(albumGuid);
         touch.shared = touch.shared || IsPublicOrPrivateAlbum(&album);
@@ -176,8 +176,8 @@ bool TouchAlbumsOfFile(const std::string& fileGuid)
     AlbumTouch touch;
     touch.stamp = GetUtcTimestampNow();
     // The albums' rows change together, in one command the caller waits for alone.
-    if (!DB_Call([&fileGuid, &touch] {
-            TouchAlbumsOfFileInPlace(fileGuid, touch);
+    if (!DB_Call([&fileGuid, &touch](CLiveDB& database) {
+            TouchAlbumsOfFileInPlace(database, fileGuid, touch);
             return true;
         }))
         return false;

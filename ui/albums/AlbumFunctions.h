@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+class CLiveDB;
 class CT_AlbumInfo;
 
 // The album functions the album windows, the watched folders, the image
@@ -43,7 +44,7 @@ struct AlbumTouch {
 };
 // The rows' half of TouchAlbumsOfFile, on the database thread inside a
 // command; the marked albums are added to the touch, which carries the stamp.
-void TouchAlbumsOfFileInPlace(const std::string& fileGuid, AlbumTouch& touch);
+void TouchAlbumsOfFileInPlace(CLiveDB& database, const std::string& fileGuid, AlbumTouch& touch);
 // The objects' half, on the caller's thread once the command has run: the own
 // albums' objects take the stamp and are marked unread.
 void ApplyAlbumTouch(const AlbumTouch& touch);

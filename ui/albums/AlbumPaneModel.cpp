@@ -12,6 +12,7 @@
 #include "database/dispatch/DbCall.h"
 #include "database/sqlite/DBQuery.h"
 #include "database/tables/AlbumFlags.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderHost.h"
@@ -115,13 +116,13 @@ CAlbumPaneModel::FillResult CAlbumPaneModel::Fill()
     struct Read {
         std::map<std::string, std::vector<std::string>> children;
     };
-    const std::optional<Read> read = DB_Call([&] {
+    const std::optional<Read> read = DB_Call([&](CLiveDB& database) {
         Read rows;
         if (own->GetCount() == 0) {
             CFetchAlbumsCmd fetch(client, machine, own);
-            (void)fetch.Execute();
+            (void)fetch.Execute(database);
         }
-        const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+        const std::unique_ptr<CDBQuery> query = database.NewQuery();
         CT_AParent link;
         if (query && query->SelectAll(link)) {
             bool end = false;

@@ -34,9 +34,9 @@ bool CAlbumPermitSession::Commit()
     const std::string stamp = record->AlbumLastUpdateDate.GetValue();
     SetAlbumTypeFlag(record, m_visibility == AlbumVisibility::Offline, m_visibility == AlbumVisibility::Private);
     record->AlbumLastUpdateDate.SetValue(GetUtcTimestampNow());
-    const bool written = DB_Call([record] {
+    const bool written = DB_Call([record](CLiveDB& database) {
                              CUpdateAlbumInfoCmd write(record);
-                             return write.Execute() != 0;
+                             return write.Execute(database) != 0;
                          }).value_or(false);
     if (!written) {
         record->AlbumTypeFlag.SetValue(kind);

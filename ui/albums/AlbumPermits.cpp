@@ -23,10 +23,10 @@
 bool LoadAlbumPermits(const std::string& albumGuid, CPrivateAccessSelection& selection)
 {
     // The rows and their groups' names, read together.
-    const std::optional<std::vector<PrivateAccessEntry>> read = DB_Call([&albumGuid] {
+    const std::optional<std::vector<PrivateAccessEntry>> read = DB_Call([&albumGuid](CLiveDB& database) {
         CMapStringToPtr permits;
         CFetchAlbumPermissionsCmd fetch(albumGuid, &permits);
-        (void)fetch.Execute();
+        (void)fetch.Execute(database);
         std::vector<PrivateAccessEntry> entries;
         for (const auto& [key, value] : permits) {
             const auto* permit = static_cast<const PermitEntry*>(value);
@@ -34,7 +34,7 @@ bool LoadAlbumPermits(const std::string& albumGuid, CPrivateAccessSelection& sel
             if (entry.isGroup) {
                 CT_DistributionGroupList group;
                 CGetGroupFromGuidCmd name(entry.memberGuid, &group);
-                if (name.Execute() != 0)
+                if (name.Execute(database) != 0)
                     entry.name = group.GroupName.GetValue();
             }
             entries.push_back(std::move(entry));

@@ -158,7 +158,7 @@ struct Applied {
 // rewritten with what was made from them dropped (and, for the album
 // browser, their albums marked as changed). Stops at the first new row that
 // cannot be added.
-Applied ApplyInPlace(CFilePtrList& disk, FolderBrowser browser)
+Applied ApplyInPlace(CLiveDB& main, CFilePtrList& disk, FolderBrowser browser)
 {
     Applied applied;
     applied.touch.stamp = GetUtcTimestampNow();
@@ -168,14 +168,14 @@ Applied ApplyInPlace(CFilePtrList& disk, FolderBrowser browser)
         if (file.StatusMark.GetValue() == kNew) {
             file.FileGUID.SetValue(CreateGuidString());
             CAddFileCmd add(&file, 1);
-            applied.added = add.Execute() != 0;
+            applied.added = add.Execute(main) != 0;
         } else if (file.StatusMark.GetValue() == kChanged) {
             const std::string fileGuid = file.FileGUID.GetValue();
             CUpdateFileCmd update(&file);
-            (void)update.Execute(); // a changed file that cannot be rewritten still shows
+            (void)update.Execute(main); // a changed file that cannot be rewritten still shows
             DB_DropDerivedDataNow(fileGuid);
             if (browser == FolderBrowser::AlbumFileSelect)
-                TouchAlbumsOfFileInPlace(fileGuid, applied.touch);
+                TouchAlbumsOfFileInPlace(main, fileGuid, applied.touch);
         }
     });
     return applied;
@@ -218,9 +218,9 @@ bool ListFolderFiles(const std::string& folderPath, int wantedKinds, FolderBrows
         return false;
     if (!ScanDisk(folderPath, pathGuid, wantedKinds, disk))
         return false;
-    const std::optional<bool> fetched = DB_Call([&pathGuid, &database] {
+    const std::optional<bool> fetched = DB_Call([&pathGuid, &database](CLiveDB& main) {
         CFetchFilesInPathGuidCmd fetch(pathGuid, &database);
-        return fetch.Execute() != 0;
+        return fetch.Execute(main) != 0;
     });
     if (!fetched.value_or(false))
         return false;
@@ -230,7 +230,8 @@ bool ListFolderFiles(const std::string& folderPath, int wantedKinds, FolderBrows
     ReadChangedFiles(folderPath, disk);
     // The folder's writes are one command in one transaction: its rows are in
     // before their thumbnails ask for them.
-    const std::optional<Applied> applied = DB_Call([&disk, browser] { return ApplyInPlace(disk, browser); });
+    const std::optional<Applied> applied =
+        DB_Call([&disk, browser](CLiveDB& main) { return ApplyInPlace(main, disk, browser); });
     if (!applied)
         return false;
     ApplyAlbumTouch(applied->touch);
@@ -242,12 +243,12 @@ bool ListFolderFiles(const std::string& folderPath, int wantedKinds, FolderBrows
 
 int AddFileObjectsByGuid(const std::vector<std::string>& fileGuids, CBaseCollection& collection)
 {
-    auto rows = DB_Call([&fileGuids] {
+    auto rows = DB_Call([&fileGuids](CLiveDB& database) {
         std::vector<std::unique_ptr<CT_FileInfo>> found;
         for (const std::string& guid : fileGuids) {
             auto row = std::make_unique<CT_FileInfo>();
             CGetFileInfoCmd read(guid, row.get());
-            if (read.Execute() != 0 && !row->FileGUID.GetValue().empty())
+            if (read.Execute(database) != 0 && !row->FileGUID.GetValue().empty())
                 found.push_back(std::move(row));
         }
         return found;
@@ -270,12 +271,12 @@ bool ReadFileRowAndPath(const std::string& fileGuid, CT_FileInfo& row, std::stri
         bool row = false;
         std::string path;
     };
-    const std::optional<Found> found = DB_Call([&fileGuid, &row] {
+    const std::optional<Found> found = DB_Call([&fileGuid, &row](CLiveDB& database) {
         Found read;
         CGetFileInfoCmd file(fileGuid, &row);
-        read.row = file.Execute() != 0 && row.FileGUID.GetValue() == fileGuid;
+        read.row = file.Execute(database) != 0 && row.FileGUID.GetValue() == fileGuid;
         CGetFilenameFromGuidCmd where(fileGuid, &read.path);
-        (void)where.Execute();
+        (void)where.Execute(database);
         return read;
     });
     if (!found)
@@ -288,9 +289,9 @@ bool WriteFileFacts(const std::string& path, CT_FileInfo& record)
 {
     if (path.empty() || !ReadFileFacts(path, record))
         return false;
-    return DB_Call([&record] {
+    return DB_Call([&record](CLiveDB& database) {
                CUpdateFileCmd update(&record);
-               return update.Execute() != 0;
+               return update.Execute(database) != 0;
            })
         .value_or(false);
 }

@@ -71,9 +71,9 @@ CNetworkAlbums::Added CNetworkAlbums::AddNetworkAlbum(CLivePrePopObject& entry)
         added.ok = added.existing = true;
         // The picture's size as the album's file stored it.
         CT_FileInfo first;
-        const bool read = DB_Call([&existing, &first] {
+        const bool read = DB_Call([&existing, &first](CLiveDB& database) {
                               CGetFirstFileInAlbumCmd command(existing, &first);
-                              return command.Execute() != 0;
+                              return command.Execute(database) != 0;
                           }).value_or(false);
         if (read && first.ResX.GetValue() > 0 && first.ResY.GetValue() > 0) {
             added.pictureWidth = first.ResX.GetValue();
@@ -165,15 +165,15 @@ bool CNetworkAlbums::RunPackageClickAction(const CT_AlbumInfo& album)
         return false;
     // The first file and its path in one unit of work.
     const std::string albumGuid = album.AlbumGUID.GetValue();
-    const std::optional<std::string> found = DB_Call([&albumGuid] {
+    const std::optional<std::string> found = DB_Call([&albumGuid](CLiveDB& database) {
         std::string path;
         CT_FileInfo file;
         CGetFirstFileInAlbumCmd first(albumGuid, &file);
-        if (first.Execute() == 0 || file.FileGUID.GetValue().empty() ||
+        if (first.Execute(database) == 0 || file.FileGUID.GetValue().empty() ||
             file.ContentTypeFlag.GetValue() != kPackageContentType)
             return path;
         CGetFilenameFromGuidCmd name(file.FileGUID.GetValue(), &path);
-        if (name.Execute() == 0)
+        if (name.Execute(database) == 0)
             path.clear();
         return path;
     });

@@ -17,6 +17,7 @@
 #include "database/inbox/InvitationCmds.h"
 #include "database/sqlite/DBQuery.h"
 #include "database/tables/AlbumFlags.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/RecordDisplayNames.h"
 #include "database/tables/Tables.h"
@@ -37,10 +38,10 @@ constexpr const char* kPublicInvite = "0000";
 constexpr const char* kSecondInviteType = "0001";
 
 // The rows of a query with one text column and one bound text, in order.
-std::vector<std::string> ReadTexts(const std::string& sql, const std::string& value)
+std::vector<std::string> ReadTexts(CLiveDB& database, const std::string& sql, const std::string& value)
 {
     std::vector<std::string> texts;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> query = database.NewQuery();
     if (!query || !query->OpenCursorWith(sql, {value}))
         return texts;
     bool failed = false;
@@ -140,10 +141,11 @@ void CAlbumShareOperation::ExpandRecipients()
     }
     if (groups.empty())
         return;
-    const std::optional<std::vector<std::vector<std::string>>> members = DB_Call([&groups] {
+    const std::optional<std::vector<std::vector<std::string>>> members = DB_Call([&groups](CLiveDB& database) {
         std::vector<std::vector<std::string>> all;
         for (const ShareRecipient* group : groups)
-            all.push_back(ReadTexts("SELECT UserGUID FROM GroupToContainedContacts WHERE GroupGUID = ? ORDER BY rowid",
+            all.push_back(ReadTexts(database,
+                                    "SELECT UserGUID FROM GroupToContainedContacts WHERE GroupGUID = ? ORDER BY rowid",
                                     group->guid));
         return all;
     });
@@ -177,10 +179,10 @@ ShareOutcome CAlbumShareOperation::ShareAlbum()
     // The album's files as its listing reads them: a file gone from its
     // folder is purged on the way, neither counted nor uploaded.
     const std::vector<std::string> files =
-        DB_Call([albumGuid = album.AlbumGUID.GetValue()] {
+        DB_Call([albumGuid = album.AlbumGUID.GetValue()](CLiveDB& database) {
             std::vector<std::unique_ptr<CLiveContainerObject>> objects;
             CFetchFilesInAlbumCmd fetch(albumGuid, &objects, nullptr);
-            (void)fetch.Execute(); // a fetch that could not run lists nothing
+            (void)fetch.Execute(database); // a fetch that could not run lists nothing
             std::vector<std::string> keys;
             for (const std::unique_ptr<CLiveContainerObject>& object : objects)
                 keys.emplace_back(object->GetKey().c_str());
@@ -232,8 +234,8 @@ ShareOutcome CAlbumShareOperation::ShareAlbum()
     // at all, so that no access is granted without its invitations: a
     // statement that fails does not undo its neighbours, so they are taken
     // out again.
-    const bool written = DB_Call([&permits, &batch, &records, this] {
-                             const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const bool written = DB_Call([&permits, &batch, &records, this](CLiveDB& database) {
+                             const std::unique_ptr<CDBQuery> query = database.NewQuery();
                              if (!query)
                                  return false;
                              std::vector<const CT_APermit*> added;
@@ -241,7 +243,7 @@ ShareOutcome CAlbumShareOperation::ShareAlbum()
                              for (const CT_InviteRecord& record : records)
                                  ok = ok && query->Insert(record);
                              if (ok && !m_message.empty())
-                                 ok = CUpdateBatchMsgCmd(&batch, m_message.c_str()).Execute() != 0;
+                                 ok = CUpdateBatchMsgCmd(&batch, m_message.c_str()).Execute(database) != 0;
                              if (!ok) {
                                  for (const CT_APermit* permit : added)
                                      (void)query->Delete2(*permit, &permit->AlbumGUID, &permit->PermitGUID,

@@ -16,11 +16,12 @@
 
 namespace {
 
-bool HasPermit(const std::string& albumGuid, const std::string& permitGuid)
+bool HasPermit(CLiveDB& database, const std::string& albumGuid, const std::string& permitGuid)
 {
     CT_APermit row;
     CSimpleSelect2Cmd select(&row, &row.AlbumGUID, albumGuid, &row.PermitGUID, permitGuid);
-    return select.Execute() != 0 && row.AlbumGUID.GetValue() == albumGuid && row.PermitGUID.GetValue() == permitGuid;
+    return select.Execute(database) != 0 && row.AlbumGUID.GetValue() == albumGuid &&
+           row.PermitGUID.GetValue() == permitGuid;
 }
 
 } // namespace
@@ -30,29 +31,29 @@ bool CommitContactPermissions(const std::string& permitGuid, bool isGroup, const
     if (!IsValidGuidString(permitGuid))
         return false;
     // The albums new to the permit, read before their rows are written.
-    const std::optional<std::vector<std::unique_ptr<CT_AlbumInfo>>> granted = DB_Call([&] {
+    const std::optional<std::vector<std::unique_ptr<CT_AlbumInfo>>> granted = DB_Call([&](CLiveDB& database) {
         std::vector<std::unique_ptr<CT_AlbumInfo>> fresh;
         std::set<std::string> seen;
         for (const std::string& albumGuid : albumGuids) {
-            if (!seen.insert(albumGuid).second || HasPermit(albumGuid, permitGuid))
+            if (!seen.insert(albumGuid).second || HasPermit(database, albumGuid, permitGuid))
                 continue;
             auto album = std::make_unique<CT_AlbumInfo>();
             CGetAlbumInfoFromAlbumGuidCmd read(albumGuid, album.get());
-            if (read.Execute() != 0 && album->AlbumGUID.GetValue() == albumGuid)
+            if (read.Execute(database) != 0 && album->AlbumGUID.GetValue() == albumGuid)
                 fresh.push_back(std::move(album));
         }
         const CT_APermit old;
-        CSimpleDeleteCmd clear(GetLiveDB(), &old, &old.PermitGUID, permitGuid);
-        (void)clear.Execute();
+        CSimpleDeleteCmd clear(&old, &old.PermitGUID, permitGuid);
+        (void)clear.Execute(database);
         for (const std::string& albumGuid : albumGuids) {
-            if (albumGuid.empty() || HasPermit(albumGuid, permitGuid)) // listed twice
+            if (albumGuid.empty() || HasPermit(database, albumGuid, permitGuid)) // listed twice
                 continue;
             CT_APermit row;
             row.AlbumGUID.SetValue(albumGuid);
             row.PermitGUID.SetValue(permitGuid);
             row.IsGroup.Set(isGroup);
-            CSimpleAddCmd add(GetLiveDB(), &row);
-            (void)add.Execute();
+            CSimpleAddCmd add(&row);
+            (void)add.Execute(database);
         }
         return fresh;
     });

@@ -10,6 +10,7 @@
 #include "database/dispatch/DbCall.h"
 #include "database/sqlite/DBQuery.h"
 #include "database/tables/ContactFlags.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "ui/people/ContactFunctions.h"
@@ -27,9 +28,9 @@ using FileRecords = std::vector<std::unique_ptr<CT_FileInfo>>;
 // The records of the files in order, null where a file has none.
 FileRecords ReadFileRecords(const std::vector<std::string>& fileGuids)
 {
-    std::optional<FileRecords> read = DB_Call([&fileGuids] {
+    std::optional<FileRecords> read = DB_Call([&fileGuids](CLiveDB& database) {
         FileRecords records;
-        const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+        const std::unique_ptr<CDBQuery> query = database.NewQuery();
         for (const std::string& guid : fileGuids) {
             auto record = std::make_unique<CT_FileInfo>();
             const bool found = query && !guid.empty() && query->SelectOne(*record, &record->FileGUID, guid) &&

@@ -85,14 +85,14 @@ bool CGroupManagerSession::Delete(const std::string& guid)
         return false;
     CT_DistributionGroupList record;
     FillRecord(*group, record);
-    const bool deleted = DB_Call([&record, &groupGuid] {
+    const bool deleted = DB_Call([&record, &groupGuid](CLiveDB& database) {
                              CDeleteGroupCmd drop(&record);
-                             if (drop.Execute() == 0)
+                             if (drop.Execute(database) == 0)
                                  return false;
                              // A contact who saw an album only through the group sees it no more.
                              const CT_APermit permit;
-                             CSimpleDeleteCmd permits(GetLiveDB(), &permit, &permit.PermitGUID, groupGuid);
-                             return permits.Execute() != 0;
+                             CSimpleDeleteCmd permits(&permit, &permit.PermitGUID, groupGuid);
+                             return permits.Execute(database) != 0;
                          }).value_or(false);
     if (deleted)
         std::erase_if(m_groups, [&groupGuid](const ContactGroup& known) { return known.guid == groupGuid; });
@@ -138,13 +138,13 @@ bool CGroupManagerSession::AddMember(const std::string& groupGuid, const std::st
     contact.UserGUID.SetValue(userGuid);
     CT_DistributionGroupList group;
     group.GroupGUID.SetValue(groupGuid);
-    return DB_Call([&] {
+    return DB_Call([&](CLiveDB& database) {
                CT_GroupToContainedContacts row;
                CSimpleSelect2Cmd member(&row, &row.GroupGUID, groupGuid, &row.UserGUID, userGuid);
-               if (member.Execute() != 0 && row.UserGUID.GetValue() == userGuid)
+               if (member.Execute(database) != 0 && row.UserGUID.GetValue() == userGuid)
                    return false;
                CAddGroupContactCmd add(&contact, &group);
-               return add.Execute() != 0;
+               return add.Execute(database) != 0;
            })
         .value_or(false);
 }

@@ -112,14 +112,13 @@ bool AnnounceInboxItem(const CT_InBox& item, const std::string& text, bool (*sig
     const std::string key = item.UniGuid.GetValue();
     if (!text.empty() && !IsValidGuidString(key))
         return false;
-    const bool added = DB_Call([&item, &text, &key] {
-                           CLiveDB* const database = GetLiveDB();
-                           if (!database || CSimpleAddCmd(database, &item).Execute() == 0)
+    const bool added = DB_Call([&item, &text, &key](CLiveDB& database) {
+                           if (CSimpleAddCmd(&item).Execute(database) == 0)
                                return false;
-                           if (text.empty() ||
-                               CUpdateInboxCmd(&item, text.data(), static_cast<int>(text.size())).Execute() != 0)
+                           CUpdateInboxCmd store(&item, text.data(), static_cast<int>(text.size()));
+                           if (text.empty() || store.Execute(database) != 0)
                                return true;
-                           (void)database->Delete(item, &item.UniGuid, key);
+                           (void)database.Delete(item, &item.UniGuid, key);
                            return false;
                        }).value_or(false);
     if (!added)

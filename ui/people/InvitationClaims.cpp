@@ -40,15 +40,15 @@ struct ClaimedInvite {
 // nothing when either is missing.
 std::optional<ClaimedInvite> ReadClaimedInvite(const std::string& coupon)
 {
-    return DB_Call([&coupon]() -> std::optional<ClaimedInvite> {
+    return DB_Call([&coupon](CLiveDB& database) -> std::optional<ClaimedInvite> {
                CT_InviteRecord record;
                CGetInviteCmd readRecord(coupon, &record);
-               if (coupon.empty() || readRecord.Execute() == 0 || record.InviteGUID.GetValue() != coupon)
+               if (coupon.empty() || readRecord.Execute(database) == 0 || record.InviteGUID.GetValue() != coupon)
                    return std::nullopt;
                const std::string batchGuid = record.BatchGUID.GetValue();
                CT_InviteBatch batch;
                CSimpleSelectCmd readBatch(&batch, &batch.BatchGUID, batchGuid);
-               if (batchGuid.empty() || readBatch.Execute() == 0 || batch.BatchGUID.GetValue() != batchGuid)
+               if (batchGuid.empty() || readBatch.Execute(database) == 0 || batch.BatchGUID.GetValue() != batchGuid)
                    return std::nullopt;
                return ClaimedInvite{batchGuid, batch.InviteType.GetValue(), batch.BatchStatus.GetValue(),
                                     batch.AlbumGUID.GetValue(), record.InviteStatus_ClientGuidCreated.GetValue()};

@@ -33,14 +33,14 @@ namespace {
 template <class Change>
 bool ChangeInvite(const std::string& inviteGuid, Change change)
 {
-    return DB_Call([&inviteGuid, &change] {
+    return DB_Call([&inviteGuid, &change](CLiveDB& database) {
                CT_InviteRecord record;
                CGetInviteCmd read(inviteGuid, &record);
-               if (read.Execute() == 0 || inviteGuid.empty() || record.InviteGUID.GetValue() != inviteGuid)
+               if (read.Execute(database) == 0 || inviteGuid.empty() || record.InviteGUID.GetValue() != inviteGuid)
                    return false;
                if (change(record)) {
                    CUpdateInviteCmd write(&record);
-                   (void)write.Execute();
+                   (void)write.Execute(database);
                }
                return true;
            }).value_or(false);
@@ -50,14 +50,14 @@ bool ChangeInvite(const std::string& inviteGuid, Change change)
 template <class Change>
 std::optional<std::string> ChangeBatch(const std::string& batchGuid, Change change)
 {
-    return DB_Call([&batchGuid, &change]() -> std::optional<std::string> {
+    return DB_Call([&batchGuid, &change](CLiveDB& database) -> std::optional<std::string> {
                CT_InviteBatch record;
                CSimpleSelectCmd read(&record, &record.BatchGUID, batchGuid);
-               if (read.Execute() == 0 || batchGuid.empty() || record.BatchGUID.GetValue() != batchGuid)
+               if (read.Execute(database) == 0 || batchGuid.empty() || record.BatchGUID.GetValue() != batchGuid)
                    return std::nullopt;
                if (change(record)) {
                    CUpdateBatchCmd write(&record);
-                   (void)write.Execute();
+                   (void)write.Execute(database);
                }
                return record.InviteType.GetValue();
            }).value_or(std::nullopt);

@@ -51,11 +51,11 @@ std::unique_ptr<Record> CopyOf(const Record& record)
 }
 
 // The stored batch; null when there is none. Runs inside a command.
-std::unique_ptr<CT_InviteBatch> ReadBatchIn(const std::string& batchGuid)
+std::unique_ptr<CT_InviteBatch> ReadBatchIn(CLiveDB& database, const std::string& batchGuid)
 {
     auto batch = std::make_unique<CT_InviteBatch>();
     CGetBatchInviteCmd read(batchGuid, batch.get());
-    if (batchGuid.empty() || read.Execute() == 0 || batch->BatchGUID.GetValue() != batchGuid)
+    if (batchGuid.empty() || read.Execute(database) == 0 || batch->BatchGUID.GetValue() != batchGuid)
         return nullptr;
     return batch;
 }
@@ -78,10 +78,10 @@ CInviteHistorySession::~CInviteHistorySession() = default;
 std::vector<InviteHistoryRow> CInviteHistorySession::LoadBatches()
 {
     m_batches.clear();
-    std::vector<std::unique_ptr<CT_InviteBatch>> read = DB_Call([] {
+    std::vector<std::unique_ptr<CT_InviteBatch>> read = DB_Call([](CLiveDB& database) {
                                                            BatchReadPtrs batches;
                                                            CFetchAllBatchesCmd fetch(&batches);
-                                                           (void)fetch.Execute();
+                                                           (void)fetch.Execute(database);
                                                            std::vector<std::unique_ptr<CT_InviteBatch>> copies;
                                                            for (const auto& [guid, record] : batches.Map())
                                                                copies.push_back(
@@ -105,10 +105,10 @@ std::vector<InviteHistoryRow> CInviteHistorySession::LoadBatches()
 std::vector<InviteHistoryRow> CInviteHistorySession::LoadRecipients(const std::string& batchGuid)
 {
     std::vector<std::unique_ptr<CT_InviteRecord>> read =
-        DB_Call([&batchGuid] {
+        DB_Call([&batchGuid](CLiveDB& database) {
             CBatchGuidToContainedPtrs invites;
             CFetchContainedInvitesCmd fetch(batchGuid, &invites);
-            (void)fetch.Execute();
+            (void)fetch.Execute(database);
             std::vector<std::unique_ptr<CT_InviteRecord>> copies;
             for (const auto& [guid, record] : invites.Map())
                 copies.push_back(CopyOf(*static_cast<CT_InviteRecord*>(record)));
@@ -129,16 +129,16 @@ CInviteHistorySession::Details CInviteHistorySession::BatchDetails(const std::st
     if (found == m_batches.end() || found->second->AlbumGUID.GetValue().empty())
         return {};
     const CT_InviteBatch& batch = *found->second;
-    return DB_Call([&batch] {
+    return DB_Call([&batch](CLiveDB& database) {
                Details details;
                const std::string albumGuid = batch.AlbumGUID.GetValue();
                CT_AlbumInfo album;
                CGetAlbumInfoFromAlbumGuidCmd read(albumGuid, &album);
-               if (read.Execute() == 0 || album.AlbumGUID.GetValue() != albumGuid)
+               if (read.Execute(database) == 0 || album.AlbumGUID.GetValue() != albumGuid)
                    return details;
                details.albumGuid = albumGuid;
                CGetInviteMsgCmd message(&batch, &details.message);
-               (void)message.Execute();
+               (void)message.Execute(database);
                return details;
            }).value_or(Details());
 }
@@ -149,12 +149,12 @@ std::optional<std::string> CInviteHistorySession::ClickStatus(const std::string&
     if (found == m_batches.end())
         return std::nullopt;
     // The stored batch decides, marked visited in the same command.
-    const std::unique_ptr<CT_InviteBatch> batch = DB_Call([&batchGuid] {
-                                                      std::unique_ptr<CT_InviteBatch> read = ReadBatchIn(batchGuid);
+    const std::unique_ptr<CT_InviteBatch> batch = DB_Call([&batchGuid](CLiveDB& database) {
+                                                      auto read = ReadBatchIn(database, batchGuid);
                                                       if (read && read->BatchStatus.GetValue() == kPublished) {
                                                           read->BatchStatus.SetValue(kVisited);
                                                           CUpdateBatchCmd write(read.get());
-                                                          (void)write.Execute();
+                                                          (void)write.Execute(database);
                                                       }
                                                       return read;
                                                   }).value_or(nullptr);
@@ -172,7 +172,7 @@ std::optional<std::string> CInviteHistorySession::WebAlbum(const std::string& gu
     if (const auto recipient = m_recipients.find(guid); recipient != m_recipients.end())
         batchGuid = recipient->second->BatchGUID.GetValue();
     const std::unique_ptr<CT_InviteBatch> batch =
-        DB_Call([&batchGuid] { return ReadBatchIn(batchGuid); }).value_or(nullptr);
+        DB_Call([&batchGuid](CLiveDB& database) { return ReadBatchIn(database, batchGuid); }).value_or(nullptr);
     if (!batch || !IsPublished(batch->BatchStatus.GetValue()))
         return std::nullopt;
     // The address came from the server: only a web page is opened.
@@ -219,13 +219,13 @@ bool CInviteHistorySession::Clear()
         return false;
     m_recipients.clear();
     m_batches.clear();
-    (void)DB_Call([] {
+    (void)DB_Call([](CLiveDB& database) {
         const CT_InviteRecord recipients;
         CDeleteTableCmd deleteRecipients(&recipients);
-        (void)deleteRecipients.Execute();
+        (void)deleteRecipients.Execute(database);
         const CT_InviteBatch batches;
         CDeleteTableCmd deleteBatches(&batches);
-        return deleteBatches.Execute();
+        return deleteBatches.Execute(database);
     });
     return true;
 }
@@ -310,9 +310,9 @@ std::optional<InviteHistoryChange> CInviteHistorySession::RefreshRecipient(const
     if (found == m_recipients.end())
         return std::nullopt;
     CT_InviteRecord& record = *found->second;
-    const bool read = DB_Call([&inviteGuid, &record] {
+    const bool read = DB_Call([&inviteGuid, &record](CLiveDB& database) {
                           CGetInviteCmd get(inviteGuid, &record);
-                          return get.Execute() != 0 && record.InviteGUID.GetValue() == inviteGuid;
+                          return get.Execute(database) != 0 && record.InviteGUID.GetValue() == inviteGuid;
                       }).value_or(false);
     return InviteHistoryChange {false, inviteGuid, read ? RecipientStatusText(record) : std::string(),
                                 FormatStoredDate(time)};
@@ -321,7 +321,7 @@ std::optional<InviteHistoryChange> CInviteHistorySession::RefreshRecipient(const
 std::optional<InviteHistoryChange> CInviteHistorySession::RefreshBatch(const std::string& batchGuid)
 {
     const std::unique_ptr<CT_InviteBatch> batch =
-        DB_Call([&batchGuid] { return ReadBatchIn(batchGuid); }).value_or(nullptr);
+        DB_Call([&batchGuid](CLiveDB& database) { return ReadBatchIn(database, batchGuid); }).value_or(nullptr);
     if (!batch)
         return std::nullopt;
     (void)batch->CopyTo(*m_batches.at(batchGuid));
@@ -331,10 +331,10 @@ std::optional<InviteHistoryChange> CInviteHistorySession::RefreshBatch(const std
 std::vector<InviteHistoryChange> CInviteHistorySession::MarkRecipientsNotSent(const std::string& batchGuid)
 {
     const std::string date = m_batches.at(batchGuid)->BatchDate.GetValue();
-    (void)DB_Call([&batchGuid, &date] {
+    (void)DB_Call([&batchGuid, &date](CLiveDB& database) {
         CBatchGuidToContainedPtrs invites;
         CFetchContainedInvitesCmd fetch(batchGuid, &invites);
-        (void)fetch.Execute();
+        (void)fetch.Execute(database);
         for (const auto& [guid, pointer] : invites.Map()) {
             auto* const record = static_cast<CT_InviteRecord*>(pointer);
             if (record->InviteGUID.GetValue().empty())
@@ -342,7 +342,7 @@ std::vector<InviteHistoryChange> CInviteHistorySession::MarkRecipientsNotSent(co
             record->InviteStatus_Sent.SetValue(kNotSent);
             record->InviteStatus_ActivityDate.SetValue(date);
             CUpdateInviteCmd write(record);
-            (void)write.Execute();
+            (void)write.Execute(database);
         }
         return 1;
     });

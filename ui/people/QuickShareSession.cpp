@@ -168,10 +168,10 @@ bool CQuickShareSession::ConfirmAlbumKind()
         std::string name;
         bool isPublic = false;
     };
-    const std::optional<AlbumKind> album = DB_Call([guid = m_album]() -> std::optional<AlbumKind> {
+    const std::optional<AlbumKind> album = DB_Call([guid = m_album](CLiveDB& database) -> std::optional<AlbumKind> {
         CT_AlbumInfo record;
         CGetAlbumInfoFromAlbumGuidCmd read(guid, &record);
-        if (read.Execute() == 0 || !SameGuidKey(record.AlbumGUID.GetValue(), guid))
+        if (read.Execute(database) == 0 || !SameGuidKey(record.AlbumGUID.GetValue(), guid))
             return std::nullopt;
         return AlbumKind{record.AlbumName.GetValue(), IsPublicAlbum(&record)};
     }).value_or(std::nullopt);
@@ -192,16 +192,16 @@ CQuickShareSession::Result CQuickShareSession::Share(const std::string& message,
     if (m_settings != nullptr)
         m_settings->SetDWORD("KeepShareMessage", remember ? 1 : 0, false);
     // One command: the old message out, the new one (row and text) in.
-    (void)DB_Call([remember, &message] {
+    (void)DB_Call([remember, &message](CLiveDB& database) {
         const CT_Msg old;
-        CSimpleDeleteCmd forget(GetLiveDB(), &old, &old.Sequence, kKeptMessage);
-        if (forget.Execute() == 0 || !remember)
+        CSimpleDeleteCmd forget(&old, &old.Sequence, kKeptMessage);
+        if (forget.Execute(database) == 0 || !remember)
             return false;
         CT_Msg kept;
         kept.Sequence.SetValue(kKeptMessage);
-        CSimpleAddCmd insert(GetLiveDB(), &kept);
+        CSimpleAddCmd insert(&kept);
         CUpdateMsgCmd store(kKeptMessage, message);
-        return insert.Execute() == 1 && store.Execute() == 1;
+        return insert.Execute(database) == 1 && store.Execute(database) == 1;
     });
 
     if (m_rows.empty()) {

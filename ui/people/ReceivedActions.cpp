@@ -16,10 +16,10 @@ namespace {
 // The album's name as the user's database knows it; empty when unknown.
 std::string OwnAlbumName(const std::string& albumGuid)
 {
-    return DB_Call([&albumGuid] {
+    return DB_Call([&albumGuid](CLiveDB& database) {
                CT_AlbumInfo album;
                CSimpleSelectCmd read(&album, &album.AlbumGUID, albumGuid);
-               if (albumGuid.empty() || read.Execute() == 0 || album.AlbumGUID.GetValue() != albumGuid)
+               if (albumGuid.empty() || read.Execute(database) == 0 || album.AlbumGUID.GetValue() != albumGuid)
                    return std::string();
                return album.AlbumName.GetValue();
            }).value_or(std::string());

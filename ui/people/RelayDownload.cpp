@@ -108,10 +108,10 @@ struct RelayAlbum {
 // The first local album of the name.
 std::optional<RelayAlbum> FindRelayAlbum(const std::string& albumName)
 {
-    return DB_Call([&albumName]() -> std::optional<RelayAlbum> {
+    return DB_Call([&albumName](CLiveDB& database) -> std::optional<RelayAlbum> {
                CT_AlbumInfo album;
                CGetNamedAlbumInfoCmd read(albumName, &album);
-               if (read.Execute() == 0 || album.AlbumGUID.GetValue().empty() || !album.AlbumIsLocal.IsSet())
+               if (read.Execute(database) == 0 || album.AlbumGUID.GetValue().empty() || !album.AlbumIsLocal.IsSet())
                    return std::nullopt;
                return RelayAlbum{album.AlbumGUID.GetValue(), album.AlbumTypeFlag.GetValue()};
            })

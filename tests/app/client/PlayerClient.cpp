@@ -110,10 +110,10 @@ std::optional<std::string> PlayerClient::Run(const std::string& line)
 std::string PlayerClient::Play(const std::string& owner, const std::string& file)
 {
     // The record a view of the owner's album would have left.
-    const bool known = DB_Call([file] {
+    const bool known = DB_Call([file](CLiveDB& database) {
                            CT_FileInfo record;
                            CGetFileInfoCmd read(file, &record);
-                           (void)read.Execute();
+                           (void)read.Execute(database);
                            return !record.FileGUID.GetValue().empty();
                        }).value_or(false);
     if (!known) {

@@ -362,10 +362,10 @@ std::string RoadClient::OwnAlbum(const std::string& parent, const std::string& n
     (void)m_settings.GetStdString("LocalClientGUID", own);
     (void)m_settings.GetStdString("MachineGUID", machine);
     const std::string parentGuid = parent == "root" ? std::string(kAlbumRootGuid) : parent;
-    const std::string guid = DB_Call([&] {
+    const std::string guid = DB_Call([&](CLiveDB& database) {
                                  CT_AlbumInfo album;
                                  CGetOwnChildAlbumByNameCmd read(own, machine, parentGuid, name, &album);
-                                 (void)read.Execute();
+                                 (void)read.Execute(database);
                                  return album.AlbumGUID.GetValue();
                              }).value_or(std::string());
     return guid.empty() ? "error none" : "ok " + guid;
@@ -527,8 +527,8 @@ std::string RoadClient::AlbumNamed(const std::string& name)
     const std::string sql = "SELECT " + std::string(album.AlbumGUID.GetName()) + ", " +
                             album.AlbumUserGUID.GetName() + " FROM " + album.GetTableName() + " WHERE " +
                             album.AlbumName.GetName() + " = ?";
-    const std::string found = DB_Call([&] {
-                                  const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const std::string found = DB_Call([&](CLiveDB& database) {
+                                  const std::unique_ptr<CDBQuery> query = database.NewQuery();
                                   if (!query || !query->OpenCursorWith(sql, {name}) || !query->NextRow(nullptr))
                                       return std::string();
                                   return query->CursorText(0) + " " + query->CursorText(1);

@@ -5,6 +5,7 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DbCall.h"
 #include "database/sqlite/DBQuery.h"
+#include "database/tables/LiveDB.h"
 #include "transfers/ITransferManager.h"
 #include "transfers/TransferManager.h"
 #include "transfers/hosted/HostedUploadThreadPool.h"
@@ -34,9 +35,9 @@ constexpr int kAllowedImagesPerAlbum = 20;
 // joined by spaces.
 std::string Rows(const std::string& sql, const std::string& value, int columns)
 {
-    return DB_Call([&sql, &value, columns] {
+    return DB_Call([&sql, &value, columns](CLiveDB& database) {
                std::string rows;
-               const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+               const std::unique_ptr<CDBQuery> query = database.NewQuery();
                if (!query || !query->OpenCursorWith(sql, {value}))
                    return std::string(" error");
                bool failed = false;

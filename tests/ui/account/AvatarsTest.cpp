@@ -184,8 +184,8 @@ TEST_F(AvatarsTest, TheListIsComparedWithThePictureKept)
     }
 
     // "AvatarMD5" still names the picture, but its pseudo-file is gone.
-    ASSERT_TRUE(DB_Call([file = Text("AvatarFileGUID")] {
-        DB_DeleteFileRecordsNow(file);
+    ASSERT_TRUE(DB_Call([file = Text("AvatarFileGUID")](CLiveDB& database) {
+        DB_DeleteFileRecordsNow(database, file);
         return true;
     }));
     const AvatarPlan again = PlanAvatarReconcile(m_settings, kOwn, List({{"0", own, "http://a/own"}}));
@@ -314,8 +314,9 @@ TEST_F(AvatarsTest, TwoReconcilesOfOneMemberAtOnceLeaveOneProfileAndOnePicture)
 {
     AddContact(kAnn, "ann", "Ann");
     const auto avatarRows = [] {
-        const auto rows = DB_Call(
-            [] { return DB_NewMainQuery()->QueryInt("SELECT COUNT(*) FROM FileInfo WHERE Name = '(AvatarEntry)'"); });
+        const auto rows = DB_Call([](CLiveDB& database) {
+            return database.NewQuery()->QueryInt("SELECT COUNT(*) FROM FileInfo WHERE Name = '(AvatarEntry)'");
+        });
         return rows.value_or(-1);
     };
     const std::vector<std::string> pictures{m_picture, m_other, FlatJpegBytes(80, 80, 30)};

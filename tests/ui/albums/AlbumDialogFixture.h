@@ -91,7 +91,7 @@ protected:
     {
         const std::string sql = "CREATE TEMP TRIGGER refuse_" + table + " BEFORE " + statement + " ON main." + table +
                                 " BEGIN SELECT RAISE(ABORT, 'refused'); END";
-        ASSERT_TRUE(DB_Call([&sql] { return DB_NewMainQuery()->Execute(sql); }).value_or(false));
+        ASSERT_TRUE(DB_Call([&sql](CLiveDB& database) { return database.NewQuery()->Execute(sql); }).value_or(false));
     }
 
     static int Links(const std::string& album)

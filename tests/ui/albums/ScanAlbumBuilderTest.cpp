@@ -77,9 +77,9 @@ private:
 std::vector<std::string> Column(const std::string& sql, std::initializer_list<std::string_view> values = {})
 {
     std::vector<std::string> texts(values.begin(), values.end());
-    return DB_Call([sql, texts] {
+    return DB_Call([sql, texts](CLiveDB& database) {
                std::vector<std::string> rows;
-               const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+               const std::unique_ptr<CDBQuery> query = database.NewQuery();
                bool opened = false;
                switch (texts.size()) {
                case 0:
@@ -123,8 +123,8 @@ std::string FileColumn(const std::string& column, const std::string& name)
 
 void SetFileColumn(const std::string& column, const std::string& value, const std::string& name)
 {
-    (void)DB_Call([&] {
-        const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    (void)DB_Call([&](CLiveDB& database) {
+        const std::unique_ptr<CDBQuery> query = database.NewQuery();
         return query->OpenCursorWith("UPDATE FileInfo SET " + column + " = ? WHERE Name = ?", {value, name}) &&
                !query->NextRow(nullptr);
     });
@@ -132,8 +132,8 @@ void SetFileColumn(const std::string& column, const std::string& value, const st
 
 void SetAlbumName(const std::string& guid, const std::string& name)
 {
-    (void)DB_Call([&] {
-        const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    (void)DB_Call([&](CLiveDB& database) {
+        const std::unique_ptr<CDBQuery> query = database.NewQuery();
         return query->OpenCursorWith("UPDATE AlbumInfo SET AlbumName = ? WHERE AlbumGUID = ?", {name, guid}) &&
                !query->NextRow(nullptr);
     });

@@ -105,8 +105,8 @@ protected:
     // that order.
     static void AddFiles(const std::string& albumGuid, int count)
     {
-        const bool added = DB_Call([&albumGuid, count] {
-                               const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+        const bool added = DB_Call([&albumGuid, count](CLiveDB& database) {
+                               const std::unique_ptr<CDBQuery> query = database.NewQuery();
                                bool ok = query != nullptr;
                                for (int i = 0; ok && i < count; ++i) {
                                    CT_FileInfo file;
@@ -129,9 +129,9 @@ protected:
 
     static std::vector<std::string> Texts(const std::string& sql, const std::string& value = std::string())
     {
-        return DB_Call([&sql, &value] {
+        return DB_Call([&sql, &value](CLiveDB& database) {
                    std::vector<std::string> texts;
-                   const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+                   const std::unique_ptr<CDBQuery> query = database.NewQuery();
                    if (!query || !(value.empty() ? query->OpenCursorWith(sql, {}) : query->OpenCursorWith(sql, {value})))
                        return texts;
                    bool failed = false;
@@ -144,9 +144,9 @@ protected:
 
     static std::vector<StoredInvite> Invites(const std::string& batchGuid)
     {
-        return DB_Call([&batchGuid] {
+        return DB_Call([&batchGuid](CLiveDB& database) {
                    std::vector<StoredInvite> rows;
-                   const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+                   const std::unique_ptr<CDBQuery> query = database.NewQuery();
                    if (!query || !query->OpenCursorWith("SELECT InviteGUID, Type, Name, UserGUID, Email, "
                                                         "InviteStatus_ActivityDate, InviteStatus_Sent + "
                                                         "InviteStatus_WebViews + InviteStatus_VadroViews FROM "
@@ -292,8 +292,8 @@ TEST_F(AlbumShareOperationTest, FilesGoneFromTheirFolderAreNeitherCountedNorUplo
     std::ofstream(folder / "here.jpg") << "bytes";
     const std::string here(32, '5');
     const std::string gone(32, '6');
-    ASSERT_TRUE(DB_Call([&] {
-                    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    ASSERT_TRUE(DB_Call([&](CLiveDB& database) {
+                    const std::unique_ptr<CDBQuery> query = database.NewQuery();
                     bool ok = query != nullptr;
                     for (const auto& [guid, name] : {std::pair{gone, "gone.jpg"}, std::pair{here, "here.jpg"}}) {
                         CT_FileInfo file;
@@ -325,8 +325,8 @@ TEST_F(AlbumShareOperationTest, InvitationsThatCannotBeStoredAreNeitherKeptNorHa
     earlier.IsGroup.Set(true);
     ASSERT_EQ(DB_AddRecord(&earlier), 1);
     // The permissions and the batch row go in, then the address's row fails.
-    ASSERT_TRUE(DB_Call([] {
-                    return DB_NewMainQuery()->Execute("CREATE TRIGGER refuse BEFORE INSERT ON InviteRecord WHEN "
+    ASSERT_TRUE(DB_Call([](CLiveDB& database) {
+                    return database.NewQuery()->Execute("CREATE TRIGGER refuse BEFORE INSERT ON InviteRecord WHEN "
                                                       "NEW.Email <> '' BEGIN SELECT RAISE(ABORT, 'full'); END");
                 }).value_or(false));
     EXPECT_EQ(Share(kPrivateTop, {kAnnRow, kFriendsRow, kMailRow}), ShareOutcome::NotWritten);

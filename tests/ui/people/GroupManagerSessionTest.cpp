@@ -27,7 +27,7 @@ protected:
         // The test's own GUID texts: nothing outside reaches this statement.
         const std::string sql = "SELECT COUNT(*) FROM GroupToContainedContacts WHERE GroupGUID = '" + group +
                                 "' AND UserGUID = '" + user + "'";
-        return DB_Call([&sql] { return DB_NewMainQuery()->QueryInt(sql); }).value_or(-1);
+        return DB_Call([&sql](CLiveDB& database) { return database.NewQuery()->QueryInt(sql); }).value_or(-1);
     }
 };
 

@@ -123,8 +123,8 @@ TEST_F(InboxArrivalTest, WithTheSignalOffAnInvitationIsStoredAndCountedButSilent
 TEST_F(InboxArrivalTest, AnItemWhoseTextCannotBeStoredIsNeitherKeptNorAnnounced)
 {
     // The row goes in; storing its text, an update of that row, fails.
-    ASSERT_TRUE(DB_Call([] {
-                    return DB_NewMainQuery()->Execute(
+    ASSERT_TRUE(DB_Call([](CLiveDB& database) {
+                    return database.NewQuery()->Execute(
                         "CREATE TRIGGER refuse BEFORE UPDATE ON InBox BEGIN SELECT RAISE(ABORT, 'full'); END");
                 }).value_or(false));
     ASSERT_EQ(HandlePeerInviteAction(*Invite()), 1);

@@ -116,9 +116,9 @@ protected:
     // in hex, or nothing.
     static std::vector<std::string> KeptMessage()
     {
-        return DB_Call([] {
+        return DB_Call([](CLiveDB& database) {
                    std::vector<std::string> row;
-                   const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+                   const std::unique_ptr<CDBQuery> query = database.NewQuery();
                    bool failed = false;
                    if (query && query->OpenCursorWith("SELECT length(Text), hex(Text) FROM Msg WHERE "
                                                       "Sequence = ?",

@@ -9,6 +9,7 @@
 #include "database/dispatch/DbCall.h"
 #include "database/files/LiveFileObject.h"
 #include "database/media/MediaFileCmds.h"
+#include "database/tables/LiveDB.h"
 #include "database/media/MediaTranscodeMgr.h"
 #include "database/sqlite/DBQuery.h"
 #include "database/tables/LiveDBObjects.h"
@@ -36,14 +37,15 @@ bool IsLocalMedia(const CT_FileInfo& file)
 // On the database thread: marks the files, then stamps the albums among
 // `albumGuids` that hold a marked file; their GUIDs, or nothing when the
 // mark failed.
-std::optional<std::vector<std::string>> MarkAndStamp(int decodeState, const std::vector<std::string>& albumGuids,
+std::optional<std::vector<std::string>> MarkAndStamp(CLiveDB& database, int decodeState,
+                                                     const std::vector<std::string>& albumGuids,
                                                      const std::string& now)
 {
     CMarkAllMediaWithTranscodedStateCmd mark(decodeState);
-    if (mark.Execute() != 1)
+    if (mark.Execute(database) != 1)
         return std::nullopt;
-    const std::unique_ptr<CDBQuery> check = DB_NewMainQuery();
-    const std::unique_ptr<CDBQuery> write = DB_NewMainQuery();
+    const std::unique_ptr<CDBQuery> check = database.NewQuery();
+    const std::unique_ptr<CDBQuery> write = database.NewQuery();
     if (!check || !write)
         return std::nullopt;
     const CT_FileInfo file;
@@ -142,7 +144,9 @@ int CConnectionSpeed::MarkAllMediaForTranscode(int decodeState)
     const std::string now = GetUtcTimestampNow();
     // One command: the files marked and the albums stamped in one state.
     const std::optional<std::optional<std::vector<std::string>>> result =
-        DB_Call([decodeState, &albumGuids, &now] { return MarkAndStamp(decodeState, albumGuids, now); });
+        DB_Call([decodeState, &albumGuids, &now](CLiveDB& database) {
+            return MarkAndStamp(database, decodeState, albumGuids, now);
+        });
     if (!result || !*result)
         return 0;
     for (const std::string& guid : **result) {

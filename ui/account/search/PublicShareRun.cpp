@@ -6,6 +6,7 @@
 #include "core/text/TextFormat.h"
 #include "database/dispatch/DbCall.h"
 #include "database/sqlite/DBQuery.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/PublicShareMessages.h"
@@ -262,10 +263,10 @@ std::vector<PublicShareFile> CPublicShareRun::CollectPublicFiles(const PublicSha
         return {};
     // The albums and their files in one read, so the list is of one state
     // of the database.
-    std::optional<std::vector<PublicShareFile>> read = DB_Call([&identity]() -> std::vector<PublicShareFile> {
+    auto read = DB_Call([&identity](CLiveDB& database) -> std::vector<PublicShareFile> {
         std::vector<PublicShareFile> files;
-        const std::unique_ptr<CDBQuery> albums = DB_NewMainQuery();
-        const std::unique_ptr<CDBQuery> contents = DB_NewMainQuery();
+        const std::unique_ptr<CDBQuery> albums = database.NewQuery();
+        const std::unique_ptr<CDBQuery> contents = database.NewQuery();
         CT_AlbumInfo album;
         if (!albums || !contents ||
             !albums->Select2(album, &album.AlbumUserGUID, &album.AlbumMachineGUID, identity.albumOwnerGuid,

@@ -6,6 +6,7 @@
 #include "database/dispatch/DbCall.h"
 #include "database/people/BlockedContacts.h"
 #include "database/sqlite/DBQuery.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/SearchResultObject.h"
@@ -46,9 +47,9 @@ std::map<std::string, std::unique_ptr<CT_FileInfo>, GuidKeyLess> ReadLocalRows(c
     using Rows = std::map<std::string, std::unique_ptr<CT_FileInfo>, GuidKeyLess>;
     if (guids.empty())
         return {};
-    std::optional<Rows> read = DB_Call([&guids] {
+    std::optional<Rows> read = DB_Call([&guids](CLiveDB& database) {
         Rows rows;
-        const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+        const std::unique_ptr<CDBQuery> query = database.NewQuery();
         if (!query)
             return rows;
         for (const std::string& guid : guids) {

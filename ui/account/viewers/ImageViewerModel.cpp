@@ -125,11 +125,11 @@ bool CImageViewerModel::Rotate(int degrees)
     AlbumTouch touch;
     touch.stamp = GetUtcTimestampNow();
     // The row and its albums change together, in one command waited for alone.
-    const auto written = DB_Call([&record, &touch, &fileGuid, local] {
+    const auto written = DB_Call([&record, &touch, &fileGuid, local](CLiveDB& database) {
         CUpdateFileCmd update(&record);
-        const bool done = update.Execute() != 0;
+        const bool done = update.Execute(database) != 0;
         if (done && local)
-            TouchAlbumsOfFileInPlace(fileGuid, touch);
+            TouchAlbumsOfFileInPlace(database, fileGuid, touch);
         return done;
     });
     if (!written || !*written)

@@ -134,10 +134,10 @@ void CAlbumFilePickerDlg::OnAlbumSelected()
     if (!album.record() || album.record()->AlbumGUID.GetValue() != m_albumGuid)
         return;
     const std::string albumGuid = m_albumGuid;
-    std::optional<FileObjects> listing = DB_Call([&albumGuid] {
+    std::optional<FileObjects> listing = DB_Call([&albumGuid](CLiveDB& database) {
         FileObjects objects;
         CFetchFilesInAlbumCmd fetch(albumGuid, &objects, nullptr);
-        (void)fetch.Execute(); // an album that cannot be read shows as empty
+        (void)fetch.Execute(database); // an album that cannot be read shows as empty
         return objects;
     });
     if (listing) {

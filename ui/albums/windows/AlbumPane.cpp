@@ -567,10 +567,10 @@ bool CAlbumPane::LoadAlbumIntoViewer(const std::string& albumGuid)
         std::vector<std::unique_ptr<CLiveContainerObject>> files;
         int changed = 0;
     };
-    std::optional<Listing> listing = DB_Call([&albumGuid] {
+    std::optional<Listing> listing = DB_Call([&albumGuid](CLiveDB& database) {
         Listing read;
         CFetchFilesInAlbumCmd fetch(albumGuid, &read.files, &read.changed);
-        (void)fetch.Execute();
+        (void)fetch.Execute(database);
         return read;
     });
     if (!listing)

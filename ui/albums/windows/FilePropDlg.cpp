@@ -35,11 +35,11 @@ struct FileRow {
 };
 
 // On the database thread: the row of the FileGUID, or none when there is none.
-std::unique_ptr<CT_FileInfo> ReadFileRow(const std::string& fileGuid)
+std::unique_ptr<CT_FileInfo> ReadFileRow(CLiveDB& database, const std::string& fileGuid)
 {
     auto record = std::make_unique<CT_FileInfo>();
     CGetFileInfoCmd read(fileGuid, record.get());
-    if (fileGuid.empty() || read.Execute() == 0 || record->FileGUID.GetValue().empty())
+    if (fileGuid.empty() || read.Execute(database) == 0 || record->FileGUID.GetValue().empty())
         return nullptr;
     return record;
 }
@@ -87,12 +87,12 @@ bool CFilePropDlg::OnInitDialog()
                 file = std::move(row);
         } else {
             // The row and its path in one command.
-            file = DB_Call([&first] {
+            file = DB_Call([&first](CLiveDB& database) {
                        FileRow row;
-                       row.record = ReadFileRow(first);
+                       row.record = ReadFileRow(database, first);
                        if (row.record) {
                            CGetFilenameFromGuidCmd path(first, &row.path);
-                           (void)path.Execute(); // without a path the row's name stands in
+                           (void)path.Execute(database); // without a path the row's name stands in
                        }
                        return row;
                    }).value_or(FileRow{});
@@ -162,10 +162,10 @@ int CFilePropDlg::SaveDescription(const std::string& text, bool keepExisting)
     // Every row read in one command; each file written is then stored where
     // its views and albums see it.
     std::vector<std::unique_ptr<CT_FileInfo>> rows =
-        DB_Call([this] {
+        DB_Call([this](CLiveDB& database) {
             std::vector<std::unique_ptr<CT_FileInfo>> found;
             for (const std::string& fileGuid : m_files)
-                if (std::unique_ptr<CT_FileInfo> row = ReadFileRow(fileGuid))
+                if (std::unique_ptr<CT_FileInfo> row = ReadFileRow(database, fileGuid))
                     found.push_back(std::move(row));
             return found;
         }).value_or(std::vector<std::unique_ptr<CT_FileInfo>>{});

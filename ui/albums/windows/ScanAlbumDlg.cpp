@@ -19,11 +19,11 @@ namespace {
 
 // A preview of the file, decoded scaled down to fit the slot; null when the
 // file has no local path or cannot be read.
-QImage ReadPreview(const std::string& fileGuid)
+QImage ReadPreview(CLiveDB& database, const std::string& fileGuid)
 {
     std::string path;
     CGetFilenameFromGuidCmd command(fileGuid, &path);
-    if (!command.Execute() || path.empty())
+    if (!command.Execute(database) || path.empty())
         return {};
     QImageReader reader(QString::fromStdString(path));
     const QSize size = reader.size();
@@ -169,7 +169,7 @@ void CScanAlbumDlg::FileAdded(const std::string& fileGuid)
     SetItemText(*this, IDC_SCAN_FILES, QString::number(m_filesAdded));
     // Read on the database thread, shown when it comes back: this thread
     // never waits for the queue the scan is filling.
-    (void)DB_CallThen([fileGuid] { return ReadPreview(fileGuid); }, m_calls->Poster(),
+    (void)DB_CallThen([fileGuid](CLiveDB& database) { return ReadPreview(database, fileGuid); }, m_calls->Poster(),
                       [this](QImage preview) { ShowPreview(std::move(preview)); });
 }
 

@@ -424,9 +424,9 @@ void CContactPane::MarkAlbumViewed(CT_AlbumInfo& album)
     auto stored = std::make_shared<CT_AlbumInfo>();
     (void)album.CopyTo(*stored);
     (void)DB_CallThen(
-        [stored] {
+        [stored](CLiveDB& database) {
             CUpdateAlbumInfoCmd update(stored.get());
-            return update.Execute();
+            return update.Execute(database);
         },
         [](const std::function<void()>&) { return true; }, [](int) {});
     if (const ContactTreeItem* const item = m_model->FindAlbumItem(album.AlbumGUID.GetValue()))
@@ -741,17 +741,18 @@ bool CContactPane::OnDrop(const QMimeData& mime, QTreeWidgetItem* row)
     // A contact on a group: one membership, however often it is dropped.
     const std::string groupGuid = target->groupGuid;
     // One command: the check and the row, run in place on the database thread.
-    (void)DB_Call([&key, &groupGuid] {
+    (void)DB_Call([&key, &groupGuid](CLiveDB& database) {
         CT_GroupToContainedContacts member;
         CSimpleSelect2Cmd find(&member, &member.GroupGUID, groupGuid, &member.UserGUID, key);
-        if (find.Execute() != 0 && member.GroupGUID.GetValue() == groupGuid && member.UserGUID.GetValue() == key)
+        if (find.Execute(database) != 0 && member.GroupGUID.GetValue() == groupGuid &&
+            member.UserGUID.GetValue() == key)
             return 0;
         CT_ContactBaseInfo contact;
         contact.UserGUID.SetValue(key);
         CT_DistributionGroupList group;
         group.GroupGUID.SetValue(groupGuid);
         CAddGroupContactCmd add(&contact, &group);
-        return add.Execute();
+        return add.Execute(database);
     });
     return true;
 }

@@ -60,10 +60,10 @@ int PermissionTemplate()
 
 std::string GroupName(const std::string& groupGuid)
 {
-    return DB_Call([&groupGuid] {
+    return DB_Call([&groupGuid](CLiveDB& database) {
                CT_DistributionGroupList group;
                CGetGroupFromGuidCmd read(groupGuid, &group);
-               (void)read.Execute();
+               (void)read.Execute(database);
                return group.GroupName.GetValue();
            })
         .value_or(std::string());

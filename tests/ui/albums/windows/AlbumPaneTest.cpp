@@ -553,9 +553,9 @@ protected:
     // The stored album of that name; false when there is none.
     static bool NamedAlbum(const std::string& title, CT_AlbumInfo& album)
     {
-        const std::optional<int> read = DB_Call([&] {
+        const std::optional<int> read = DB_Call([&](CLiveDB& database) {
             CGetNamedAlbumInfoCmd command(title, &album);
-            return command.Execute();
+            return command.Execute(database);
         });
         return read.value_or(0) != 0 && !album.AlbumGUID.GetValue().empty();
     }
@@ -665,9 +665,9 @@ TEST_F(AlbumPaneNetworkTest, EachOfferBecomesOneAlbumAndOnlyTheFirstDefaultIsSel
     ASSERT_TRUE(NamedAlbum("News", album));
     EXPECT_EQ(album.AlbumTypeFlag.GetValue(), "0001");
     CT_FileInfo file;
-    const std::optional<int> read = DB_Call([&] {
+    const std::optional<int> read = DB_Call([&](CLiveDB& database) {
         CGetFirstFileInAlbumCmd first(album.AlbumGUID.GetValue(), &file);
-        return first.Execute();
+        return first.Execute(database);
     });
     ASSERT_EQ(read.value_or(0), 1);
     EXPECT_EQ(file.Name.GetValue(), "News.zrp");

@@ -31,8 +31,8 @@ namespace {
 // One number from the real main database.
 std::string Count(const std::string& sql)
 {
-    return DB_Call([sql] {
-               const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    return DB_Call([sql](CLiveDB& database) {
+               const std::unique_ptr<CDBQuery> query = database.NewQuery();
                return query->OpenCursorWith(sql, {}) && query->NextRow(nullptr) ? query->CursorText(0)
                                                                                  : std::string("<none>");
            })

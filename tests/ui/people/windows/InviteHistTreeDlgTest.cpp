@@ -263,7 +263,7 @@ TEST_F(InviteHistTreeDlgTest, TheSelectedBatchsAlbumIsPreviewedWhileItIsInTheDat
     EXPECT_EQ(source.albums, std::vector<std::string>{kAlbum});
     EXPECT_EQ(RecordingThumbSource::KeyOf(dialog->Preview()->Cells()[0]->GetPicture()), kAlbum + "-1");
 
-    ASSERT_EQ(DB_Call([] { return DB_NewMainQuery()->Execute("DELETE FROM AlbumInfo"); }), true);
+    ASSERT_EQ(DB_Call([](CLiveDB& database) { return database.NewQuery()->Execute("DELETE FROM AlbumInfo"); }), true);
     dialog->Tree()->SelectItem(dialog->RowOf(kOldBatch));
     EXPECT_EQ(dialog->Preview()->Cells()[0]->GetPicture(), nullptr) << "an album no longer stored is not shown";
 }

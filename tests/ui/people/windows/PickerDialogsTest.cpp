@@ -172,7 +172,9 @@ TEST_F(PickerDialogsTest, TheContactPickerOffersConfirmedContactsAndGroupsOnce)
 
     // Nobody to pick: both placeholders, and nothing to add.
     ContactCollection.store(nullptr);
-    ASSERT_TRUE(DB_Call([] { return DB_NewMainQuery()->Execute("DELETE FROM DistributionGroupList"); }).value_or(false));
+    ASSERT_TRUE(DB_Call([](CLiveDB& database) {
+                    return database.NewQuery()->Execute("DELETE FROM DistributionGroupList");
+                }).value_or(false));
     CGetVadroDlg nobody(nullptr, none);
     nobody.InitDialog();
     const auto& left = *qobject_cast<QTreeWidget*>(GetDlgItem(nobody, IDC_ACCESS_ALL));

@@ -7,6 +7,7 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DbCall.h"
 #include "database/sqlite/DBQuery.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
@@ -208,8 +209,8 @@ void COptionDialog_Editor::SaveControls(int controlId)
     // The page's edits land together, in one command: each listed editor
     // that was added or changed, then the removals.
     const std::vector<CT_Editor*> editors = m_editors ? EditorRecords(*m_editors) : std::vector<CT_Editor*>();
-    (void)DB_Call([this, &editors] {
-        const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    (void)DB_Call([this, &editors](CLiveDB& database) {
+        const std::unique_ptr<CDBQuery> query = database.NewQuery();
         if (!query)
             return false;
         for (const CT_Editor* editor : editors) {

@@ -250,10 +250,10 @@ void CMediaPlayerWnd::PlayMediaItem(bool local, const std::string& path, const s
         std::string receivedCopy;
     };
     (void)DB_CallThen(
-        [fileGuid] {
+        [fileGuid](CLiveDB& database) {
             auto file = std::make_shared<ContactFile>();
             CGetFileInfoCmd read(fileGuid, &file->record);
-            (void)read.Execute(); // no row: the search results may know it
+            (void)read.Execute(database); // no row: the search results may know it
             std::string key;
             if (!file->record.FileGUID.GetValue().empty())
                 (void)MediaFileCache_FindCachedFileNow(fileGuid, file->record.Date.GetValue(),
@@ -289,10 +289,10 @@ void CMediaPlayerWnd::OpenChosenFile()
     if (fileGuid.empty())
         return;
     (void)DB_CallThen(
-        [fileGuid] {
+        [fileGuid](CLiveDB& database) {
             std::string path;
             CGetFilenameFromGuidCmd read(fileGuid, &path);
-            (void)read.Execute(); // no row: no path, nothing opens
+            (void)read.Execute(database); // no row: no path, nothing opens
             return path;
         },
         m_calls->Poster(), [this](const std::string& path) { PlayLocalFile(path); });
