@@ -1,8 +1,7 @@
 #pragma once
 
-#include "database/dispatch/DatabaseCmd.h"
-#include "database/dispatch/DatabaseCmd.h"
 #include "core/live/LiveObject.h"
+#include "database/dispatch/DatabaseCmd.h"
 #include "database/files/LiveFileObject.h"
 
 #include <memory>

@@ -66,8 +66,8 @@ int DB_CommitTransaction(bool waitFirst);
 
 // One nesting level of a transaction on the main database (the one a
 // command was handed) for the life of the object: what a multi-row command
-// wraps its Execute in, so that every
-// way out (returns and exceptions alike) closes the level it opened.
+// wraps its Execute in, so that every way out (returns and exceptions alike)
+// closes the level it opened.
 // Off the database thread it also holds the connection's lock for its life:
 // the dispatcher shares the nesting counter, and a level left open on
 // another thread across the dispatcher's batch would swallow the batch's

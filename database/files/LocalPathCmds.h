@@ -1,7 +1,6 @@
 #pragma once
 
 #include "database/dispatch/DatabaseCmd.h"
-#include "database/dispatch/DatabaseCmd.h"
 
 #include <string>
 #include <vector>
