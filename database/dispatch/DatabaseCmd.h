@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/runtime/Check.h"
 #include "core/threads/LiveCmd.h"
 
 class CLiveDB;
@@ -12,6 +13,12 @@ public:
     CDatabaseCmd() : CLiveCmd(kNoCullKey) {}
 
     [[nodiscard]] virtual int Execute(CLiveDB& database) = 0;
-    // Anywhere else there is no database to work on: refused.
-    [[nodiscard]] int Execute() final { return 0; }
+    // Anywhere else there is no database to work on: refused. Reaching it
+    // means a command put on another queue or run through its base by hand,
+    // whose work would be lost without a word.
+    [[nodiscard]] int Execute() final
+    {
+        TULK_CHECK(false, "a database command run without its database");
+        return 0;
+    }
 };
