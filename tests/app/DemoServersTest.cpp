@@ -42,7 +42,8 @@ std::unique_ptr<PeerProgram> Client(const char* program, DemoServers& servers, c
 
 // Each message from alice to bob and his reply pass the router, which logs
 // both: far more than a pipe holds (64 KiB) that the launcher would read
-// only up to the router's READY line. Every reply comes back.
+// only up to the router's READY line. Every request arrives and every reply
+// comes back.
 TEST(DemoServersTest, TheRouterRoutesTwoThousandPacketsWhateverItLogs)
 {
     const TempHome home(false);
@@ -61,7 +62,9 @@ TEST(DemoServersTest, TheRouterRoutesTwoThousandPacketsWhateverItLogs)
     for (int i = 0; i < kMessages; ++i)
         ASSERT_EQ(alice->Command("send " + kBob + " 600 0 note " + std::to_string(i)).rfind("ok ", 0), 0u) << i;
     EXPECT_TRUE(alice->WaitForEvents("reply " + kBob, kMessages)) << alice->Events("reply " + kBob).size();
-    EXPECT_EQ(bob->Events("request " + kAlice).size(), static_cast<std::size_t>(kMessages));
+    // Bob's lines are read from his own output: the last request's line may be
+    // read after alice's line of the reply it caused.
+    EXPECT_TRUE(bob->WaitForEvents("request " + kAlice, kMessages)) << bob->Events("request " + kAlice).size();
     EXPECT_GT(fs::file_size(servers.Folder() / "router.log"), 4u * 65536u);
     EXPECT_TRUE(alice->Stop());
     EXPECT_TRUE(bob->Stop());
