@@ -48,7 +48,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kFiles = 50;
 constexpr int kQuality = 70;
@@ -57,7 +57,7 @@ constexpr char kDate[] = "20240102 03:04:05";
 // The server's default sizes of the three picture variants.
 constexpr std::array<int, 3> kSizes{96, 320, 640};
 
-double Seconds(Clock::duration elapsed)
+double Seconds(SteadyClock::duration elapsed)
 {
     return std::chrono::duration<double>(elapsed).count();
 }
@@ -68,7 +68,7 @@ public:
     void OnProgress(int state, int, int, double) override
     {
         if (state >= 0 && state < static_cast<int>(m_first.size()) && !m_first[static_cast<std::size_t>(state)])
-            m_first[static_cast<std::size_t>(state)] = Clock::now();
+            m_first[static_cast<std::size_t>(state)] = SteadyClock::now();
     }
     void OnMessage(const std::string&) override { ++notSent; }
     bool IsCancelled() override { return false; }
@@ -85,7 +85,7 @@ public:
     int notSent = 0;
 
 private:
-    std::array<std::optional<Clock::time_point>, 11> m_first;
+    std::array<std::optional<SteadyClock::time_point>, 11> m_first;
 };
 
 class QuietHost : public IHostedUploadHost {
@@ -123,13 +123,13 @@ UploadRun Upload(const std::vector<std::string>& files, const std::string& batch
     Timeline timeline;
     QuietHost host;
     UploadRun run;
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     {
         // Pictures need no overlay art.
         HostedUploadSession session(files, request, &timeline, &host, BitmapResourceLoader());
         run.result = session.Run();
     }
-    run.total = Seconds(Clock::now() - start);
+    run.total = Seconds(SteadyClock::now() - start);
     run.prepare = timeline.Between(2, 3);
     run.upload = timeline.Between(6, 8);
     run.notSent = timeline.notSent;
@@ -144,10 +144,10 @@ bool HasTool(const char* name)
 // Seconds the command took, or nothing when it failed.
 std::optional<double> TimeCommand(const std::string& command)
 {
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
         return std::nullopt;
-    return Seconds(Clock::now() - start);
+    return Seconds(SteadyClock::now() - start);
 }
 
 // The three sizes of every photo, one vipsthumbnail run a size.
