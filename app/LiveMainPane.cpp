@@ -3,6 +3,7 @@
 #include "app/services/windows/MainContainer.h"
 #include "app/PaneContainer.h"
 #include "app/services/MainWindowIds.h"
+#include "database/albums/AlbumManager.h"
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/DlgItem.h"
@@ -81,7 +82,7 @@ bool CLiveMainPane::Create(QWidget* parent, int id)
     (void)m_albumContainer->Create(QStringLiteral("Albums"), this, IDC_ALBUM_CONTAINER);
     (void)m_contactContainer->Create(QStringLiteral("Contacts"), this, IDC_CONTACT_CONTAINER);
 
-    m_albumPane = new CAlbumPane(m_theme, m_albumContainer);
+    m_albumPane = new CAlbumPane(m_theme, *GetLocalAlbumManager(), m_albumContainer);
     PreparePane(*m_albumPane, IDC_ALBUM_PANE);
     m_contactPane = new CContactPane(m_theme, m_contactContainer);
     PreparePane(*m_contactPane, IDC_CONTACT_PANE);

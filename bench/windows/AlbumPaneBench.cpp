@@ -137,7 +137,7 @@ double PaneToFirstFrame()
     double seconds = 0;
     {
         const auto start = std::chrono::steady_clock::now();
-        CAlbumPane pane(GetUiTheme());
+        CAlbumPane pane(GetUiTheme(), *GetLocalAlbumManager());
         pane.resize(260, 700);
         pane.Initialize(commands, nullptr, nullptr);
         const QPixmap frame = pane.grab();

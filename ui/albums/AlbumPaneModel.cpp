@@ -80,7 +80,8 @@ void RestoreExpanded(AlbumTreeItem& item, const std::set<int>& expanded)
 
 } // namespace
 
-CAlbumPaneModel::CAlbumPaneModel(CBaseCollection* searchResults) : m_searchResults(searchResults)
+CAlbumPaneModel::CAlbumPaneModel(CAlbumManager& albums, CBaseCollection* searchResults)
+    : m_albums(&albums), m_searchResults(searchResults)
 {
     Reset();
 }
@@ -100,7 +101,7 @@ CAlbumPaneModel::FillResult CAlbumPaneModel::Fill()
     std::string client;
     (void)GetMachineAndLocalClientGUID(machine, client);
     FillResult result = FillResult::Filled;
-    CBaseCollection* const own = GetLocalAlbumManager()->GetCollection();
+    CBaseCollection* const own = m_albums->GetCollection();
     if (client.empty())
         result = FillResult::NoClient;
     else if (machine.empty())
@@ -198,7 +199,7 @@ CAlbumPaneModel::Outcome CAlbumPaneModel::OnOwnAlbumsChanged(const CollectionCha
 
 void CAlbumPaneModel::OnOwnAlbumAdded(int id, Outcome& outcome)
 {
-    CBaseCollection* const own = GetLocalAlbumManager()->GetCollection();
+    CBaseCollection* const own = m_albums->GetCollection();
     const CLiveObjectPtr<CLiveObject> object = ObjectOf(own, id);
     if (FindOwnItem(id) || !RecordOf(object.get()))
         return;
@@ -267,7 +268,7 @@ CAlbumPaneModel::Outcome CAlbumPaneModel::OnSearchResultsChanged(const Collectio
 
 AlbumTreeItem* CAlbumPaneModel::RebuildAlbumItem(const std::string& albumGuid)
 {
-    CBaseCollection* const own = GetLocalAlbumManager()->GetCollection();
+    CBaseCollection* const own = m_albums->GetCollection();
     const int id = own ? own->FindId(albumGuid.c_str()) : 0;
     const CLiveObjectPtr<CLiveObject> object = ObjectOf(own, id);
     if (!RecordOf(object.get()))
@@ -324,7 +325,7 @@ AlbumTreeItem* CAlbumPaneModel::FindOwnItem(int id) const
 
 AlbumTreeItem* CAlbumPaneModel::FindOwnItem(const std::string& albumGuid) const
 {
-    CBaseCollection* const own = GetLocalAlbumManager()->GetCollection();
+    CBaseCollection* const own = m_albums->GetCollection();
     const int id = own ? own->FindId(albumGuid.c_str()) : 0;
     return id > 0 ? FindOwnItem(id) : nullptr;
 }
@@ -359,7 +360,7 @@ CLiveAlbumObject* CAlbumPaneModel::FindOwnAlbum(const AlbumTreeItem* item) const
 {
     if (!item || item->id <= 0 || GroupOf(item) == kSearch)
         return nullptr;
-    return GetLocalAlbumManager()->FindAlbumById(item->id);
+    return m_albums->FindAlbumById(item->id);
 }
 
 int CAlbumPaneModel::ImageForAlbum(const CT_AlbumInfo& album, bool topLevel)
@@ -400,7 +401,7 @@ CAlbumPaneModel::Placement CAlbumPaneModel::PlaceOwnAlbum(const CT_AlbumInfo& al
             if (const Group group = GroupForAlbum(album); group != kGroupCount)
                 place = {m_groups[group], ImageForAlbum(album, true)};
         } else if (AlbumTreeItem* const parent = FindOwnItemIn({kOffline, kPublic, kPrivate},
-                                                               GetLocalAlbumManager()->GetCollection()->FindId(
+                                                               m_albums->GetCollection()->FindId(
                                                                    parentGuid.c_str()))) {
             place = {parent, ImageForAlbum(album, false)};
         }
@@ -441,7 +442,7 @@ void CAlbumPaneModel::InsertSubAlbums(const std::string& albumGuid, AlbumTreeIte
     } else {
         (void)DB_GetChildAlbumGuids(albumGuid, &fetched);
     }
-    CBaseCollection* const own = GetLocalAlbumManager()->GetCollection();
+    CBaseCollection* const own = m_albums->GetCollection();
     for (const std::string& child : *guids) {
         const int id = own->FindId(child.c_str());
         const CLiveObjectPtr<CLiveObject> object = ObjectOf(own, id);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class CAlbumManager;
 class CBaseCollection;
 class CLiveAlbumObject;
 class CollectionChangeArgs;
@@ -44,8 +45,9 @@ public:
         std::vector<AlbumTreeItem*> changed;
     };
 
-    // The collection of search results; null leaves that group empty.
-    explicit CAlbumPaneModel(CBaseCollection* searchResults = nullptr);
+    // The own albums come from the album manager, which outlives the model;
+    // the collection of search results may be null, which leaves that group empty.
+    explicit CAlbumPaneModel(CAlbumManager& albums, CBaseCollection* searchResults = nullptr);
 
     // Makes the six groups and fills them with the member's albums, reading
     // them into the collection of own albums when it is empty. Stored network
@@ -111,6 +113,7 @@ private:
     void OnOwnAlbumAdded(int id, Outcome& outcome);
     void OnOwnAlbumChanged(int id, Outcome& outcome);
 
+    CAlbumManager* m_albums; // never null; a pointer so that a pane can refill its model
     CBaseCollection* m_searchResults;
     std::vector<std::unique_ptr<AlbumTreeItem>> m_roots;
     std::array<AlbumTreeItem*, kGroupCount> m_groups{}; // indexed by Group

@@ -1,5 +1,6 @@
 #include "core/live/CollectionChangeArgs.h"
 #include "database/albums/AlbumContents.h"
+#include "database/albums/AlbumManager.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
 #include "ui/albums/AlbumPaneModel.h"
@@ -60,7 +61,7 @@ protected:
 
     const AlbumTreeItem& Group(CAlbumPaneModel::Group group) const { return *m_model.GroupItem(group); }
 
-    CAlbumPaneModel m_model;
+    CAlbumPaneModel m_model{*GetLocalAlbumManager()};
     ChangeRecorder m_changes{*m_albums};
 };
 
@@ -222,7 +223,7 @@ TEST_F(AlbumPaneModelTest, TurnedOffTheDefaultNetworkAlbumIsNotSelected)
 TEST(AlbumPaneSearchTest, SearchResultsComeAndGoInTheirGroup)
 {
     const std::unique_ptr<CSelfManagedCollection> results{CSelfManagedCollection::Create("Results")};
-    CAlbumPaneModel model(results.get());
+    CAlbumPaneModel model(*GetLocalAlbumManager(), results.get());
     auto* album = new CLiveAlbumObject(std::string(32, '7').c_str());
     auto record = std::make_unique<CT_AlbumInfo>();
     record->AlbumName.SetValue("found");

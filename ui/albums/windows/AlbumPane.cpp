@@ -131,9 +131,10 @@ bool IsDownloadAlbumKey(const std::string& guid)
 
 } // namespace
 
-CAlbumPane::CAlbumPane(const UiTheme& theme, QWidget* parent)
+CAlbumPane::CAlbumPane(const UiTheme& theme, CAlbumManager& albums, QWidget* parent)
     : CTitledTreePane(theme, AlbumPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, IDS_ALBUMS_TITLE,
                       EV_UI_ALBUMS_ADD, EV_UI_ALBUMS_MORE, parent),
+      m_albums(albums), m_model(albums),
       m_dragDrop(Tree(), {[this](QTreeWidgetItem* row) { OnDragStart(row); },
                           [this](const QMimeData& mime, QTreeWidgetItem* row, Qt::KeyboardModifiers modifiers) {
                               const int effect = OnDragOver(mime, row, (modifiers & Qt::ControlModifier) != 0);
@@ -202,7 +203,7 @@ void CAlbumPane::Initialize(IAlbumPaneCommands& commands, CBaseCollection* searc
     m_commands = &commands;
     m_searchResults = searchResults;
     m_viewerFiles = viewerFiles;
-    m_model = CAlbumPaneModel(searchResults);
+    m_model = CAlbumPaneModel(m_albums, searchResults);
     std::uint32_t disabled = 0;
     if (CLiveOption* const options = SessionOptions())
         (void)options->GetDWORD("DisableDefaultPrepopSelect", disabled);
@@ -214,7 +215,7 @@ void CAlbumPane::Initialize(IAlbumPaneCommands& commands, CBaseCollection* searc
     m_window = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
         OnMessage(message);
     });
-    m_subscriptions.Subscribe(m_window, GetLocalAlbumManager()->GetCollection(), kOwnAlbumsMessage);
+    m_subscriptions.Subscribe(m_window, m_albums.GetCollection(), kOwnAlbumsMessage);
     m_subscriptions.Subscribe(m_window, searchResults, kSearchMessage);
     // The first selection: the network's group until an offer is selected.
     SelectStartItem();
@@ -499,7 +500,7 @@ void CAlbumPane::RebuildAlbumItem(const std::string& albumGuid)
 void CAlbumPane::ShowAlbum(int id)
 {
     CLiveObjectPtr<CLiveAlbumObject> album;
-    album.Attach(GetLocalAlbumManager()->FindAlbumById(id));
+    album.Attach(m_albums.FindAlbumById(id));
     if (!album || !album->GetTableRecord())
         return;
     const CT_AlbumInfo& record = *album->GetTableRecord();
@@ -591,7 +592,7 @@ bool CAlbumPane::LoadAlbumIntoViewer(const std::string& albumGuid)
     if (listing->changed != 0) {
         const COwnAlbum album(albumGuid);
         if (album.object())
-            (void)GetLocalAlbumManager()->UpdateAlbum(album.object(), kAlbumUpdateEdit);
+            (void)m_albums.UpdateAlbum(album.object(), kAlbumUpdateEdit);
     }
     return true;
 }

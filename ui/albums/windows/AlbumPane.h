@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CAlbumManager;
 class CBaseCollection;
 class CT_AlbumInfo;
 class IAlbumPaneCommands;
@@ -68,7 +69,8 @@ public:
     static constexpr int kRemoveAllSearchMenu = 14228;
     static constexpr int kSearchResultMenu = 7137;
 
-    explicit CAlbumPane(const UiTheme& theme, QWidget* parent = nullptr);
+    // The album manager of the member's own albums outlives the pane.
+    CAlbumPane(const UiTheme& theme, CAlbumManager& albums, QWidget* parent = nullptr);
     ~CAlbumPane() override;
 
     // Fills the tree and follows the collections of own albums and of the
@@ -161,6 +163,7 @@ private:
     // Just before the tip shows at the hovered point: the album's text.
     void OnToolTipDisplay(QPoint& position, std::string& html) const;
 
+    CAlbumManager& m_albums;
     CAlbumPaneModel m_model;
     std::optional<CNetworkAlbums> m_network;
     CBaseCollection* m_networkEntries = nullptr;

@@ -10,6 +10,7 @@
 #include "core/text/Guid.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumCmds.h"
+#include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
 #include "database/albums/FileAlbumCmds.h"
 #include "database/albums/LivePrePopObject.h"
@@ -201,7 +202,7 @@ protected:
     const std::unique_ptr<CSelfManagedCollection> m_viewer{CSelfManagedCollection::Create("AlbumPaneViewer")};
     const std::unique_ptr<CSelfManagedCollection> m_searchResults{CSelfManagedCollection::Create("AlbumPaneSearch")};
     RecordingCommands m_commands;
-    CAlbumPane m_pane{GetUiTheme()};
+    CAlbumPane m_pane{GetUiTheme(), *GetLocalAlbumManager()};
     ScriptedPromptView m_view;
     CPrompter m_prompter{m_view, &m_identity.options};
     CurrentInstance<CPrompter>::Scope m_prompterScope{m_prompter};
