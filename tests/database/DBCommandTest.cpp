@@ -40,18 +40,6 @@ protected:
 
     static int Files() { return DB_CountAllRows(&s_files); }
 
-    // Runs the command on the database thread; what its Execute answered.
-    static int ExecuteThere(CLiveCmd& command)
-    {
-        int result = -2;
-        FunctionCmd run([&] {
-            (void)GetDBDispatch()->RunInPlace(command, &result);
-            return result;
-        });
-        EXPECT_TRUE(GetDBDispatch()->RunNow(run));
-        return result;
-    }
-
     static const CT_FileInfo s_files;
 };
 
@@ -140,7 +128,7 @@ TEST_F(DBCommandTest, EveryKeyedCommandRefusesAMissingKeyColumn)
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         count = 7;
-        EXPECT_EQ(ExecuteThere(*c.command), 0);
+        EXPECT_EQ(RunForResult(*c.command), 0);
         EXPECT_EQ(count, c.counts ? -1 : 7);
         EXPECT_EQ(r.FileGUID.GetValue(), "");
         EXPECT_EQ(r.Name.GetValue(), "unchanged");
@@ -158,7 +146,7 @@ TEST_F(DBCommandTest, WholeTableFormsCountAndDeleteEveryRow)
     EXPECT_EQ(DB_CountAllRows(&s_files), 3);
     int count = -2;
     CCountAllRowsCmd counting(&s_files, &count);
-    EXPECT_EQ(ExecuteThere(counting), 1);
+    EXPECT_EQ(RunForResult(counting), 1);
     EXPECT_EQ(count, 3);
 
     // On another database than the main one too.

@@ -104,23 +104,12 @@ protected:
         const CT_FileInfo info;
         return DB_CountDBMatches(&info, &info.FileGUID, file);
     }
-    // Runs a command on the database thread and answers its result.
-    static int Run(CLiveCmd& command)
-    {
-        int result = -1;
-        FunctionCmd run([&] {
-            (void)GetDBDispatch()->RunInPlace(command, &result);
-            return 1;
-        });
-        EXPECT_TRUE(RunDbCommandNow(run));
-        return result;
-    }
     // Lists the album into the collection: the keys of its objects.
     std::vector<std::string> ListAlbum(const std::string& album, int& changed)
     {
         collection->RemoveAll();
         CFetchFilesInAlbumCmd fetch(album, collection.get(), &changed);
-        EXPECT_EQ(Run(fetch), 1);
+        EXPECT_EQ(RunForResult(fetch), 1);
         std::vector<std::string> keys;
         collection->GetKeyList(keys);
         return keys;
@@ -141,21 +130,21 @@ TEST_F(FileAlbumCmdsTest, UpdateOrAddAddsANewFileAndRewritesAKnownOne)
     file.PathGUID.SetValue(m_pathGuid);
     file.Name.SetValue("first.jpg");
     CUpdateOrAddFileCmd add(&file, 1);
-    ASSERT_EQ(Run(add), 1);
+    ASSERT_EQ(RunForResult(add), 1);
     CT_FileInfo read;
     ASSERT_TRUE(DB_GetFileInfo(FileGuid(1), &read));
     EXPECT_EQ(read.Name.GetValue(), "first.jpg");
 
     file.Name.SetValue("renamed.jpg");
     CUpdateOrAddFileCmd rewrite(&file, 1);
-    ASSERT_EQ(Run(rewrite), 1);
+    ASSERT_EQ(RunForResult(rewrite), 1);
     ASSERT_TRUE(DB_GetFileInfo(FileGuid(1), &read));
     EXPECT_EQ(read.Name.GetValue(), "renamed.jpg");
     EXPECT_EQ(FileRows(FileGuid(1)), 1);
 
     CT_FileInfo noGuid;
     CUpdateOrAddFileCmd addNoGuid(&noGuid, 1);
-    EXPECT_EQ(Run(addNoGuid), 0);
+    EXPECT_EQ(RunForResult(addNoGuid), 0);
     EXPECT_EQ(FileRows(""), 0);
     EXPECT_FALSE(DB_GetFileInfo(FileGuid(1), nullptr));
 }
@@ -172,18 +161,18 @@ TEST_F(FileAlbumCmdsTest, GetFileInfoOfAnUnknownFileLeavesTheRecord)
 TEST_F(FileAlbumCmdsTest, AFileIsAddedToAnAlbumOnce)
 {
     CAddFileToAlbumCmd first(kAlbum, FileGuid(1));
-    EXPECT_EQ(Run(first), 1);
+    EXPECT_EQ(RunForResult(first), 1);
     CAddFileToAlbumCmd second(kAlbum, FileGuid(1));
-    EXPECT_EQ(Run(second), 0);
+    EXPECT_EQ(RunForResult(second), 0);
     EXPECT_EQ(LinksOfAlbum(kAlbum), 1);
 
     CT_AlbumToFiles link;
     CIsFileInAlbumCmd inAlbum(kAlbum, FileGuid(1), &link);
-    EXPECT_EQ(Run(inAlbum), 1);
+    EXPECT_EQ(RunForResult(inAlbum), 1);
     EXPECT_EQ(link.FileGUID.GetValue(), FileGuid(1));
     CT_AlbumToFiles other;
     CIsFileInAlbumCmd notInAlbum(kOtherAlbum, FileGuid(1), &other);
-    EXPECT_EQ(Run(notInAlbum), 1);
+    EXPECT_EQ(RunForResult(notInAlbum), 1);
     EXPECT_EQ(other.FileGUID.GetValue(), "");
 }
 
@@ -198,7 +187,7 @@ TEST_F(FileAlbumCmdsTest, GuidFormsListTheAlbumUpToTheMaximum)
     for (const Case& test : {Case{0, 0}, Case{2, 2}, Case{9, 5}}) {
         CFStringList list;
         CFetchFilesInAlbumCmd fetch(kAlbum, &list, test.maxCount, nullptr);
-        ASSERT_EQ(Run(fetch), 1);
+        ASSERT_EQ(RunForResult(fetch), 1);
         ASSERT_EQ(list.GetCount(), test.expected) << "maximum " << test.maxCount;
         for (int index = 0; index < test.expected; ++index)
             EXPECT_EQ(list.GetAt(index), FileGuid(index + 1));
@@ -206,7 +195,7 @@ TEST_F(FileAlbumCmdsTest, GuidFormsListTheAlbumUpToTheMaximum)
     CGuidCache map;
     ASSERT_TRUE(map.Init());
     CFetchFilesInAlbumCmd fetchMap(kAlbum, &map, nullptr);
-    ASSERT_EQ(Run(fetchMap), 1);
+    ASSERT_EQ(RunForResult(fetchMap), 1);
     EXPECT_EQ(map.GetCount(), 5);
     std::string value = "x";
     EXPECT_TRUE(map.Lookup(FileGuid(3), value));
@@ -215,7 +204,7 @@ TEST_F(FileAlbumCmdsTest, GuidFormsListTheAlbumUpToTheMaximum)
     CGuidCache injected;
     ASSERT_TRUE(injected.Init());
     CFetchFilesInAlbumCmd fetchInjected("x' OR '1'='1", &injected, nullptr);
-    ASSERT_EQ(Run(fetchInjected), 1);
+    ASSERT_EQ(RunForResult(fetchInjected), 1);
     EXPECT_EQ(injected.GetCount(), 0);
 }
 
@@ -236,7 +225,7 @@ TEST_F(FileAlbumCmdsTest, ListingInAnyFormDropsLinksToUnknownFiles)
             fetch = std::make_unique<CFetchFilesInAlbumCmd>(kAlbum, &list, 10, &changed);
         else
             fetch = std::make_unique<CFetchFilesInAlbumCmd>(kAlbum, collection.get(), &changed);
-        EXPECT_EQ(Run(*fetch), 1) << "form " << form;
+        EXPECT_EQ(RunForResult(*fetch), 1) << "form " << form;
         EXPECT_EQ(changed, 1) << "form " << form;
         EXPECT_EQ(LinksOfFile("<UNKNOWN>"), 0) << "form " << form;
         EXPECT_EQ(LinksOfAlbum(kAlbum), 1) << "form " << form;
@@ -309,7 +298,7 @@ TEST_F(FileAlbumCmdsTest, HasFilesCountsOnlyFilesThatStayListed)
     for (const auto& c : cases) {
         bool hasFiles = !c.hasFiles;
         CAlbumHasFilesCmd check(c.album, &hasFiles);
-        EXPECT_EQ(Run(check), 1) << c.album;
+        EXPECT_EQ(RunForResult(check), 1) << c.album;
         EXPECT_EQ(hasFiles, c.hasFiles) << c.album;
         EXPECT_EQ(LinksOfAlbum(c.album), c.linksLeft) << c.album;
     }
@@ -325,7 +314,7 @@ TEST_F(FileAlbumCmdsTest, CollectionFormFiresOneAddedAndOneLoadedEvent)
     ChangeRecorder recorder(*collection);
     int changed = -1;
     CFetchFilesInAlbumCmd fetch(kAlbum, collection.get(), &changed);
-    ASSERT_EQ(Run(fetch), 1);
+    ASSERT_EQ(RunForResult(fetch), 1);
     EXPECT_EQ(changed, 0);
     EXPECT_TRUE(collection->GetNotify());
     std::vector<int> ids;
@@ -343,10 +332,10 @@ TEST_F(FileAlbumCmdsTest, FirstFileOfAnAlbum)
     CT_FileInfo record;
     record.Name.SetValue("kept");
     CGetFirstFileInAlbumCmd none(kOtherAlbum, &record);
-    (void)Run(none);
+    (void)RunForResult(none);
     EXPECT_EQ(record.Name.GetValue(), "kept");
     CGetFirstFileInAlbumCmd first(kAlbum, &record);
-    (void)Run(first);
+    (void)RunForResult(first);
     EXPECT_EQ(record.FileGUID.GetValue(), FileGuid(1));
     EXPECT_EQ(record.Name.GetValue(), "one.jpg");
 }
@@ -359,7 +348,7 @@ TEST_F(FileAlbumCmdsTest, FilesOfAFolderAreMappedByName)
     CFilePtrList files;
     ASSERT_EQ(files.Create(), 1);
     CFetchFilesInPathGuidCmd fetch(m_pathGuid, &files);
-    ASSERT_EQ(Run(fetch), 1);
+    ASSERT_EQ(RunForResult(fetch), 1);
     const auto* two = dynamic_cast<CT_FileInfo*>(files.Lookup("two.jpg"));
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->FileGUID.GetValue(), FileGuid(2));
@@ -367,7 +356,7 @@ TEST_F(FileAlbumCmdsTest, FilesOfAFolderAreMappedByName)
     EXPECT_EQ(files.Lookup("other.jpg"), nullptr);
 
     CFetchFilesInPathGuidCmd noPath("", &files);
-    EXPECT_EQ(Run(noPath), 0);
+    EXPECT_EQ(RunForResult(noPath), 0);
 }
 
 } // namespace file_album_cmds_test

@@ -45,18 +45,6 @@ protected:
         record->ResX.SetValue(320);
         return record;
     }
-    // Runs the command on the database thread and gives its answer; -1 when
-    // it could not run.
-    static int Run(CLiveCmd& command)
-    {
-        int answer = -1;
-        FunctionCmd run([&] {
-            (void)GetDBDispatch()->RunInPlace(command, &answer);
-            return answer;
-        });
-        EXPECT_TRUE(RunDbCommandNow(run));
-        return answer;
-    }
     static int Rows(const CDBTable& table, const CDBField& column, const std::string& value)
     {
         return DB_CountDBMatches(&table, &column, value);
@@ -109,7 +97,7 @@ TEST_F(FileRecordCmdsTest, AddingALocalFileRegistersItsNameOnlyWhenFree)
     AddLocal("F1", "OTHERPATH", "old.jpg");
     const auto first = File("F1");
     CAddFileCmd addFirst(first.get(), 1);
-    EXPECT_EQ(Run(addFirst), 1);
+    EXPECT_EQ(RunForResult(addFirst), 1);
     EXPECT_EQ(Stored("F1")->Name.GetValue(), "a.jpg");
     EXPECT_EQ(StoredLocal("F1")->Filename.GetValue(), "old.jpg");
     EXPECT_EQ(StoredLocal("F1")->PathGUID.GetValue(), "OTHERPATH");
@@ -117,36 +105,36 @@ TEST_F(FileRecordCmdsTest, AddingALocalFileRegistersItsNameOnlyWhenFree)
     // A new FileGUID gets its row from PathGUID and Name.
     const auto second = File("F2", "b.jpg");
     CAddFileCmd addSecond(second.get(), 1);
-    EXPECT_EQ(Run(addSecond), 1);
+    EXPECT_EQ(RunForResult(addSecond), 1);
     EXPECT_EQ(StoredLocal("F2")->Filename.GetValue(), "b.jpg");
     EXPECT_EQ(StoredLocal("F2")->PathGUID.GetValue(), kPath);
 
     // Another FileGUID for the same folder and name: nothing is written.
     const auto clash = File("F3", "b.jpg");
     CAddFileCmd addClash(clash.get(), 1);
-    EXPECT_EQ(Run(addClash), 0);
+    EXPECT_EQ(RunForResult(addClash), 0);
     EXPECT_EQ(Rows(m_files, m_files.FileGUID, "F3"), 0);
     EXPECT_EQ(Rows(m_locals, m_locals.FileGUID, "F3"), 0);
 
     // Without the flag no name is registered; a FileGUID in FileInfo already fails.
     CAddFileCmd addPlain(clash.get(), 0);
-    EXPECT_EQ(Run(addPlain), 1);
+    EXPECT_EQ(RunForResult(addPlain), 1);
     EXPECT_EQ(Rows(m_files, m_files.FileGUID, "F3"), 1);
     EXPECT_EQ(Rows(m_locals, m_locals.FileGUID, "F3"), 0);
-    EXPECT_EQ(Run(addPlain), 0);
+    EXPECT_EQ(RunForResult(addPlain), 0);
 
     // The FileInfo row cannot be written: the name registered for it goes
     // again, a name it had before stays.
     const auto again = File("F3", "c.jpg");
     CAddFileCmd addAgain(again.get(), 1);
-    EXPECT_EQ(Run(addAgain), 0);
+    EXPECT_EQ(RunForResult(addAgain), 0);
     EXPECT_EQ(Rows(m_locals, m_locals.FileGUID, "F3"), 0);
     CAddFileCmd addFirstAgain(first.get(), 1);
-    EXPECT_EQ(Run(addFirstAgain), 0);
+    EXPECT_EQ(RunForResult(addFirstAgain), 0);
     EXPECT_EQ(StoredLocal("F1")->Filename.GetValue(), "old.jpg");
 
     CAddFileCmd addNull(nullptr, 1);
-    EXPECT_EQ(Run(addNull), 0);
+    EXPECT_EQ(RunForResult(addNull), 0);
 }
 
 TEST_F(FileRecordCmdsTest, UpdateRewritesTheRowOfItsFileGuidOnly)
@@ -158,7 +146,7 @@ TEST_F(FileRecordCmdsTest, UpdateRewritesTheRowOfItsFileGuidOnly)
     file->Description.SetValue("it's new");
     file->ResX.SetValue(1024);
     CUpdateFileCmd update(file.get());
-    EXPECT_EQ(Run(update), 1);
+    EXPECT_EQ(RunForResult(update), 1);
     EXPECT_EQ(Stored("F1")->Description.GetValue(), "it's new");
     EXPECT_EQ(Stored("F1")->ResX.GetValue(), 1024);
     EXPECT_EQ(Stored("F2")->ResX.GetValue(), 320);
@@ -168,10 +156,10 @@ TEST_F(FileRecordCmdsTest, UpdateRewritesTheRowOfItsFileGuidOnly)
     const auto unnamed = File("");
     unnamed->ResX.SetValue(7);
     CUpdateFileCmd updateUnnamed(unnamed.get());
-    EXPECT_EQ(Run(updateUnnamed), 0);
+    EXPECT_EQ(RunForResult(updateUnnamed), 0);
     EXPECT_EQ(Stored("")->ResX.GetValue(), 320);
     CUpdateFileCmd updateNull(nullptr);
-    EXPECT_EQ(Run(updateNull), 0);
+    EXPECT_EQ(RunForResult(updateNull), 0);
 }
 
 TEST_F(FileRecordCmdsTest, VerifyRewritesAChangedFileAndReportsAMissingOne)
@@ -188,24 +176,24 @@ TEST_F(FileRecordCmdsTest, VerifyRewritesAChangedFileAndReportsAMissingOne)
     int changed = -1;
     int check = -1;
     CVerifyOneFileCmd verify(file.get(), &changed, &check);
-    EXPECT_EQ(Run(verify), 1);
+    EXPECT_EQ(RunForResult(verify), 1);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(check, 1);
     EXPECT_EQ(Stored("F1")->Size.GetValue(), 12);
 
     // In step now: nothing to rewrite.
-    EXPECT_EQ(Run(verify), 1);
+    EXPECT_EQ(RunForResult(verify), 1);
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(check, 1);
 
     // Gone from the disk: the command still answers 1, the check says 0.
     std::filesystem::remove(folder / "clip.mp4");
-    EXPECT_EQ(Run(verify), 1);
+    EXPECT_EQ(RunForResult(verify), 1);
     EXPECT_EQ(check, 0);
     CVerifyOneFileCmd noOuts(file.get(), nullptr, nullptr);
-    EXPECT_EQ(Run(noOuts), 1);
+    EXPECT_EQ(RunForResult(noOuts), 1);
     CVerifyOneFileCmd noRecord(nullptr, &changed, &check);
-    EXPECT_EQ(Run(noRecord), 0);
+    EXPECT_EQ(RunForResult(noRecord), 0);
 }
 
 TEST_F(FileRecordCmdsTest, UndecodedFilesAreAppendedPerOwnerAndType)
@@ -231,9 +219,9 @@ TEST_F(FileRecordCmdsTest, UndecodedFilesAreAppendedPerOwnerAndType)
 
     std::vector<std::string> guids;
     CGetAllUndecodedFilesCmd video(kClient, kMachine, "0003", &guids);
-    EXPECT_EQ(Run(video), 1);
+    EXPECT_EQ(RunForResult(video), 1);
     CGetAllUndecodedFilesCmd audio(kClient, kMachine, "0002", &guids);
-    EXPECT_EQ(Run(audio), 1);
+    EXPECT_EQ(RunForResult(audio), 1);
     ASSERT_EQ(guids.size(), 3U);
     std::vector<std::string> videoGuids(guids.begin(), guids.begin() + 2);
     std::sort(videoGuids.begin(), videoGuids.end());
@@ -242,10 +230,10 @@ TEST_F(FileRecordCmdsTest, UndecodedFilesAreAppendedPerOwnerAndType)
 
     // A quote in a value stays a value.
     CGetAllUndecodedFilesCmd quoted("x' OR '1'='1", kMachine, "0003", &guids);
-    EXPECT_EQ(Run(quoted), 1);
+    EXPECT_EQ(RunForResult(quoted), 1);
     EXPECT_EQ(guids.size(), 3U);
     CGetAllUndecodedFilesCmd noList(kClient, kMachine, "0003", nullptr);
-    EXPECT_EQ(Run(noList), 0);
+    EXPECT_EQ(RunForResult(noList), 0);
 }
 
 TEST_F(FileRecordCmdsTest, ContainingAlbumsBecomeLiveAlbumObjects)
@@ -259,7 +247,7 @@ TEST_F(FileRecordCmdsTest, ContainingAlbumsBecomeLiveAlbumObjects)
 
     std::unique_ptr<CSelfManagedCollection> albums(CSelfManagedCollection::Create("albums"));
     CGetContainingAlbumsCmd holding("F1", albums.get());
-    ASSERT_EQ(Run(holding), 1);
+    ASSERT_EQ(RunForResult(holding), 1);
     std::vector<std::string> keys;
     albums->GetKeyList(keys);
     std::sort(keys.begin(), keys.end()); // the join has no order of its own
@@ -274,14 +262,14 @@ TEST_F(FileRecordCmdsTest, ContainingAlbumsBecomeLiveAlbumObjects)
     // No album, a quote in the GUID, an empty GUID, no collection.
     std::unique_ptr<CSelfManagedCollection> none(CSelfManagedCollection::Create("none"));
     CGetContainingAlbumsCmd inNone("F9", none.get());
-    EXPECT_EQ(Run(inNone), 1);
+    EXPECT_EQ(RunForResult(inNone), 1);
     CGetContainingAlbumsCmd quoted("F1' OR 'a'='a", none.get());
-    EXPECT_EQ(Run(quoted), 1);
+    EXPECT_EQ(RunForResult(quoted), 1);
     EXPECT_EQ(none->GetCount(), 0);
     CGetContainingAlbumsCmd empty("", none.get());
-    EXPECT_EQ(Run(empty), 0);
+    EXPECT_EQ(RunForResult(empty), 0);
     CGetContainingAlbumsCmd noCollection("F1", nullptr);
-    EXPECT_EQ(Run(noCollection), 0);
+    EXPECT_EQ(RunForResult(noCollection), 0);
 }
 
 TEST_F(FileRecordCmdsTest, AlbumsWithFileFillTheGuidMap)
@@ -300,7 +288,7 @@ TEST_F(FileRecordCmdsTest, AlbumsWithFileFillTheGuidMap)
 
     EXPECT_FALSE(DB_FetchAlbumsWithFile("F1", nullptr));
     CFetchAlbumsWithFileCmd empty("", &albums);
-    EXPECT_EQ(Run(empty), 0);
+    EXPECT_EQ(RunForResult(empty), 0);
 }
 
 TEST_F(FileRecordCmdsTest, AlbumLinksAreRemovedOneOrAllOfAnAlbum)

@@ -47,18 +47,6 @@ protected:
         ASSERT_EQ(DB_AddRecord(&row), 1);
     }
 
-    // What Execute answered, run on the database thread.
-    static int Run(CLiveCmd& command)
-    {
-        int result = -1;
-        FunctionCmd run([&] {
-            (void)GetDBDispatch()->RunInPlace(command, &result);
-            return result;
-        });
-        EXPECT_TRUE(RunDbCommandNow(run));
-        return result;
-    }
-
     std::optional<std::string> InboxBlob(const std::string& uniGuid) const
     {
         EXPECT_TRUE(WaitForDatabaseIdle());
@@ -78,7 +66,7 @@ protected:
     {
         CT_InBox row;
         CGetMatchingUniGuidCmd get(uniGuid, &row);
-        EXPECT_EQ(Run(get), 1);
+        EXPECT_EQ(RunForResult(get), 1);
         return (row.*column).GetValue();
     }
 };
@@ -165,24 +153,24 @@ TEST_F(InboxCmdsTest, OnlyGuidTextsKeyInboxItems)
         item.SenderAlias.SetValue("changed");
 
         CUpdateInboxCmd update(&item, nullptr, 0);
-        EXPECT_EQ(Run(update), 0);
+        EXPECT_EQ(RunForResult(update), 0);
         CUpdateInboxCmd text(&item, "t", 1);
-        EXPECT_EQ(Run(text), 0);
+        EXPECT_EQ(RunForResult(text), 0);
         EXPECT_EQ(InboxBlob(bad), std::nullopt);
 
         CT_InBox found;
         CGetMatchingUniGuidCmd get(bad, &found);
-        EXPECT_EQ(Run(get), 0);
+        EXPECT_EQ(RunForResult(get), 0);
         EXPECT_TRUE(found.UniGuid.GetValue().empty());
 
         char* data = nullptr;
         int length = 0;
         CGetTextBlobCmd read(&item, &data, &length);
-        EXPECT_EQ(Run(read), 0);
+        EXPECT_EQ(RunForResult(read), 0);
 
         // Deleting takes any key, so that a bad row can be removed.
         CDeleteInboxItemCmd remove(&item);
-        EXPECT_EQ(Run(remove), 1);
+        EXPECT_EQ(RunForResult(remove), 1);
     }
     const CT_InBox columns;
     EXPECT_EQ(DB_CountAllRows(&columns), 1);
@@ -240,13 +228,13 @@ TEST_F(InboxCmdsTest, GetMatchingUniGuidLeavesRecordWhenNoRow)
     CT_InBox record;
     record.SenderAlias.SetValue("as before");
     CGetMatchingUniGuidCmd missing(kOther, &record);
-    EXPECT_EQ(Run(missing), 1);
+    EXPECT_EQ(RunForResult(missing), 1);
     EXPECT_EQ(record.SenderAlias.GetValue(), "as before");
     CGetMatchingUniGuidCmd found(kItem, &record);
-    EXPECT_EQ(Run(found), 1);
+    EXPECT_EQ(RunForResult(found), 1);
     EXPECT_EQ(record.SenderAlias.GetValue(), "sender");
     CGetMatchingUniGuidCmd noRecord(kItem, nullptr);
-    EXPECT_EQ(Run(noRecord), 0);
+    EXPECT_EQ(RunForResult(noRecord), 0);
 }
 
 TEST_F(InboxCmdsTest, StoredTextKeepsOneTerminatingZero)
@@ -287,14 +275,14 @@ TEST_F(InboxCmdsTest, StoredTextOfMissingRowOrText)
 
     AddMsg("0002");
     CGetMsgCmd noText("0002", &text, &exists);
-    EXPECT_EQ(Run(noText), 0);
+    EXPECT_EQ(RunForResult(noText), 0);
     EXPECT_EQ(text, "");
     EXPECT_EQ(exists, 1);
 
     CUpdateMsgCmd noSequence("", "x");
-    EXPECT_EQ(Run(noSequence), 0);
+    EXPECT_EQ(RunForResult(noSequence), 0);
     CGetMsgCmd noOut("0002", nullptr, &exists);
-    EXPECT_EQ(Run(noOut), 0);
+    EXPECT_EQ(RunForResult(noOut), 0);
 }
 
 TEST_F(InboxCmdsTest, AddressBookFetchAndUpdate)
@@ -308,7 +296,7 @@ TEST_F(InboxCmdsTest, AddressBookFetchAndUpdate)
     entry.Name.SetValue("Ann O'Neil");
     entry.Address.SetValue("ann@example.net");
     CUpdateEmailCmd update(&entry);
-    EXPECT_EQ(Run(update), 1);
+    EXPECT_EQ(RunForResult(update), 1);
 
     CCacheGroupGuidToListPtr addresses;
     ASSERT_EQ(DB_FetchEmails(&addresses), 1);
@@ -320,9 +308,9 @@ TEST_F(InboxCmdsTest, AddressBookFetchAndUpdate)
 
     CT_Email noGuid;
     CUpdateEmailCmd refused(&noGuid);
-    EXPECT_EQ(Run(refused), 0);
+    EXPECT_EQ(RunForResult(refused), 0);
     CUpdateEmailCmd null(nullptr);
-    EXPECT_EQ(Run(null), 0);
+    EXPECT_EQ(RunForResult(null), 0);
 }
 
 } // namespace

@@ -41,18 +41,6 @@ protected:
         ASSERT_EQ(DB_AddRecord(&invite), 1);
     }
 
-    // What Execute answered, run on the database thread.
-    static int Run(CLiveCmd& command)
-    {
-        int result = -1;
-        FunctionCmd run([&] {
-            (void)GetDBDispatch()->RunInPlace(command, &result);
-            return result;
-        });
-        EXPECT_TRUE(RunDbCommandNow(run));
-        return result;
-    }
-
     std::optional<std::string> StoredMessage(const std::string& batch) const
     {
         EXPECT_TRUE(WaitForDatabaseIdle());
@@ -66,7 +54,7 @@ TEST_F(InvitationCmdsTest, PersonalMessageIsStoredWithOneZero)
     AddBatch(batch, kBatch, "album");
     std::string message = "stale";
     CGetInviteMsgCmd never(&batch, &message);
-    EXPECT_EQ(Run(never), 0) << "never stored";
+    EXPECT_EQ(RunForResult(never), 0) << "never stored";
     EXPECT_EQ(message, "");
 
     ASSERT_EQ(tulk::test::RunNow<CUpdateBatchMsgCmd>(&batch, "Hi"), 1);
@@ -77,7 +65,7 @@ TEST_F(InvitationCmdsTest, PersonalMessageIsStoredWithOneZero)
 
     // An empty message writes nothing: the earlier one stays.
     CUpdateBatchMsgCmd empty(&batch, "");
-    EXPECT_EQ(Run(empty), 1);
+    EXPECT_EQ(RunForResult(empty), 1);
     ASSERT_EQ(tulk::test::RunNow<CUpdateBatchMsgCmd>(&batch, ""), 1);
     EXPECT_EQ(StoredMessage(kBatch), std::string("Hi\0", 3));
 
@@ -87,9 +75,9 @@ TEST_F(InvitationCmdsTest, PersonalMessageIsStoredWithOneZero)
     EXPECT_EQ(StoredMessage(kBatch), std::string("Hi\0", 3));
 
     CUpdateBatchMsgCmd noMessage(&batch, nullptr);
-    EXPECT_EQ(Run(noMessage), 0);
+    EXPECT_EQ(RunForResult(noMessage), 0);
     CGetInviteMsgCmd noOut(&batch, nullptr);
-    EXPECT_EQ(Run(noOut), 0);
+    EXPECT_EQ(RunForResult(noOut), 0);
 }
 
 TEST_F(InvitationCmdsTest, UpdatesAndReadsByGuid)
@@ -104,7 +92,7 @@ TEST_F(InvitationCmdsTest, UpdatesAndReadsByGuid)
     ASSERT_EQ(DB_UpdateBatch(&batch), 1);
     CT_InviteBatch readBatch;
     CGetBatchInviteCmd getBatch(kBatch, &readBatch);
-    EXPECT_EQ(Run(getBatch), 1);
+    EXPECT_EQ(RunForResult(getBatch), 1);
     EXPECT_EQ(readBatch.BatchGUID.GetValue(), kBatch);
     EXPECT_EQ(readBatch.AlbumName.GetValue(), "holiday");
     EXPECT_EQ(readBatch.BatchStatus.GetValue(), "0002");
@@ -114,18 +102,18 @@ TEST_F(InvitationCmdsTest, UpdatesAndReadsByGuid)
     ASSERT_EQ(DB_UpdateInvite(&invite), 1);
     CT_InviteRecord readInvite;
     CGetInviteCmd getInvite(kOtherBatch, &readInvite);
-    EXPECT_EQ(Run(getInvite), 1);
+    EXPECT_EQ(RunForResult(getInvite), 1);
     EXPECT_EQ(readInvite.Name.GetValue(), "Ann O'Neil");
     EXPECT_EQ(readInvite.InviteStatus_WebViews.GetValue(), 7);
 
     // An unknown GUID leaves the record as it was and still answers 1.
     CGetInviteCmd unknown(kBatch, &readInvite);
-    EXPECT_EQ(Run(unknown), 1);
+    EXPECT_EQ(RunForResult(unknown), 1);
     EXPECT_EQ(readInvite.InviteGUID.GetValue(), kOtherBatch);
     CGetInviteCmd noGuid("", &readInvite);
-    EXPECT_EQ(Run(noGuid), 0);
+    EXPECT_EQ(RunForResult(noGuid), 0);
     CGetBatchInviteCmd noRecord(kBatch, nullptr);
-    EXPECT_EQ(Run(noRecord), 0);
+    EXPECT_EQ(RunForResult(noRecord), 0);
 
     EXPECT_EQ(DB_UpdateBatch(nullptr), 0);
     EXPECT_EQ(DB_UpdateInvite(nullptr), 0);

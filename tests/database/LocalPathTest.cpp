@@ -50,18 +50,6 @@ protected:
     }
 
     static sqlite3* MainHandle() { return GetLiveDB()->GetConnection().Handle(); }
-
-    // Runs the command in place on the database thread; what Execute answered.
-    static int ExecuteThere(CLiveCmd& command)
-    {
-        int result = -2;
-        FunctionCmd run([&] {
-            (void)GetDBDispatch()->RunInPlace(command, &result);
-            return result;
-        });
-        EXPECT_TRUE(GetDBDispatch()->RunNow(run));
-        return result;
-    }
 };
 
 } // namespace
@@ -173,7 +161,7 @@ TEST_F(LocalPathTest, FileGuidIsMadeOnlyWhenAskedAndThenFoundAgain)
     ASSERT_EQ(DB_AddRecord(&broken), 1);
     std::string kept = "kept";
     CGetFileGuidCmd repair(folder, "broken.jpg", &kept, 1);
-    EXPECT_EQ(ExecuteThere(repair), 0);
+    EXPECT_EQ(RunForResult(repair), 0);
     EXPECT_EQ(kept, "kept");
     EXPECT_EQ(FileGuid(folder, "broken.jpg", 1), "");
 
@@ -229,11 +217,11 @@ TEST_F(LocalPathTest, ManyPathsInOneCommand)
     const std::vector<std::string> guids{second, CreateGuidString(), orphan.FileGUID.GetValue(), "", first};
     std::vector<std::string> paths{"stale"};
     CGetFilenamesFromGuidsCmd command(&guids, &paths);
-    EXPECT_EQ(ExecuteThere(command), 1);
+    EXPECT_EQ(RunForResult(command), 1);
     EXPECT_EQ(paths, (std::vector<std::string>{folder + "b b.jpg", "", "", "", folder + "a.jpg"}));
 
     CGetFilenamesFromGuidsCmd noOut(&guids, nullptr);
-    EXPECT_EQ(ExecuteThere(noOut), 0);
+    EXPECT_EQ(RunForResult(noOut), 0);
 }
 
 TEST_F(LocalPathTest, ValuesReachTheDatabaseOnlyAsBoundParameters)

@@ -18,16 +18,6 @@ namespace {
 
 class MediaFileCmdsTest : public DispatchFixture {
 protected:
-    // Runs the command on the database thread; its Execute result.
-    static int Run(CLiveCmd& command)
-    {
-        int result = -1;
-        EXPECT_TRUE(RunDbCommandNow(new FunctionCmd([&] {
-            (void)GetDBDispatch()->RunInPlace(command, &result);
-            return result;
-        })));
-        return result;
-    }
 
     static void AddFile(const std::string& guid, const std::string& flag, bool local, int decodeState)
     {
@@ -69,7 +59,7 @@ TEST_F(MediaFileCmdsTest, MarkingMediaTouchesOnlyLocalAudioAndVideo)
         AddFile(c.guid, c.flag, c.local, 4);
 
     CMarkAllMediaWithTranscodedStateCmd mark(1);
-    EXPECT_EQ(Run(mark), 1);
+    EXPECT_EQ(RunForResult(mark), 1);
     for (const Case& c : cases)
         EXPECT_EQ(DecodeStateOf(c.guid), c.expected) << c.guid;
 }
@@ -79,13 +69,13 @@ TEST_F(MediaFileCmdsTest, TransGuidIsAddedThenReplacedInTheOneRowOfThePair)
     const std::string album = "B0000000000000000000000000000001";
     const std::string file = "C0000000000000000000000000000001";
     CAddOrUpdateTransGuidCmd first(album, file, "D0000000000000000000000000000001");
-    EXPECT_EQ(Run(first), 1);
+    EXPECT_EQ(RunForResult(first), 1);
     // Texts reach the statement as values, never as SQL.
     const std::string hostile = "x' WHERE 1=1; DROP TABLE AlbumFileTrans; --";
     CAddOrUpdateTransGuidCmd second(album, file, hostile);
-    EXPECT_EQ(Run(second), 1);
+    EXPECT_EQ(RunForResult(second), 1);
     CAddOrUpdateTransGuidCmd otherAlbum("B0000000000000000000000000000002", file, "D0000000000000000000000000000003");
-    EXPECT_EQ(Run(otherAlbum), 1);
+    EXPECT_EQ(RunForResult(otherAlbum), 1);
 
     const CT_AlbumFileTrans all;
     EXPECT_EQ(DB_CountAllRows(&all), 2);
@@ -100,7 +90,7 @@ TEST_F(MediaFileCmdsTest, FetchAllFilesFillsTheMapKeepingEntriesItHeld)
 {
     CCacheFileGuidToInfoPtr files;
     CFetchAllFilesCmd emptyFetch(&files);
-    EXPECT_EQ(Run(emptyFetch), 1);
+    EXPECT_EQ(RunForResult(emptyFetch), 1);
     EXPECT_TRUE(files.Map().IsEmpty());
 
     AddFile("E0000000000000000000000000000001", "0001", true, 0);
@@ -112,7 +102,7 @@ TEST_F(MediaFileCmdsTest, FetchAllFilesFillsTheMapKeepingEntriesItHeld)
     files.Map().SetAt("E0000000000000000000000000000003", held.release());
 
     CFetchAllFilesCmd fetch(&files);
-    EXPECT_EQ(Run(fetch), 1);
+    EXPECT_EQ(RunForResult(fetch), 1);
     ASSERT_EQ(files.Map().GetCount(), 3u);
     EXPECT_EQ(files.Map().Lookup("E0000000000000000000000000000003"), heldRecord);
     EXPECT_EQ(heldRecord->Name.GetValue(), "held");
@@ -128,7 +118,7 @@ TEST_F(MediaFileCmdsTest, FetchAllFilesFillsTheMapKeepingEntriesItHeld)
 TEST_F(MediaFileCmdsTest, CommandsRefuseMissingInputsAndAClosedDatabase)
 {
     CFetchAllFilesCmd noMap(nullptr);
-    EXPECT_EQ(Run(noMap), 0);
+    EXPECT_EQ(RunForResult(noMap), 0);
     EXPECT_EQ(GetLiveDB()->GetConnection().GetDepth(), 0);
 
     DispatchStop(GetDBDispatch());

@@ -65,19 +65,6 @@ protected:
         ASSERT_EQ(DB_AddRecord(&watermark), 1);
     }
 
-    // Runs the command on the database thread: its own result, -1 when it
-    // could not be run.
-    static int RunForResult(CLiveCmd& command)
-    {
-        int result = -1;
-        FunctionCmd run([&] {
-            (void)GetDBDispatch()->RunInPlace(command, &result);
-            return result;
-        });
-        EXPECT_TRUE(RunDbCommandNow(run));
-        return result;
-    }
-
     template <class T>
     static CLiveObjectPtr<T> Find(CLiveCollection& in, const std::string& key)
     {

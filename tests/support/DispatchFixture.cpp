@@ -30,6 +30,14 @@ void DispatchFixture::TearDown()
     CloseDatabases();
 }
 
+int DispatchFixture::RunForResult(CLiveCmd& command)
+{
+    int result = -1;
+    DBDispatch* const dispatcher = GetDBDispatch();
+    EXPECT_TRUE(dispatcher != nullptr && dispatcher->RunNow(command, &result));
+    return result;
+}
+
 void DispatchFixture::AddTopLevelAlbum(const std::string& albumGuid, const std::string& name,
                                        const std::string& typeFlag)
 {

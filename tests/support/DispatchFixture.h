@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+class CLiveCmd;
 class CT_FileInfo;
 
 namespace tulk::test {
@@ -23,6 +24,11 @@ protected:
     // Parks the database worker inside a command; Release lets it go on.
     void Hold();
     void Release();
+
+    // Runs the command on the database worker, as the program's immediate
+    // calls do: what its Execute answered, or -1 (and a failed check) when it
+    // could not be run.
+    static int RunForResult(CLiveCmd& command);
 
     // A top-level album of the user's: "0002" public, "0003" private.
     static void AddTopLevelAlbum(const std::string& albumGuid, const std::string& name, const std::string& typeFlag);
