@@ -5,7 +5,6 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
-#include "tests/support/FunctionCmd.h"
 
 #include <gtest/gtest.h>
 
@@ -149,9 +148,6 @@ TEST_F(ActivityCmdsTest, ValuesRoundTripAndRefusalsWriteNothing)
     EXPECT_EQ(DB_FetchAlbumViewers(kAlbum, nullptr), 0);
     EXPECT_EQ(DB_FetchViewedImages(nullptr), 0);
     EXPECT_EQ(DB_FetchImageViewers(kPicture, nullptr), 0);
-    int result = -1;
     CFetchViewedImagesCmd noMap(nullptr);
-    FunctionCmd run([&] { return result = noMap.Execute(*GetLiveDB()); });
-    ASSERT_TRUE(RunDbCommandNow(run));
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(RunForResult(noMap), 0);
 }

@@ -12,7 +12,6 @@
 #include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
-#include "tests/support/FunctionCmd.h"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +68,7 @@ protected:
     static int Delete(const std::string& album)
     {
         CDeleteAlbumCmd command(album);
-        int result = -1;
-        FunctionCmd run([&] { return result = command.Execute(*GetLiveDB()); });
-        EXPECT_TRUE(GetDBDispatch()->RunNow(run));
-        return result;
+        return RunForResult(command);
     }
 
     static std::set<std::string> ChildGuids(const std::string& parent)

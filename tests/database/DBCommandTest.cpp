@@ -6,7 +6,6 @@
 #include "database/dispatch/RecordCmds.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
-#include "tests/support/FunctionCmd.h"
 #include "tests/support/StatementTrace.h"
 
 #include <gtest/gtest.h>

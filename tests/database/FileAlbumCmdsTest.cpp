@@ -18,7 +18,6 @@
 #include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
-#include "tests/support/FunctionCmd.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

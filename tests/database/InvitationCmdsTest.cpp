@@ -7,7 +7,6 @@
 #include "database/tables/Tables.h"
 #include "tests/database/StoredBlob.h"
 #include "tests/support/DispatchFixture.h"
-#include "tests/support/FunctionCmd.h"
 #include "tests/database/RunNow.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,6 @@
 #include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
-#include "tests/support/FunctionCmd.h"
 
 #include <gtest/gtest.h>
 
@@ -177,10 +176,7 @@ TEST_F(LocalSearchTest, StatementKeepsItsTabsAndUpperCasesTheText)
 TEST_F(LocalSearchTest, NullCollectionFailsAndPostsStillAnswerOne)
 {
     CSearchLocalDatabaseCmd nullCollection("beach", nullptr);
-    int result = -1;
-    FunctionCmd run([&] { return result = nullCollection.Execute(*GetLiveDB()); });
-    ASSERT_TRUE(RunDbCommandNow(run));
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(RunForResult(nullCollection), 0);
     EXPECT_EQ(DB_SearchLocalDatabase("beach", nullptr), 1);
     EXPECT_TRUE(WaitForDatabaseIdle());
 }

@@ -43,14 +43,6 @@ protected:
         record->Date.SetValue(date);
         return record;
     }
-    // Runs the command on the database thread and gives its answer.
-    static int Run(CMassAlbumUpdateCmd& command)
-    {
-        int answer = -1;
-        FunctionCmd run([&] { return answer = command.Execute(*GetLiveDB()); });
-        EXPECT_TRUE(RunDbCommandNow(run));
-        return answer;
-    }
     static std::string TransGuid(const std::string& fileGuid)
     {
         CT_AlbumFileTrans row;
@@ -88,7 +80,7 @@ TEST_F(MassAlbumUpdateCmdTest, AddsOrUpdatesEveryFileAndLinksItWithItsTransGuid)
     const auto added = File(kNew, "20220101 00:00:00");
     std::vector<MassAlbumItem> items{{known.get(), "TRANS1"}, {redated.get(), "TRANS2"}, {added.get(), "TRANS3"}};
     CMassAlbumUpdateCmd command(&items, kAlbum, view.get());
-    EXPECT_EQ(Run(command), 1);
+    EXPECT_EQ(RunForResult(command), 1);
 
     const CT_FileInfo file;
     const CT_LocalFiles local;
@@ -108,7 +100,7 @@ TEST_F(MassAlbumUpdateCmdTest, AddsOrUpdatesEveryFileAndLinksItWithItsTransGuid)
 
     // The same listing again with a new TransGUID: no second link, the TransGUID follows.
     items[0].second = "TRANS9";
-    EXPECT_EQ(Run(command), 1);
+    EXPECT_EQ(RunForResult(command), 1);
     EXPECT_EQ(DB_CountDBMatches(&link, &link.AlbumGUID, kAlbum), 3);
     EXPECT_EQ(TransGuid(kKnown), "TRANS9");
     EXPECT_EQ(recorder.Take(), ChangeLists{});
@@ -151,7 +143,7 @@ TEST_F(MassAlbumUpdateCmdTest, TheFillerWritesTheRowsOfItemsWithoutARecord)
         record.FileGUID.SetValue(filledGuids[index]);
         record.Date.SetValue("20230101 00:00:00");
     });
-    EXPECT_EQ(Run(command), 1);
+    EXPECT_EQ(RunForResult(command), 1);
     EXPECT_EQ(asked, (std::vector<std::size_t>{0, 2}));
     const struct {
         const std::string& guid;
@@ -171,13 +163,13 @@ TEST_F(MassAlbumUpdateCmdTest, EmptyOrMissingInputs)
     std::unique_ptr<CSelfManagedCollection> view(CSelfManagedCollection::Create("view"));
     const std::vector<MassAlbumItem> none;
     CMassAlbumUpdateCmd empty(&none, kAlbum, view.get());
-    EXPECT_EQ(Run(empty), 1);
+    EXPECT_EQ(RunForResult(empty), 1);
     CMassAlbumUpdateCmd noList(nullptr, kAlbum, view.get());
-    EXPECT_EQ(Run(noList), 0);
+    EXPECT_EQ(RunForResult(noList), 0);
     const auto added = File(kNew, "20220101 00:00:00");
     const std::vector<MassAlbumItem> one{{added.get(), "TRANS3"}};
     CMassAlbumUpdateCmd noView(&one, kAlbum, nullptr);
-    EXPECT_EQ(Run(noView), 0);
+    EXPECT_EQ(RunForResult(noView), 0);
 
     const CT_FileInfo file;
     const CT_AlbumToFiles link;

@@ -5,7 +5,6 @@
 #include "database/media/MediaFileCmds.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
-#include "tests/support/FunctionCmd.h"
 
 #include <gtest/gtest.h>
 

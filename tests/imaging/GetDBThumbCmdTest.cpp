@@ -11,7 +11,6 @@
 #include "imaging/LiveThumbObject.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
-#include "tests/support/FunctionCmd.h"
 
 #include <gtest/gtest.h>
 
@@ -67,9 +66,7 @@ protected:
         // No image dispatcher: a file with nothing stored stays without.
         CGetDBThumbCmd command("view", m_thumb.get(), m_collection.get(), GetDBDispatch(), &m_cache, nullptr,
                                m_thumbnail);
-        int result = -1;
-        EXPECT_TRUE(RunDbCommandNow(new FunctionCmd([&] { return result = command.Execute(); })));
-        return result;
+        return RunForResult(command);
     }
 
     void Reopen()

@@ -10,7 +10,6 @@
 #include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
 #include "tests/support/DispatchFixture.h"
-#include "tests/support/FunctionCmd.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +31,6 @@ const std::string kJpeg("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x40\x00\x60\x03"
 
 class ThumbnailCmdsTest : public DispatchFixture {
 protected:
-    static int Run(CLiveCmd& command)
-    {
-        int result = -1;
-        EXPECT_TRUE(RunDbCommandNow(new FunctionCmd([&] { return result = command.Execute(); })));
-        return result;
-    }
-
     static CLiveObjectPtr<CLiveThumbObject> ThumbWithFile()
     {
         CLiveObjectPtr<CLiveThumbObject> thumb(new CLiveThumbObject(kFile.c_str()));
@@ -87,7 +79,7 @@ TEST_F(ThumbnailCmdsTest, StoredThumbnailIsFoundAgainAfterTheProfileReopens)
     {
         CAddThumbCmd add(thumb.get(), image.get());
         EXPECT_EQ(thumb->GetRefCount(), 2); // the command holds one
-        EXPECT_EQ(Run(add), 1);
+        EXPECT_EQ(RunForResult(add), 1);
     }
     EXPECT_EQ(thumb->GetRefCount(), 1);
     Reopen();
@@ -104,7 +96,7 @@ TEST_F(ThumbnailCmdsTest, StoredThumbnailIsFoundAgainAfterTheProfileReopens)
     const void* bytes = nullptr;
     int length = 0;
     CGetDBThumbFromFileGuidCmd get(kFile, &bytes, &length);
-    EXPECT_EQ(Run(get), 1);
+    EXPECT_EQ(RunForResult(get), 1);
     ASSERT_EQ(length, static_cast<int>(kJpeg.size()));
     EXPECT_EQ(std::string(static_cast<const char*>(bytes), kJpeg.size()), kJpeg);
     // The bytes handed out are those of the cached thumbnail variant.
@@ -121,7 +113,7 @@ TEST_F(ThumbnailCmdsTest, StoredThumbnailIsFoundAgainAfterTheProfileReopens)
     // Asked again, the cached copy is answered and the new read let go.
     const void* again = nullptr;
     CGetDBThumbFromFileGuidCmd getAgain(kFile, &again, &length);
-    EXPECT_EQ(Run(getAgain), 1);
+    EXPECT_EQ(RunForResult(getAgain), 1);
     EXPECT_EQ(again, bytes);
 }
 
@@ -130,16 +122,16 @@ TEST_F(ThumbnailCmdsTest, AddWritesNothingWithoutFileRecordOrPicture)
     const auto image = Jpeg();
     CLiveObjectPtr<CLiveThumbObject> bare(new CLiveThumbObject(kFile.c_str()));
     CAddThumbCmd noFile(bare.get(), image.get());
-    EXPECT_EQ(Run(noFile), 0);
+    EXPECT_EQ(RunForResult(noFile), 0);
 
     const auto thumb = ThumbWithFile();
     CAddThumbCmd noImage(thumb.get(), nullptr);
-    EXPECT_EQ(Run(noImage), 0);
+    EXPECT_EQ(RunForResult(noImage), 0);
     CLiveImageObject empty;
     CAddThumbCmd emptyImage(thumb.get(), &empty);
-    EXPECT_EQ(Run(emptyImage), 0);
+    EXPECT_EQ(RunForResult(emptyImage), 0);
     CAddThumbCmd noThumb(nullptr, image.get());
-    EXPECT_EQ(Run(noThumb), 0);
+    EXPECT_EQ(RunForResult(noThumb), 0);
     EXPECT_EQ(ThumbRows(), 0);
 }
 
@@ -148,7 +140,7 @@ TEST_F(ThumbnailCmdsTest, GetAnswersNothingForMissingOrUncachableThumbnails)
     const void* bytes = &kJpeg;
     int length = 7;
     CGetDBThumbFromFileGuidCmd none(kFile, &bytes, &length);
-    EXPECT_EQ(Run(none), 0);
+    EXPECT_EQ(RunForResult(none), 0);
     EXPECT_EQ(bytes, nullptr);
     EXPECT_EQ(length, 0);
 
@@ -156,21 +148,21 @@ TEST_F(ThumbnailCmdsTest, GetAnswersNothingForMissingOrUncachableThumbnails)
     const auto thumb = ThumbWithFile();
     const auto image = Jpeg("not a picture");
     CAddThumbCmd add(thumb.get(), image.get());
-    ASSERT_EQ(Run(add), 1);
+    ASSERT_EQ(RunForResult(add), 1);
     bytes = &kJpeg;
     length = 7;
     CGetDBThumbFromFileGuidCmd refused(kFile, &bytes, &length);
-    EXPECT_EQ(Run(refused), 0);
+    EXPECT_EQ(RunForResult(refused), 0);
     EXPECT_EQ(bytes, nullptr);
     EXPECT_EQ(length, 0);
 
     // Refused inputs leave the caller's variables alone.
     bytes = &kJpeg;
     CGetDBThumbFromFileGuidCmd emptyGuid("", &bytes, &length);
-    EXPECT_EQ(Run(emptyGuid), 0);
+    EXPECT_EQ(RunForResult(emptyGuid), 0);
     EXPECT_EQ(bytes, &kJpeg);
     CGetDBThumbFromFileGuidCmd noLength(kFile, &bytes, nullptr);
-    EXPECT_EQ(Run(noLength), 0);
+    EXPECT_EQ(RunForResult(noLength), 0);
     EXPECT_EQ(bytes, &kJpeg);
 }
 

@@ -75,18 +75,14 @@ protected:
     int GetThumb(const std::string& view, CLiveThumbObject* thumb, CBaseCollection* collection)
     {
         CGetDBThumbCmd command(view, thumb, collection, GetDBDispatch(), &m_cache, &m_images, m_thumbnail);
-        int result = -1;
-        EXPECT_TRUE(RunDbCommandNow(new FunctionCmd([&] { return result = command.Execute(); })));
-        return result;
+        return RunForResult(command);
     }
 
     int ScanThumb(CLiveImageObject** image, const std::string& name = "beach.jpg")
     {
         CGetScanThumbCmd command(kFile, m_pathGuid, name, kDate, 800, 600, GetDBDispatch(), &m_cache, &m_images,
                                  m_thumbnail, image);
-        int result = -1;
-        EXPECT_TRUE(RunDbCommandNow(new FunctionCmd([&] { return result = command.Execute(); })));
-        return result;
+        return RunForResult(command);
     }
 
     // Lets the decode run and then its storing.
@@ -241,9 +237,7 @@ TEST_F(ThumbnailDecodeTest, PicturesThatCannotBeDecodedGiveNothing)
     // A folder the database does not know.
     CGetScanThumbCmd unknown(kFile, "FEDCBA9876543210FEDCBA9876543210", "beach.jpg", kDate, 800, 600,
                              GetDBDispatch(), &m_cache, &m_images, m_thumbnail, &image);
-    int result = -1;
-    EXPECT_TRUE(RunDbCommandNow(new FunctionCmd([&] { return result = unknown.Execute(); })));
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(RunForResult(unknown), 0);
 }
 
 } // namespace thumbnail_decode_test

@@ -114,10 +114,8 @@ TEST_F(UpdateOrAddFileCmdTest, ThumbnailFormDropsDerivedDataOnlyWhenTheDateChang
         CLiveObjectPtr<CLiveThumbObject> listed(new CLiveThumbObject(kFile.c_str()));
         listed->SetFileRecord(NewFile(changed ? "20261212 09:30:00" : kOldDate).release());
         listed->SetRecord(m_image);
-        int result = -1;
         CUpdateOrAddFileCmd update(listed.get(), m_collection.get(), 0);
-        ASSERT_TRUE(RunDbCommandNow(new FunctionCmd([&] { return result = update.Execute(*GetLiveDB()); })));
-        EXPECT_EQ(result, 1);
+        EXPECT_EQ(RunForResult(update), 1);
 
         EXPECT_EQ(listed->GetImage(), changed ? nullptr : m_image);
         EXPECT_EQ(m_shown->GetImage(), changed ? nullptr : m_image);

@@ -15,7 +15,6 @@
 #include "platform/image/Bitmap32.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/FunctionCmd.h"
 #include "tests/support/WaitFor.h"
 #include "transfers/ITransferHost.h"
 #include "transfers/RemotePullPools.h"
@@ -138,7 +137,7 @@ protected:
         batch.lookup = GetDBDispatch();
         batch.cache = &m_cache;
         CGetRemoteThumbCmd command(std::move(batch), issuer);
-        EXPECT_TRUE(RunDbCommandNow(new FunctionCmd([&] { return command.Execute(); })));
+        (void)RunForResult(command); // the pulls it asked for are what the tests read
         return issuer.pulls;
     }
 
