@@ -176,6 +176,7 @@ bool CNewInboxDlg::OnInitDialog()
     m_list->SetSingleSelect();
     m_list->setRootIsDecorated(false);
     m_list->setAllColumnsShowFocus(true);
+    m_list->SetGridLines(true);
     // Every row is one line high: the list need not measure each of them.
     m_list->setUniformRowHeights(true);
     m_list->setIconSize(QSize(16, 16));

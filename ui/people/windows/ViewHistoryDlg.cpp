@@ -230,6 +230,7 @@ void CViewHistoryDlg::SetUpList(CVadroListCtrl& list, const std::array<unsigned,
         {QString(), LoadResourceText(titles[0]), LoadResourceText(titles[1]), LoadResourceText(titles[2])});
     list.setRootIsDecorated(false);
     list.setAllColumnsShowFocus(true);
+    list.SetGridLines(true);
     list.InitSortHeader();
     const QFontMetrics metrics(list.font());
     const QString sample = LoadResourceText(IDS_AVERAGE_CHARS_SAMPLE);

@@ -32,6 +32,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QTreeWidgetItem>
 
@@ -215,6 +217,24 @@ TEST_F(NewInboxDlgTest, EveryKindGetsItsRowNewestFirstAndBlockedSendersOnlyTheir
 
     m_dialog->done(IDOK);
     EXPECT_FALSE(IsInboxOpen());
+}
+
+// The list draws its grid in the button face colour: down each column's
+// right edge to the list's bottom, and under each row.
+TEST_F(NewInboxDlgTest, TheListDrawsItsGridLines)
+{
+    Add("1501", kBob, "20260101 10:00:00");
+    CNewInboxDlg& dialog = Open();
+    dialog.show();
+    QTreeWidget& list = dialog.List();
+    const QImage shot = list.viewport()->grab().toImage();
+    const QColor face = list.palette().color(QPalette::Button);
+    ASSERT_NE(face, list.palette().color(QPalette::Base));
+    const int edge = list.header()->sectionViewportPosition(2) + list.header()->sectionSize(2) - 1;
+    const QRect row = list.visualItemRect(list.topLevelItem(0));
+    EXPECT_EQ(shot.pixelColor(edge, shot.height() - 2), face) << "below the rows";
+    EXPECT_EQ(shot.pixelColor(edge - 5, shot.height() - 2), list.palette().color(QPalette::Base));
+    EXPECT_EQ(shot.pixelColor(edge - 5, row.bottom()), face) << "under the row";
 }
 
 TEST_F(NewInboxDlgTest, TheMiddleColumnsAreSizedInAverageCharacters)

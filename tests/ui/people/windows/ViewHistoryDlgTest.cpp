@@ -184,6 +184,30 @@ TEST_F(ViewHistoryDlgTest, AMoviesDetailsAndColumnsShowWhole)
     }
 }
 
+// Both lists of both windows draw their grid in the button face colour:
+// down each column's right edge to the list's bottom.
+TEST_F(ViewHistoryDlgTest, EveryListDrawsItsGridLines)
+{
+    ViewAlbums();
+    ViewFiles();
+    std::unique_ptr<CAlbumHistoryDlg> albums = Open<CAlbumHistoryDlg>();
+    std::unique_ptr<CImageHistoryDlg> files = Open<CImageHistoryDlg>();
+    for (CViewHistoryDlg* const dialog : {static_cast<CViewHistoryDlg*>(albums.get()),
+                                          static_cast<CViewHistoryDlg*>(files.get())}) {
+        dialog->show();
+        for (QTreeWidget* const list : {static_cast<QTreeWidget*>(dialog->Contents()),
+                                        static_cast<QTreeWidget*>(dialog->Viewers())}) {
+            const QImage shot = list->viewport()->grab().toImage();
+            const QColor face = list->palette().color(QPalette::Button);
+            ASSERT_NE(face, list->palette().color(QPalette::Base));
+            const int edge = list->header()->sectionViewportPosition(1) + list->header()->sectionSize(1) - 1;
+            EXPECT_EQ(shot.pixelColor(edge, shot.height() - 2), face)
+                << (list == dialog->Contents() ? "contents" : "viewers");
+            EXPECT_EQ(shot.pixelColor(edge - 5, shot.height() - 2), list->palette().color(QPalette::Base));
+        }
+    }
+}
+
 TEST_F(ViewHistoryDlgTest, ClearingRemovesOnlyItsOwnHistory)
 {
     ViewAlbums();
