@@ -1,7 +1,8 @@
 // Two members' clients, each with the program's windows offscreen, along a
 // new member's first road: a folder of pictures, music and a film scanned
 // into albums, the music and the film played, a public album found by the
-// other member, a sign-out and sign-in, and a new alias.
+// other member, a sign-out and sign-in, a new alias, and an album made for
+// the other member.
 #include "tests/app/services/SignInClientPair.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/WaitFor.h"
@@ -173,6 +174,22 @@ TEST_F(RoadRigTest, TheContactOpensTheAlbumFromTheContactsPaneAndStreamsTheFilm)
     EXPECT_LT(std::stoi(opened[1]), 2000) << "milliseconds from the click";
     ASSERT_EQ(m_bob->Command("open " + clips[0]), "ok");
     EXPECT_TRUE(WaitFor([&] { return Player(*m_bob).rfind("1 1 0 - |", 0) == 0; })) << Player(*m_bob);
+
+    EXPECT_TRUE(m_bob->Stop());
+    EXPECT_TRUE(m_alice->Stop());
+    EXPECT_TRUE(m_router->Stop());
+}
+
+// Bob makes an album for alice alone (Albums > Add Individual Album...,
+// "Selected contacts and groups", alice, OK): her inbox tells her at once,
+// and a double click on "Album shared" opens his album in her thumbnail
+// view, as an invitation's does.
+TEST_F(RoadRigTest, TheNoticeOfASharedAlbumOpensTheAlbum)
+{
+    ASSERT_EQ(m_bob->Command("newalbum Garden " + kAlice), "ok album access");
+    const std::string garden = OwnAlbum(*m_bob, "root", "Garden");
+    ASSERT_NE(garden, "none");
+    EXPECT_EQ(m_alice->Command("invitation " + garden + " " + kBob + " 0"), "ok 0 0 1");
 
     EXPECT_TRUE(m_bob->Stop());
     EXPECT_TRUE(m_alice->Stop());

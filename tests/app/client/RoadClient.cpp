@@ -29,6 +29,9 @@
 #include "ui/account/options/windows/OptsDlg.h"
 #include "ui/account/windows/AccountEdits.h"
 #include "ui/account/windows/ProfileUpdateDlg.h"
+#include "ui/albums/windows/AccessTrees.h"
+#include "ui/albums/windows/AddEditAlbumDlg.h"
+#include "ui/albums/windows/AlbumAccessDlg.h"
 #include "ui/albums/windows/ScanAlbumDlg.h"
 #include "ui/albums/windows/ScanAlbumOptionsDlg.h"
 #include "ui/albums/windows/AlbumTemplates.h"
@@ -45,6 +48,7 @@
 #include "ui/people/windows/ContactPane.h"
 #include "ui/people/windows/NewInboxDlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -76,9 +80,11 @@ bool PumpUntil(Condition condition)
 // The member at the windows the road opens: the Instant Album Builder's
 // options (the folder typed, Start) and its progress window (until the scan
 // closes it), the options' identity page (the screen name typed, OK), the
-// upload of the changed identity (until it closes) and the inbox (the
-// invitation to the album double-clicked once its row is there, then
-// closed). Any other window is cancelled.
+// upload of the changed identity (until it closes), the inbox (the item
+// about the album double-clicked once its row is there, then closed), and
+// the new album's window (its name typed, "Selected contacts and groups"
+// with the one contact chosen in their window, OK). Any other window is
+// cancelled.
 class RoadMember : public IModalRunner {
 public:
     int RunModal(CVadroDlg& dialog) override
@@ -109,6 +115,20 @@ public:
                 emit inbox->List().itemDoubleClicked(invitation, 0);
             }
             dialog.reject();
+        } else if (dynamic_cast<CAddEditAlbumDlg*>(&dialog) != nullptr) {
+            opened.emplace_back("album");
+            qobject_cast<QLineEdit*>(GetDlgItem(dialog, IDC_ALBUM_NAME))->setText(QString::fromStdString(albumName));
+            qobject_cast<QAbstractButton*>(GetDlgItem(dialog, IDC_VISIBLE_PRIVATE))->click();
+            qobject_cast<QAbstractButton*>(GetDlgItem(dialog, IDC_SELECT_CONTACTS))->click();
+            qobject_cast<QAbstractButton*>(GetDlgItem(dialog, IDOK))->click();
+        } else if (dynamic_cast<CAlbumAccessDlg*>(&dialog) != nullptr) {
+            opened.emplace_back("access");
+            auto* const all = qobject_cast<QTreeWidget*>(GetDlgItem(dialog, IDC_ACCESS_ALL));
+            for (QTreeWidgetItemIterator row(all); *row != nullptr; ++row)
+                if (CAccessTrees::MemberOf(*row) == albumContact)
+                    all->setCurrentItem(*row);
+            qobject_cast<QAbstractButton*>(GetDlgItem(dialog, IDC_ACCESS_ADD))->click();
+            qobject_cast<QAbstractButton*>(GetDlgItem(dialog, IDOK))->click();
         } else if (dynamic_cast<CScanAlbumOptionsDlg*>(&dialog) != nullptr) {
             opened.emplace_back("scan-options");
             qobject_cast<QLineEdit*>(GetDlgItem(dialog, IDC_SCAN_FOLDER_EDIT))->setText(QString::fromStdString(folder));
@@ -129,6 +149,8 @@ public:
     std::string folder;
     std::string alias;
     std::string invitedAlbum;
+    std::string albumName;
+    std::string albumContact;
     std::vector<std::string> opened;
 };
 
@@ -304,7 +326,8 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
                        (name == "contactalbum" && words.size() == 4) || (name == "open" && words.size() == 2) ||
                        (name == "decodestate" && words.size() == 2) ||
                        (name == "presence" && words.size() == 2) || (name == "setalias" && words.size() == 2) ||
-                       (name == "albumnamed" && words.size() == 2) || (name == "invitation" && words.size() == 4);
+                       (name == "albumnamed" && words.size() == 2) || (name == "invitation" && words.size() == 4) ||
+                       (name == "newalbum" && words.size() == 3);
     if (!known) {
         if (std::optional<std::string> answer = m_player.Run(line))
             return answer;
@@ -333,6 +356,8 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
         return AlbumNamed(words[1]);
     if (name == "invitation")
         return Invitation(words[1], words[2], std::stoi(words[3]));
+    if (name == "newalbum")
+        return NewAlbum(words[1], words[2]);
     return SetAlias(words[1]);
 }
 
@@ -348,6 +373,24 @@ std::string RoadClient::Scan(const std::string& folder, bool isPublic)
     member.folder = folder;
     const CurrentInstance<IModalRunner>::Scope scope{member};
     if (!m_frame->OnCommand(ID_INSTANT_ALBUMS))
+        return "error command";
+    std::string answer = "ok";
+    for (const std::string& dialog : member.opened)
+        answer += " " + dialog;
+    return answer;
+}
+
+std::string RoadClient::NewAlbum(const std::string& name, const std::string& contact)
+{
+    std::string own;
+    if (!m_settings.GetStdString("ClientGUID", own) || own.empty())
+        return "error not signed in";
+    m_settings.SetString("LocalClientGUID", own, true);
+    RoadMember member;
+    member.albumName = name;
+    member.albumContact = contact;
+    const CurrentInstance<IModalRunner>::Scope scope{member};
+    if (!m_frame->OnCommand(ID_ADD_ALBUM))
         return "error command";
     std::string answer = "ok";
     for (const std::string& dialog : member.opened)

@@ -82,14 +82,20 @@ private:
 //     albumnamed <name>                 "ok <album guid> <owner guid>" of an
 //                                       album of that name the client knows,
 //                                       its own or a contact's
+//     newalbum <name> <contact guid>    Albums > Add Individual Album...,
+//                                       the name typed, "Selected contacts
+//                                       and groups" with the contact chosen,
+//                                       OK: "ok <dialogs shown>..."
 //     invitation <album guid> <sender guid> <count>
 //                                       the inbox opened from the frame's
-//                                       menu and the invitation to the album
-//                                       double-clicked; once the thumbnail
-//                                       view shows that album's <count> items
-//                                       and the wait cursor is gone: "ok
-//                                       <items> <sender's contact row open
-//                                       before 0|1> <open after 0|1>"
+//                                       menu and the item about the album
+//                                       (an invitation to it, or the notice
+//                                       that it is shared) double-clicked;
+//                                       once the thumbnail view shows that
+//                                       album's <count> items and the wait
+//                                       cursor is gone: "ok <items> <sender's
+//                                       contact row open before 0|1> <open
+//                                       after 0|1>"
 
 class RoadClient {
 public:
@@ -117,6 +123,7 @@ private:
     std::string SetAlias(const std::string& alias);
     std::string AlbumNamed(const std::string& name);
     std::string Invitation(const std::string& album, const std::string& sender, int count);
+    std::string NewAlbum(const std::string& name, const std::string& contact);
     bool ContactPaneShown() const;
 
     SignInClient& m_client;

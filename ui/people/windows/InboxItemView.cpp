@@ -120,15 +120,16 @@ std::string InboxItemHint(const CT_InBox& item, const InboxSenderState& sender, 
                                                   : "Double click the item to visit the web site";
     if (sender.blocked)
         return "This person is now on the list of ignored contacts";
-    if (kind == "0000" || kind == "0001") {
-        if (sender.online)
-            return sender.confirmed ? "Double click the item to view the album in Project Tulk"
-                                    : "Double click the item to add the sender as a contact and view the album in "
-                                      "Project Tulk";
+    const bool invitation = kind == "0000" || kind == "0001";
+    // A shared album is opened in the program whether its owner is on line or not.
+    if ((invitation && sender.online) || kind == "0014")
+        return sender.confirmed ? "Double click the item to view the album in Project Tulk"
+                                : "Double click the item to add the sender as a contact and view the album in "
+                                  "Project Tulk";
+    if (invitation)
         return sender.confirmed ? "Double click the item to view the album web site"
                                 : "Double click the item to add the sender as a contact and then view the album website";
-    }
-    if (kind == "1501" || kind == "0014")
+    if (kind == "1501")
         return sender.confirmed ? "This contact is already on your contact list"
                                 : "Double click the item to add this contact to your list";
     if (kind == "0013") {

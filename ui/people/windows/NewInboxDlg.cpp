@@ -359,7 +359,9 @@ void CNewInboxDlg::ActivateInboxItem(int row)
         OpenWebLink(*item);
         return;
     }
-    if (IsAlbumInvitation(*item) && online)
+    // A shared album has no web page: it opens in the program, where an
+    // owner who is not on line is waited for and then reported.
+    if ((IsAlbumInvitation(*item) && online) || kind == "0014")
         m_host.BrowseToInvitedAlbum(sender, item->SenderContentGUID.GetValue());
     else
         OpenWebLink(*item);

@@ -358,18 +358,25 @@ TEST_F(NewInboxDlgTest, DoubleClickAcceptsInvitationsAndOpensOnlyWebLinks)
     EXPECT_EQ(m_host.claims.size(), claims) << "nothing while signed out";
 }
 
-TEST_F(NewInboxDlgTest, DoubleClickOnAContactOrShareNoticeConfirmsTheSenderWithoutAClaim)
+// A shared album has no web page: its notice opens the album in the
+// program, its owner on line or not.
+TEST_F(NewInboxDlgTest, DoubleClickOnAContactOrShareNoticeConfirmsTheSenderAndOpensTheSharedAlbum)
 {
     Add("1501", kBob, "20260101 10:00:00");
     Add("0014", kEve, "20260102 10:00:00", "Spring.jpg");
     CNewInboxDlg& dialog = Open();
+    EXPECT_EQ(Hint(), "Double click the item to add the sender as a contact and view the album in Project Tulk");
     dialog.ActivateInboxItem(0);
     dialog.ActivateInboxItem(1);
     EXPECT_TRUE(IsConfirmedContactGuid(kEve, false));
     EXPECT_TRUE(IsConfirmedContactGuid(kBob, false));
+    EXPECT_EQ(m_host.browses, (std::vector<std::string>{kEve + " " + std::string(32, 'F')}));
     Select(1);
     EXPECT_EQ(Hint(), "This contact is already on your contact list");
+    Select(0);
+    EXPECT_EQ(Hint(), "Double click the item to view the album in Project Tulk");
     EXPECT_TRUE(m_host.claims.empty()) << "only invitations are claimed";
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(NewInboxDlgTest, IgnoreSenderBlocksItButKeepsTheRowAndSparesNetworkMessages)
