@@ -153,7 +153,7 @@ TEST_F(RoadRigTest, TheContactFindsThePublicAlbumAndSeesTheAliasSetInOptions)
 
 // Bob opens his Contacts pane's row of alice and clicks her film's album:
 // his thumbnail view shows it within two seconds. A double click plays the
-// film in his player, streamed from alice.
+// film in his player, streamed from alice. Her history counts his views.
 TEST_F(RoadRigTest, TheContactOpensTheAlbumFromTheContactsPaneAndStreamsTheFilm)
 {
     const fs::path road = m_homeA.path() / "Road";
@@ -174,6 +174,27 @@ TEST_F(RoadRigTest, TheContactOpensTheAlbumFromTheContactsPaneAndStreamsTheFilm)
     EXPECT_LT(std::stoi(opened[1]), 2000) << "milliseconds from the click";
     ASSERT_EQ(m_bob->Command("open " + clips[0]), "ok");
     EXPECT_TRUE(WaitFor([&] { return Player(*m_bob).rfind("1 1 0 - |", 0) == 0; })) << Player(*m_bob);
+
+    // A minute later bob opens the album again (from another one) and plays
+    // the film once more: alice's history counts each view.
+    EXPECT_TRUE(WaitFor([&] { return m_alice->Command("history files") == "ok clip Views: 1 | Downloads: 0;"; }))
+        << m_alice->Command("history files");
+    ASSERT_EQ(m_bob->Command("later 61"), "ok");
+    ASSERT_EQ(OkWords(m_bob->Command("contactalbum alice Songs 2")).size(), 2U);
+    ASSERT_EQ(OkWords(m_bob->Command("contactalbum alice Films 1")).size(), 2U);
+    ASSERT_EQ(m_bob->Command("open " + clips[0]), "ok");
+    // Bob's window goes on (his player's state is read) while alice looks.
+    EXPECT_TRUE(WaitFor([&] {
+        (void)Player(*m_bob);
+        return m_alice->Command("history files") == "ok clip Views: 2 | Downloads: 0;";
+    })) << m_alice->Command("history files") << " " << Player(*m_bob);
+    // Songs was seen a moment before Films, maybe within the same second:
+    // either may come first.
+    std::string albums;
+    EXPECT_TRUE(WaitFor([&] {
+        albums = m_alice->Command("history albums");
+        return albums == "ok Films 2; Songs 1;" || albums == "ok Songs 1; Films 2;";
+    })) << albums;
 
     EXPECT_TRUE(m_bob->Stop());
     EXPECT_TRUE(m_alice->Stop());

@@ -1,11 +1,13 @@
 #include "ui/people/HistoryRecorder.h"
 
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
-#include "core/text/TextFormat.h"
-#include "netcore/shared/NetworkApplication.h"
+#include "core/threads/Clock.h"
+#include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/SendFunctions.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerChatMessages.h"
 
@@ -46,17 +48,22 @@ std::string GuidKeyText(const std::string& guid)
 
 void SendThroughCore(std::unique_ptr<ccm::message> message, const std::string& peerId)
 {
-    // Nobody waits for the answer: a lost notice only leaves a history short.
-    (void)SendClientMessage(std::move(message), peerId, nullptr, false, kNoticeTimeoutSeconds);
+    // An owner who does not answer in time gets the notice through the
+    // server, at his next sign-in if he is away.
+    (void)SendClientMessage(std::move(message), peerId, GetClientResponseEvent(), true, kNoticeTimeoutSeconds);
 }
 
 } // namespace
 
-CHistoryRecorder::CHistoryRecorder(Sender send) : m_send(std::move(send)) {}
+CHistoryRecorder::CHistoryRecorder(Clock& clock) : CHistoryRecorder(&SendThroughCore, clock) {}
+
+CHistoryRecorder::CHistoryRecorder(Sender send, Clock& clock) : m_send(std::move(send)), m_clock(clock) {}
 
 CHistoryRecorder& CHistoryRecorder::Instance()
 {
-    static CHistoryRecorder recorder(&SendThroughCore);
+    if (CHistoryRecorder* const current = CurrentInstance<CHistoryRecorder>::Get())
+        return *current;
+    static CHistoryRecorder recorder(Clock::Real());
     return recorder;
 }
 
@@ -64,8 +71,8 @@ void CHistoryRecorder::RecordUserAction(const std::string& contentType, const st
                                         const std::string& contentGuid, const std::string& ownerGuid)
 {
     const std::string target = BrowsingAnonymously() ? std::string(kAnonymousClient) : ownerGuid;
-    // Remembered before the send and whoever the target is, so that a later
-    // view in this run is not reported again.
+    // Remembered before the send and whoever the target is, so that the
+    // rest of this visit is not reported again.
     if (IsNoticeAlreadySent(action, contentGuid) == 0)
         SendUserAction(contentType, action, contentGuid, target);
 }
@@ -74,8 +81,13 @@ int CHistoryRecorder::IsNoticeAlreadySent(const std::string& action, const std::
 {
     if (action.empty() || contentGuid.empty())
         return 1;
+    const Clock::TimePoint now = m_clock.Now();
     const std::lock_guard lock(m_mutex);
-    return m_sent.try_emplace(GuidKeyText(contentGuid) + action, GetUtcTimestampNow()).second ? 0 : 1;
+    const auto [entry, fresh] = m_sent.try_emplace(GuidKeyText(contentGuid) + action, now);
+    if (!fresh && now - entry->second < kQuietPeriod)
+        return 1;
+    entry->second = now;
+    return 0;
 }
 
 void CHistoryRecorder::SendUserAction(const std::string& contentType, const std::string& action,

@@ -1,28 +1,39 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
+class Clock;
 namespace ccm {
 class message;
 }
 
 // Tells the owners of albums and files what this user did with them: one
-// peer notice per content and action in a program run, to the owner, or to
-// the all-zero client while the user browses anonymously ("BrowsingBeAnon").
-// Called on the UI thread and the download threads alike: the memory of what
-// was reported has its own lock.
+// peer notice per content and action and visit, to the owner, or to the
+// all-zero client while the user browses anonymously ("BrowsingBeAnon").
+// The windows ask again and again while one picture, album or film is shown;
+// what comes within a quiet period of the last report is the same visit and
+// goes unreported, what comes later is a new view. Called on the UI thread
+// and the download threads alike: the memory of what was reported has its
+// own lock.
 class CHistoryRecorder {
 public:
     // Hands one notice to the network for the member.
     using Sender = std::function<void(std::unique_ptr<ccm::message> message, const std::string& peerId)>;
 
-    explicit CHistoryRecorder(Sender send);
+    // A report keeps the same action on the same content quiet this long.
+    static constexpr std::chrono::seconds kQuietPeriod {60};
 
-    // The process's recorder, sending through the network core.
+    // Sends through the network core.
+    explicit CHistoryRecorder(Clock& clock);
+    CHistoryRecorder(Sender send, Clock& clock);
+
+    // The recorder made current (CurrentInstance), else the process's own,
+    // sending through the network core on the real clock.
     static CHistoryRecorder& Instance();
 
     // Content type and action of the three reports: an album viewed
@@ -31,7 +42,7 @@ public:
     void RecordUserAction(const std::string& contentType, const std::string& action, const std::string& contentGuid,
                           const std::string& ownerGuid);
     // 1 when either text is empty or the action on the content was reported
-    // in this run; otherwise it is remembered as reported now and 0.
+    // within the quiet period; otherwise it is remembered as reported now and 0.
     int IsNoticeAlreadySent(const std::string& action, const std::string& contentGuid);
     // One NotifyUserAction to the target; nothing when any text is empty.
     void SendUserAction(const std::string& contentType, const std::string& action, const std::string& contentGuid,
@@ -42,9 +53,10 @@ public:
 
 private:
     Sender m_send;
+    Clock& m_clock;
     std::mutex m_mutex;
-    // Content GUID (upper case) and action code to the UTC time of the first report.
-    std::map<std::string, std::string> m_sent;
+    // Content GUID (upper case) and action code to the time of the last report.
+    std::map<std::string, std::chrono::steady_clock::time_point> m_sent;
 };
 
 void RecordAlbumViewHistory(const std::string& albumGuid, const std::string& ownerGuid);

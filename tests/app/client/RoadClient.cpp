@@ -47,9 +47,11 @@
 #include "ui/people/ContactPresence.h"
 #include "ui/people/windows/ContactPane.h"
 #include "ui/people/windows/NewInboxDlg.h"
+#include "ui/people/windows/AlbumHistoryDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -83,8 +85,9 @@ bool PumpUntil(Condition condition)
 // upload of the changed identity (until it closes), the inbox (the item
 // about the album double-clicked once its row is there, then closed), and
 // the new album's window (its name typed, "Selected contacts and groups"
-// with the one contact chosen in their window, OK). Any other window is
-// cancelled.
+// with the one contact chosen in their window, OK) and the history windows
+// (each row of the upper list selected in turn and read, then closed). Any
+// other window is cancelled.
 class RoadMember : public IModalRunner {
 public:
     int RunModal(CVadroDlg& dialog) override
@@ -99,7 +102,18 @@ public:
             return options->result() == IDOK ? IDOK : IDCANCEL;
         }
         dialog.InitDialog();
-        if (auto* const inbox = dynamic_cast<CNewInboxDlg*>(&dialog)) {
+        if (auto* const history = dynamic_cast<CViewHistoryDlg*>(&dialog)) {
+            opened.emplace_back("history");
+            QTreeWidget& rows = *history->Contents();
+            const bool albums = dynamic_cast<CAlbumHistoryDlg*>(history) != nullptr;
+            for (int row = 0; row < rows.topLevelItemCount(); ++row) {
+                rows.setCurrentItem(rows.topLevelItem(row));
+                const QString count = albums ? qobject_cast<QLabel*>(GetDlgItem(dialog, CViewHistoryDlg::IDC_COUNT))->text()
+                                             : rows.topLevelItem(row)->text(3);
+                historyRows += " " + rows.topLevelItem(row)->text(1).toStdString() + " " + count.toStdString() + ";";
+            }
+            dialog.reject();
+        } else if (auto* const inbox = dynamic_cast<CNewInboxDlg*>(&dialog)) {
             opened.emplace_back("inbox");
             QTreeWidgetItem* invitation = nullptr;
             (void)PumpUntil([&] {
@@ -151,6 +165,7 @@ public:
     std::string invitedAlbum;
     std::string albumName;
     std::string albumContact;
+    std::string historyRows;
     std::vector<std::string> opened;
 };
 
@@ -327,7 +342,8 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
                        (name == "decodestate" && words.size() == 2) ||
                        (name == "presence" && words.size() == 2) || (name == "setalias" && words.size() == 2) ||
                        (name == "albumnamed" && words.size() == 2) || (name == "invitation" && words.size() == 4) ||
-                       (name == "newalbum" && words.size() == 3);
+                       (name == "newalbum" && words.size() == 3) ||
+                       (name == "history" && words.size() == 2) || (name == "later" && words.size() == 2);
     if (!known) {
         if (std::optional<std::string> answer = m_player.Run(line))
             return answer;
@@ -358,6 +374,12 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
         return Invitation(words[1], words[2], std::stoi(words[3]));
     if (name == "newalbum")
         return NewAlbum(words[1], words[2]);
+    if (name == "history")
+        return History(words[1] == "albums");
+    if (name == "later") {
+        m_historyClock.Advance(std::chrono::seconds(std::stoi(words[1])));
+        return "ok";
+    }
     return SetAlias(words[1]);
 }
 
@@ -396,6 +418,17 @@ std::string RoadClient::NewAlbum(const std::string& name, const std::string& con
     for (const std::string& dialog : member.opened)
         answer += " " + dialog;
     return answer;
+}
+
+std::string RoadClient::History(bool albums)
+{
+    RoadMember member;
+    const CurrentInstance<IModalRunner>::Scope scope{member};
+    if (!m_frame->OnCommand(albums ? ID_ALBUMS_VIEWED : ID_FILES_VIEWED))
+        return "error command";
+    if (member.opened != std::vector<std::string>{"history"})
+        return "error no history";
+    return "ok" + member.historyRows;
 }
 
 std::string RoadClient::OwnAlbum(const std::string& parent, const std::string& name)

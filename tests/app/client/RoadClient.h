@@ -11,10 +11,12 @@
 #include "media/plugins/LoadedPluginTypes.h"
 #include "netcore/requests/AlbumContactNotifier.h"
 #include "tests/app/client/PlayerClient.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/windows/NullFrameHost.h"
 #include "tests/ui/account/search/client/SearchClient.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiTheme.h"
+#include "ui/people/HistoryRecorder.h"
 #include "ui/people/InboxService.h"
 
 #include <functional>
@@ -86,6 +88,14 @@ private:
 //                                       the name typed, "Selected contacts
 //                                       and groups" with the contact chosen,
 //                                       OK: "ok <dialogs shown>..."
+//     history <albums|files>            the frame's "Albums Viewed..." or
+//                                       "Files Viewed...": "ok" and, for each
+//                                       row of the upper list in its order,
+//                                       " <name> <count>;": an album's "# of
+//                                       Views", a file's "Views: n |
+//                                       Downloads: n"
+//     later <seconds>                   moves the clock of the reports of
+//                                       what the member viewed
 //     invitation <album guid> <sender guid> <count>
 //                                       the inbox opened from the frame's
 //                                       menu and the item about the album
@@ -124,6 +134,7 @@ private:
     std::string AlbumNamed(const std::string& name);
     std::string Invitation(const std::string& album, const std::string& sender, int count);
     std::string NewAlbum(const std::string& name, const std::string& contact);
+    std::string History(bool albums);
     bool ContactPaneShown() const;
 
     SignInClient& m_client;
@@ -136,6 +147,11 @@ private:
     // and the directory.
     CAlbumContactNotifier m_albumNotifier;
     CurrentInstance<IAlbumContactNotifier>::Scope m_albumNotifierCurrent{m_albumNotifier};
+    // The reports of what the member viewed go out as the program's do, on
+    // a clock of their own: a view a while later is a new one.
+    FakeClock m_historyClock;
+    CHistoryRecorder m_history{m_historyClock};
+    CurrentInstance<CHistoryRecorder>::Scope m_historyCurrent{m_history};
     CLiveOption m_global;
     bool m_globalOpen = false;
     CurrentInstance<IRemoteThumbRequester>::Scope m_pulls;

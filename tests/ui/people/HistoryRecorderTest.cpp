@@ -1,5 +1,8 @@
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerChatMessages.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/PeerRig.h"
+#include "tests/support/WaitFor.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/people/HistoryRecorder.h"
 
@@ -28,6 +31,7 @@ struct Sent {
 
 class HistoryRecorderTest : public InboxFixture {
 protected:
+    FakeClock m_clock;
     CHistoryRecorder m_recorder {[this](std::unique_ptr<ccm::message> message, const std::string& peer) {
         Sent sent {peer, "", "", "", "", "", ""};
         if (const auto* users = message->request->Get<ccm::NotifyUserAction>()) {
@@ -38,13 +42,14 @@ protected:
             sent = {peer, "contact", "", "", item.ActionType, item.UserName, item.Alias};
         }
         m_sent.push_back(sent);
-    }};
+    }, m_clock};
     std::vector<Sent> m_sent;
 };
 
-TEST_F(HistoryRecorderTest, EachContentAndActionIsReportedOncePerRun)
+TEST_F(HistoryRecorderTest, EachContentAndActionIsReportedOncePerVisit)
 {
     m_recorder.RecordUserAction("0009", "0001", kAlbum, kOwner);
+    m_clock.Advance(CHistoryRecorder::kQuietPeriod - std::chrono::seconds(1));
     m_recorder.RecordUserAction("0009", "0001", kAlbum, kOwner);
     m_recorder.RecordUserAction("0001", "0001", kFile, kOwner);
     m_recorder.RecordUserAction("0001", "0002", std::string(32, 'f'), kOwner);
@@ -62,9 +67,19 @@ TEST_F(HistoryRecorderTest, EachContentAndActionIsReportedOncePerRun)
 
     CHistoryRecorder nextRun([this](std::unique_ptr<ccm::message>, const std::string& peer) {
         m_sent.push_back({peer, "next run", "", "", "", "", ""});
-    });
+    }, m_clock);
     nextRun.RecordUserAction("0009", "0001", kAlbum, kOwner);
     EXPECT_EQ(m_sent.size(), 4u) << "a new run reports again";
+
+    // Past the quiet period of its last report the album is viewed anew;
+    // the file's download, reported later, is still quiet.
+    m_clock.Advance(std::chrono::seconds(1));
+    m_recorder.RecordUserAction("0009", "0001", kAlbum, kOwner);
+    m_recorder.RecordUserAction("0001", "0002", kFile, kOwner);
+    ASSERT_EQ(m_sent.size(), 5u);
+    EXPECT_EQ(m_sent[4].contentGuid, kAlbum);
+    m_recorder.RecordUserAction("0009", "0001", kAlbum, kOwner);
+    EXPECT_EQ(m_sent.size(), 5u) << "the new visit is quiet in its turn";
 }
 
 TEST_F(HistoryRecorderTest, AnonymousBrowsingReportsToTheZeroClientAndStillRemembers)
@@ -90,7 +105,7 @@ TEST_F(HistoryRecorderTest, AnonymousBrowsingReportsToTheZeroClientAndStillRemem
 
 TEST_F(HistoryRecorderTest, TheMemoryHoldsUnderConcurrentReports)
 {
-    CHistoryRecorder quiet([](std::unique_ptr<ccm::message>, const std::string&) {});
+    CHistoryRecorder quiet([](std::unique_ptr<ccm::message>, const std::string&) {}, m_clock);
     std::vector<int> fresh(4, 0);
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < fresh.size(); ++t) {
@@ -102,6 +117,30 @@ TEST_F(HistoryRecorderTest, TheMemoryHoldsUnderConcurrentReports)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(fresh[0] + fresh[1] + fresh[2] + fresh[3], 500) << "each content is fresh exactly once";
+}
+
+// Alice opens an album of bob's while he is signed out: the report waits
+// its minute for his answer, then goes to him through the server, which
+// hands it over at his next sign-in.
+TEST(HistoryNoticeRelayTest, AReportToAnOwnerAwayReachesHimThroughTheServer)
+{
+    PeerRig rig;
+    ASSERT_TRUE(rig.IsRunning()) << "the peer rig did not start";
+    ASSERT_EQ(rig.SignInBoth(), "");
+    ASSERT_EQ(rig.B().Command("signout"), "ok");
+    ASSERT_EQ(rig.A().Command("viewed " + kAlbum + " " + PeerRig::kBob), "ok");
+    ASSERT_EQ(rig.A().Command("advance 64"), "ok");
+
+    ASSERT_EQ(rig.B().Command("signin").rfind("ok ", 0), 0u);
+    EXPECT_TRUE(WaitFor([&] { return rig.B().Command("actions") == "ok 1"; })) << "nothing reached the server";
+    const std::vector<std::string> actions = rig.B().Events("action ");
+    ASSERT_FALSE(actions.empty());
+    EXPECT_EQ(actions.back().rfind("action action-1 3 " + PeerRig::kAlice + " ", 0), 0u) << actions.back();
+    EXPECT_NE(actions.back().find("<NotifyUserAction><UserAction><ContentType>0009</ContentType><ContentGUID>" +
+                                  kAlbum),
+              std::string::npos)
+        << actions.back();
+    EXPECT_TRUE(rig.Stop());
 }
 
 } // namespace

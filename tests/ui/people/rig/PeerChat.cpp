@@ -18,6 +18,7 @@
 #include "tests/support/QuietPeerRequestHost.h"
 #include "ui/people/ChatLog.h"
 #include "ui/people/ChatSession.h"
+#include "ui/people/HistoryRecorder.h"
 
 #include <optional>
 #include <utility>
@@ -208,6 +209,7 @@ void PeerChat::Attach()
     m_client.AddCommand("chatlog", command(&PeerChat::SaveLog));
     m_client.AddCommand("invite", command(&PeerChat::Invite));
     m_client.AddCommand("presence", command(&PeerChat::Presence));
+    m_client.AddCommand("viewed", command(&PeerChat::Viewed));
     PeerClient::Responder others = m_client.GetResponder();
     m_client.SetResponder([this, others](const std::string& peerId, ccm::message& request, ccm::message& reply) {
         if (!IsChat(request))
@@ -322,6 +324,14 @@ std::string PeerChat::Presence(const std::vector<std::string>& args)
     if (args.size() != 1)
         return "error usage";
     m_settings.SetString("OnlineStatus", args[0], true);
+    return "ok";
+}
+
+std::string PeerChat::Viewed(const std::vector<std::string>& args)
+{
+    if (args.size() != 2)
+        return "error usage";
+    RecordAlbumViewHistory(args[0], args[1]);
     return "ok";
 }
 

@@ -35,6 +35,8 @@ class PeerClient;
 //                             unavailable), as the access rules read it
 //   invite <peer> <type> <rating>  an invitation to a made-up album ("0009")
 //                             or file with a 96 x 96 picture
+//   viewed <album> <owner>    the report the main pane sends when this
+//                             member opens the owner's album
 // Events: "chatreply <peer>", "chatshown <peer>" (a peer's line shown),
 // "chatwriting <peer>".
 class PeerChat {
@@ -66,6 +68,7 @@ private:
     std::string SaveLog(const std::vector<std::string>& args);
     std::string Invite(const std::vector<std::string>& args);
     std::string Presence(const std::vector<std::string>& args);
+    std::string Viewed(const std::vector<std::string>& args);
 
     PeerClient& m_client;
     CLiveOption m_settings;

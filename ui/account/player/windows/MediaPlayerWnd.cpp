@@ -262,10 +262,14 @@ void CMediaPlayerWnd::PlayMediaItem(bool local, const std::string& path, const s
             return file;
         },
         m_calls->Poster(), [this, fileGuid](const std::shared_ptr<ContactFile>& file) {
-            if (file->receivedCopy.empty())
+            if (file->receivedCopy.empty()) {
                 PlayContactRecord(fileGuid, file->record);
-            else
-                PlayLocalFile(file->receivedCopy, player_graph::DisplayName(file->record.Name.GetValue()));
+                return;
+            }
+            // Played from the copy of an earlier stream, it is still a view
+            // of the contact's file.
+            RecordImageViewHistory(fileGuid, ResolveFileOwnerClient(file->record).substr(0, 32));
+            PlayLocalFile(file->receivedCopy, player_graph::DisplayName(file->record.Name.GetValue()));
         });
 }
 
