@@ -32,40 +32,50 @@ namespace {
 constexpr int kHistoryBanner = 16047;
 constexpr int kEntryRole = Qt::UserRole;
 
-// The two templates differ in their texts and the file's extra details.
+// The two templates differ in their texts and the file's extra details. The
+// upper list is wide enough for its columns whole, a name of 30 average
+// characters among them; the details leave the pictures room for whole
+// thumbnails.
 int ViewHistoryTemplate(ViewHistoryKind kind)
 {
     static const bool registered = [] {
         using K = DlgItemKind;
         using D = CViewHistoryDlg;
+        constexpr int kWidth = 526;
+        constexpr int kList = 365;              // the upper list's width
+        constexpr int kX = 7 + kList + 7;       // the details' left
+        constexpr int kDetails = kWidth - 7 - kX;
+        constexpr int kValue = kX + 52;         // a detail's value
+        constexpr int kUpperBottom = 176;
         for (const bool albums : {true, false}) {
             std::vector<DlgItemTemplate> items {
-                {16021, K::Static, albums ? "Albums viewed" : "Files viewed and downloaded", 7, 4, 300, 10},
-                {albums ? D::IDC_ALBUMS : D::IDC_FILES, K::Custom, "", 7, 16, 300, 120},
-                {IDC_STATIC, K::Static, "Sort by:", 312, 17, 38, 10},
-                {D::IDC_SORT, K::Custom, "", 352, 15, 100, 12},
-                {IDC_STATIC, K::Static, "Description:", 312, 32, 140, 10},
-                {D::IDC_DESCRIPTION, K::Static, "", 312, 42, 140, 30},
-                {IDC_STATIC, K::Static, albums ? "Rating:" : "File size:", 312, 76, 46, 10},
-                {albums ? D::IDC_RATING : D::IDC_FILE_SIZE, K::Static, "", 360, 76, 92, 10},
-                {IDC_STATIC, K::Static, albums ? "# of Views:" : "# of Viewers:", 312, 88, 46, 10},
-                {D::IDC_COUNT, K::Static, "", 360, 88, 92, 10},
-                {albums ? D::IDC_ALBUM_PREVIEW : D::IDC_FILE_PICTURE, K::Custom, "", 312, 100, 140, 36},
-                {12125, K::Static, albums ? "Album viewers" : "File viewers", 7, 142, 445, 10},
-                {D::IDC_VIEWERS, K::Custom, "", 7, 154, 445, 120},
-                {D::IDC_CLEAR_HISTORY, K::OwnerDrawButton, "Clear &History", 7, 282, 70, 14},
-                {IDOK, K::OwnerDrawButton, "&Close", 397, 282, 55, 14},
+                {16021, K::Static, albums ? "Albums viewed" : "Files viewed and downloaded", 7, 4, kList, 10},
+                {albums ? D::IDC_ALBUMS : D::IDC_FILES, K::Custom, "", 7, 16, kList, kUpperBottom - 16},
+                {IDC_STATIC, K::Static, "Sort by:", kX, 17, 38, 10},
+                {D::IDC_SORT, K::Custom, "", kX + 40, 15, kDetails - 40, 12},
+                {IDC_STATIC, K::Static, "Description:", kX, 32, kDetails, 10},
+                {D::IDC_DESCRIPTION, K::Static, "", kX, 42, kDetails, 24},
+                {IDC_STATIC, K::Static, albums ? "Rating:" : "File size:", kX, 70, 50, 10},
+                {albums ? D::IDC_RATING : D::IDC_FILE_SIZE, K::Static, "", kValue, 70, kDetails - 52, 10},
+                {IDC_STATIC, K::Static, albums ? "# of Views:" : "# of Viewers:", kX, 81, 50, 10},
+                {D::IDC_COUNT, K::Static, "", kValue, 81, kDetails - 52, 10},
+                // Eight of the album's thumbnails, or the file's whole one.
+                albums ? DlgItemTemplate {D::IDC_ALBUM_PREVIEW, K::Custom, "", kX, 94, kDetails, kUpperBottom - 94}
+                       : DlgItemTemplate {D::IDC_FILE_PICTURE, K::Custom, "", kX, 122, kDetails, kUpperBottom - 122},
+                {12125, K::Static, albums ? "Album viewers" : "File viewers", 7, 182, kWidth - 14, 10},
+                {D::IDC_VIEWERS, K::Custom, "", 7, 194, kWidth - 14, 110},
+                {D::IDC_CLEAR_HISTORY, K::OwnerDrawButton, "Clear &History", 7, 312, 70, 14},
+                {IDOK, K::OwnerDrawButton, "&Close", kWidth - 7 - 55, 312, 55, 14},
             };
             if (!albums) {
-                items.push_back({IDC_STATIC, K::Static, "File date:", 312, 112, 46, 10});
-                items.push_back({D::IDC_FILE_DATE, K::Static, "", 360, 112, 92, 10});
-                items.push_back({IDC_STATIC, K::Static, "File info:", 312, 124, 46, 10});
+                items.push_back({IDC_STATIC, K::Static, "File date:", kX, 92, 50, 10});
+                items.push_back({D::IDC_FILE_DATE, K::Static, "", kValue, 92, kDetails - 52, 10});
+                items.push_back({IDC_STATIC, K::Static, "File info:", kX, 103, 50, 10});
                 // A movie's line (size, bit rate and length) takes two lines.
-                items.push_back({D::IDC_FILE_INFO, K::Static, "", 360, 124, 92, 18});
-                items[10].cy = 10; // the picture's place gives room to the two lines
+                items.push_back({D::IDC_FILE_INFO, K::Static, "", kValue, 103, kDetails - 52, 18});
             }
             RegisterDialogTemplate(
-                {albums ? D::kAlbumTemplateId : D::kImageTemplateId, "History", 459, 300, std::move(items)});
+                {albums ? D::kAlbumTemplateId : D::kImageTemplateId, "History", kWidth, 332, std::move(items)});
         }
         return true;
     }();

@@ -208,6 +208,52 @@ TEST_F(ViewHistoryDlgTest, EveryListDrawsItsGridLines)
     }
 }
 
+// The height of the picture's red in a grab of the control, down its
+// middle: what the member sees of a thumbnail.
+int RedHeight(QWidget& control)
+{
+    const QImage shot = control.grab().toImage();
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        red += shot.pixelColor(shot.width() / 2, y) == QColor(Qt::red) ? 1 : 0;
+    return red;
+}
+
+// Both windows at their own size with a long file name and its counts: each
+// list shows every column whole without scrolling sideways, the selected
+// file's picture shows its whole 96-pixel thumbnail and the album's preview
+// its thumbnails at half that at least.
+TEST_F(ViewHistoryDlgTest, TheListsColumnsAndThePicturesShowWhole)
+{
+    const std::string name = "the harbour of the old town at night, from the lighthouse.mp4";
+    for (int i = 0; i < 12; ++i) {
+        Act(kActivityTypeFile, kApple, name, "0001", kViewerX, "Xa", "20260105 10:00:00");
+        Act(kActivityTypeFile, kApple, name, "0002", kViewerX, "Xa", "20260105 10:00:00");
+    }
+    ViewAlbums();
+    RecordingThumbSource source;
+    const CurrentInstance<IThumbPreviewSource>::Scope current(source);
+    std::unique_ptr<CImageHistoryDlg> files = Open<CImageHistoryDlg>();
+    std::unique_ptr<CAlbumHistoryDlg> albums = Open<CAlbumHistoryDlg>();
+    for (CViewHistoryDlg* const dialog : {static_cast<CViewHistoryDlg*>(files.get()),
+                                          static_cast<CViewHistoryDlg*>(albums.get())}) {
+        dialog->show();
+        QApplication::processEvents();
+        for (QTreeWidget* const list : {static_cast<QTreeWidget*>(dialog->Contents()),
+                                        static_cast<QTreeWidget*>(dialog->Viewers())}) {
+            const QHeaderView& header = *list->header();
+            EXPECT_LE(header.sectionViewportPosition(3) + header.sectionSize(3), list->viewport()->width())
+                << (list == dialog->Contents() ? "contents: " : "viewers: ")
+                << list->topLevelItem(0)->text(3).toStdString();
+        }
+    }
+    EXPECT_EQ(files->Contents()->topLevelItem(0)->text(3).toStdString(), "Views: 12 | Downloads: 12");
+    ASSERT_NE(files->FilePicture(), nullptr);
+    EXPECT_GE(RedHeight(*files->FilePicture()), 94) << "the thumbnail is not cut down";
+    ASSERT_NE(albums->AlbumPreview(), nullptr);
+    EXPECT_GE(RedHeight(*albums->AlbumPreview()->Cells()[0]), 46);
+}
+
 TEST_F(ViewHistoryDlgTest, ClearingRemovesOnlyItsOwnHistory)
 {
     ViewAlbums();
