@@ -169,6 +169,30 @@ public:
     std::vector<std::string> opened;
 };
 
+// The frame's command run with the member at the windows it opens: "ok
+// <windows shown>...".
+std::string RunFrameCommand(CVadroFrame& frame, RoadMember& member, int command)
+{
+    const CurrentInstance<IModalRunner>::Scope scope{member};
+    if (!frame.OnCommand(command))
+        return "error command";
+    std::string answer = "ok";
+    for (const std::string& dialog : member.opened)
+        answer += " " + dialog;
+    return answer;
+}
+
+// The member's own albums carry the identity the sign-in gave: false before
+// the sign-in.
+bool TakeSignedInIdentity(CLiveOption& settings)
+{
+    std::string own;
+    if (!settings.GetStdString("ClientGUID", own) || own.empty())
+        return false;
+    settings.SetString("LocalClientGUID", own, true);
+    return true;
+}
+
 std::vector<std::string> Words(const std::string& line)
 {
     std::istringstream stream(line);
@@ -385,50 +409,29 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
 
 std::string RoadClient::Scan(const std::string& folder, bool isPublic)
 {
-    // The member's own albums carry the identity the sign-in gave.
-    std::string own;
-    if (!m_settings.GetStdString("ClientGUID", own) || own.empty())
+    if (!TakeSignedInIdentity(m_settings))
         return "error not signed in";
-    m_settings.SetString("LocalClientGUID", own, true);
     m_settings.SetDWORD("AlbumScanPrivate", isPublic ? 0 : 1, true);
     RoadMember member;
     member.folder = folder;
-    const CurrentInstance<IModalRunner>::Scope scope{member};
-    if (!m_frame->OnCommand(ID_INSTANT_ALBUMS))
-        return "error command";
-    std::string answer = "ok";
-    for (const std::string& dialog : member.opened)
-        answer += " " + dialog;
-    return answer;
+    return RunFrameCommand(*m_frame, member, ID_INSTANT_ALBUMS);
 }
 
 std::string RoadClient::NewAlbum(const std::string& name, const std::string& contact)
 {
-    std::string own;
-    if (!m_settings.GetStdString("ClientGUID", own) || own.empty())
+    if (!TakeSignedInIdentity(m_settings))
         return "error not signed in";
-    m_settings.SetString("LocalClientGUID", own, true);
     RoadMember member;
     member.albumName = name;
     member.albumContact = contact;
-    const CurrentInstance<IModalRunner>::Scope scope{member};
-    if (!m_frame->OnCommand(ID_ADD_ALBUM))
-        return "error command";
-    std::string answer = "ok";
-    for (const std::string& dialog : member.opened)
-        answer += " " + dialog;
-    return answer;
+    return RunFrameCommand(*m_frame, member, ID_ADD_ALBUM);
 }
 
 std::string RoadClient::History(bool albums)
 {
     RoadMember member;
-    const CurrentInstance<IModalRunner>::Scope scope{member};
-    if (!m_frame->OnCommand(albums ? ID_ALBUMS_VIEWED : ID_FILES_VIEWED))
-        return "error command";
-    if (member.opened != std::vector<std::string>{"history"})
-        return "error no history";
-    return "ok" + member.historyRows;
+    const std::string shown = RunFrameCommand(*m_frame, member, albums ? ID_ALBUMS_VIEWED : ID_FILES_VIEWED);
+    return shown == "ok history" ? "ok" + member.historyRows : "error " + shown;
 }
 
 std::string RoadClient::OwnAlbum(const std::string& parent, const std::string& name)
@@ -586,13 +589,7 @@ std::string RoadClient::SetAlias(const std::string& alias)
 {
     RoadMember member;
     member.alias = alias;
-    const CurrentInstance<IModalRunner>::Scope scope{member};
-    if (!m_frame->OnCommand(ID_PREFERENCES))
-        return "error command";
-    std::string answer = "ok";
-    for (const std::string& dialog : member.opened)
-        answer += " " + dialog;
-    return answer;
+    return RunFrameCommand(*m_frame, member, ID_PREFERENCES);
 }
 
 std::string RoadClient::AlbumNamed(const std::string& name)
@@ -624,13 +621,8 @@ std::string RoadClient::Invitation(const std::string& album, const std::string& 
     const int openBefore = senderRowOpen();
     RoadMember member;
     member.invitedAlbum = album;
-    {
-        const CurrentInstance<IModalRunner>::Scope scope{member};
-        if (!m_frame->OnCommand(ID_OPEN_INBOX))
-            return "error command";
-    }
-    if (member.opened != std::vector<std::string>{"inbox", "invitation"})
-        return "error no invitation";
+    if (const std::string shown = RunFrameCommand(*m_frame, member, ID_OPEN_INBOX); shown != "ok inbox invitation")
+        return shown == "ok inbox" ? "error no invitation" : "error " + shown;
     CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
     if (!PumpUntil([&] {
             return view.GetCollection() != nullptr && view.GetItemCount() == count &&
