@@ -65,6 +65,9 @@ inline constexpr int ID_EDIT_COPY = 57634;
 inline constexpr int ID_EDIT_CUT = 57635;
 inline constexpr int ID_EDIT_PASTE = 57637;
 inline constexpr int ID_EDIT_UNDO = 57643;
+// Tool bar 7140 only: they lend the menus their images
+inline constexpr int ID_FILE_SAVE = 57603;
+inline constexpr int ID_FILE_PRINT = 57607;
 inline constexpr int ID_ROTATE_LEFT = 10229;
 inline constexpr int ID_ROTATE_RIGHT = 10230;
 inline constexpr int ID_THUMBS_SMALL = 2101;

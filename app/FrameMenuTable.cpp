@@ -2,6 +2,8 @@
 
 #include "app/FrameCommandIds.h"
 #include "ui/controls/CmdUI.h"
+#include "ui/controls/MaskedPixmap.h"
+#include "ui/controls/menus/MenuXP.h"
 
 #include <QAction>
 #include <QMenu>
@@ -120,6 +122,29 @@ const std::vector<FrameAccelerator>& CFrameMenuTable::Accelerators()
         {"Alt+T", ID_TOGGLE_TAB_BAR},    {"Ctrl+S", ID_SHARE_ALBUM},
     };
     return keys;
+}
+
+const std::vector<ToolBarButtonDef>& CFrameMenuTable::MenuImageButtons()
+{
+    static const std::vector<ToolBarButtonDef> buttons{
+        {ID_FILE_SAVE, 0}, {-1}, {ID_EDIT_CUT, 1},   {ID_EDIT_COPY, 2}, {ID_EDIT_PASTE, 3},
+        {-1},              {ID_FILE_PRINT, 4},       {-1},              {ID_APP_ABOUT, 5},
+    };
+    return buttons;
+}
+
+void CFrameMenuTable::InstallMenuImages()
+{
+    constexpr QSize kImage(16, 15);
+    const QPixmap strip = LoadMaskedPixmap(QStringLiteral(":/bitmaps/7140.png"));
+    if (strip.isNull())
+        return; // the menus go without images
+    for (const ToolBarButtonDef& button : MenuImageButtons()) {
+        if (button.command == -1 || (button.image + 1) * kImage.width() > strip.width())
+            continue;
+        CMenuXP::SetItemImage(button.command, QIcon(strip.copy(button.image * kImage.width(), 0, kImage.width(),
+                                                               kImage.height())));
+    }
 }
 
 void CFrameMenuTable::RegisterMenus()

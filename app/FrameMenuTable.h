@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/MenuResource.h"
+#include "ui/controls/VadroToolBar.h"
 
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     static const MenuTemplate& ContactsMoreMenu();
     static const MenuTemplate& TrayMenu();
     static const std::vector<FrameAccelerator>& Accelerators();
+    // The buttons of tool bar 7140, whose images (16 x 15, strip 7140) the
+    // menus show beside the same commands; -1 is a separator.
+    static const std::vector<ToolBarButtonDef>& MenuImageButtons();
 
     // Registers the four menus as menu resources; again does no harm.
     static void RegisterMenus();
@@ -33,6 +37,8 @@ public:
     // command to the target; as a pop-up opens, its items are offered to
     // the target's update handlers (UpdateMenu).
     static void InstallMenuBar(QMenuBar& bar, ICommandTarget& target);
+    // Gives each command of tool bar 7140 its image in every menu.
+    static void InstallMenuImages();
     // Each command item of the menu is enabled when the target's update
     // handler enables it or, without an update handler, when the target has
     // a command handler for it; an update handler may also rename it.

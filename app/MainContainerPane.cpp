@@ -58,6 +58,7 @@
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/VirtualKeys.h"
+#include "ui/controls/menus/MenuXP.h"
 #include "ui/people/ContactFunctions.h"
 
 #include <QCoreApplication>
@@ -168,6 +169,7 @@ bool CMainContainerPane::Create(QWidget* parent, int controlId)
         return false;
     setParent(parent);
     SetDlgCtrlID(*this, controlId);
+    CMenuXP::SetXPStyle(*this, true);
 
     (void)m_htmlView.Create(this, 0, true);
     m_htmlView.setFrameShape(QFrame::StyledPanel);

@@ -44,11 +44,13 @@
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/ExtStatusControlBar.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/menus/MenuXP.h"
 #include "ui/people/windows/ContactPane.h"
 #include "ui/people/windows/ContactPermissionDlg.h"
 #include "ui/people/windows/GroupMgrDlg.h"
 #include "ui/people/windows/ProfileDlg.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -56,6 +58,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -234,6 +237,18 @@ bool CVadroFrame::Create(bool hidden)
         auto* bar = new QMenuBar(this);
         CFrameMenuTable::InstallMenuBar(*bar, *this);
         setMenuBar(bar);
+        // The window's menus are drawn flat: the style goes on first, or the
+        // bar would not take it; each pop-up is measured as it opens, after
+        // its items were updated.
+        CMenuXP::SetXPStyle(*this, true);
+        CMenuXP::PrepareMenuBar(*this);
+        for (QAction* const item : bar->actions()) {
+            if (QMenu* const popup = item->menu()) {
+                connect(popup, &QMenu::aboutToShow, this,
+                        [this, popup] { CMenuXP::PrepareMenu(this, *popup, CMenuXP::HasXPStyle(this), false); });
+            }
+        }
+        CFrameMenuTable::InstallMenuImages();
         m_accelerators = std::make_unique<CFrameAccelerators>(*this, *this);
     }
     m_client = new Client(*this);

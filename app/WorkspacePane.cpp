@@ -33,6 +33,7 @@
 #include "ui/controls/GradientFill.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
+#include "ui/controls/menus/MenuXP.h"
 #include "ui/people/ContactFunctions.h"
 
 #include <QPainter>
@@ -197,6 +198,7 @@ bool CWorkspacePane::Create(QWidget* parent, int id)
 {
     setParent(parent);
     SetDlgCtrlID(*this, id);
+    CMenuXP::SetXPStyle(*this, true);
     SetContainerPane(m_containerFactory ? m_containerFactory(this) : new QWidget(this));
 
     m_title = new CSegmentedTitleWnd(m_theme, this);

@@ -12,7 +12,9 @@
 #include "app/LiveCollections.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
+#include "app/WorkspacePane.h"
 #include "app/services/ItemViewerOpener.h"
+#include "app/services/MainWindowIds.h"
 #include "app/services/NetworkApplication.h"
 #include "app/services/windows/AckDlg.h"
 #include "app/services/windows/StaticThumbPreview.h"
@@ -46,6 +48,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/NullAppServices.h"
 #include "tests/support/windows/PumpUntil.h"
+#include "tests/ui/controls/TestInput.h"
 #include "ui/account/options/windows/ModifyEditorDlg.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 #include "ui/account/options/windows/OptsDlg.h"
@@ -77,6 +80,7 @@
 #include "ui/albums/windows/SuggestAddDlg.h"
 #include "ui/controls/CursorButton.h"
 #include "ui/controls/ConfirmLoginDlg.h"
+#include "ui/controls/ContextMenu.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/FolderAddDlg.h"
@@ -100,6 +104,8 @@
 #include "ui/controls/YesNoCancelDlg.h"
 #include "ui/controls/YesNoDlg.h"
 #include "ui/controls/YesNoWarnDlg.h"
+#include "ui/controls/menus/MenuXP.h"
+#include "ui/controls/menus/ShadeColor.h"
 #include "ui/people/EmailListEntry.h"
 #include "ui/people/InboxArrival.h"
 #include "ui/people/windows/CommentDlg.h"
@@ -1014,6 +1020,104 @@ TEST_F(ProgramWindowsTest, TheSidePanesRowsCanBeReadWhole)
         }
     }
     EXPECT_GT(rows, 4);
+}
+
+// The first pixel of a flat pop-up's first item: its icon strip, a gradient
+// from the strip colour (202,211,223) to white over 30 pixels, whose first
+// band is empty.
+constexpr QRgb kStripStart = qRgb(203, 211, 223);
+
+// The main window's menus are drawn flat from the start: the bar on the
+// button face, an item whose pop-up is open pressed with its shadow, the
+// pop-up framed and joined to it, and the images of the tool bar beside
+// their commands.
+TEST_F(ProgramWindowsTest, TheMainWindowsMenuBarAndItsPopupsAreDrawnFlat)
+{
+    GetUiTheme().Init(); // as the program starts
+    m_frame->showNormal();
+    m_frame->resize(1024, 768);
+    QApplication::processEvents();
+    QMenuBar* const bar = m_frame->menuBar();
+    const QColor face = bar->palette().color(QPalette::Button);
+    const QRgb dark = bar->palette().color(QPalette::Shadow).rgb();
+    EXPECT_EQ(bar->grab().toImage().pixel(bar->width() - 2, bar->height() / 2), face.rgb());
+
+    QAction* const help = bar->actions().last();
+    ASSERT_NE(help->menu(), nullptr);
+    QMenu& popup = *help->menu();
+    bar->setActiveAction(help);
+    ASSERT_TRUE(PumpUntil([&] { return popup.isVisible(); }));
+    // The pressed item: framed dark, filled lighter than the face, and a
+    // band of shadow on its right.
+    const QRect item = bar->actionGeometry(help);
+    const QImage barShot = bar->grab().toImage();
+    EXPECT_EQ(barShot.pixel(item.left(), item.center().y()), dark);
+    EXPECT_EQ(barShot.pixel(item.left() + 1, item.center().y()), ShadeColor(face, 20, 0).rgb());
+    EXPECT_LT(qGray(barShot.pixel(item.right() - 1, item.bottom() - 1)), qGray(face.rgb())) << "the shadow";
+    EXPECT_EQ(barShot.pixel(item.right() - 1, item.top() + 1), face.rgb());
+    const QRect pressed = CMenuXP::PressedBarRect();
+    ASSERT_FALSE(pressed.isEmpty());
+
+    // The pop-up: its frame, the joint on its top row under the pressed item
+    // and the icon strip of its items.
+    const QImage shot = popup.grab().toImage();
+    const QPoint origin = popup.mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(origin.y() + 1, pressed.top() + pressed.height()) << "one pixel into the bar";
+    EXPECT_EQ(shot.pixel(0, 8), dark);
+    EXPECT_EQ(shot.pixel(pressed.left() - origin.x(), 0), ShadeColor(face, 20, 0).rgb()) << "the joint";
+    EXPECT_EQ(shot.pixel(pressed.left() + pressed.width() - origin.x() - 4, 0), dark);
+    const QRect first = popup.actionGeometry(popup.actions().first());
+    EXPECT_EQ(shot.pixel(first.left(), first.center().y()), kStripStart);
+    // "About" shows the about image of tool bar 7140 at (3, 3): its blue disc.
+    QAction* const about = popup.actions().last();
+    ASSERT_EQ(about->data().toInt(), 57664);
+    const QRect aboutItem = popup.actionGeometry(about);
+    EXPECT_EQ(shot.pixel(aboutItem.left() + 3 + 2, aboutItem.top() + 3 + 7), qRgb(46, 106, 197));
+    popup.hide();
+    QApplication::processEvents();
+}
+
+// The workspace's settings menu and the thumbnail view's background menu
+// are drawn flat and framed, like the main window's own.
+TEST_F(ProgramWindowsTest, TheWorkspacesAndTheContainersMenusAreDrawnFlat)
+{
+    GetUiTheme().Init(); // as the program starts
+    m_frame->showNormal();
+    m_frame->resize(1024, 768);
+    QApplication::processEvents();
+    std::vector<QImage> shots;
+    std::vector<QPoint> strips; // where each pop-up's first item starts
+    const PopupMenuRunner previous = SetPopupMenuRunner([&](QMenu& popup, QPoint at) -> QAction* {
+        popup.popup(at);
+        QApplication::processEvents();
+        shots.push_back(popup.grab().toImage());
+        const QRect first = popup.actionGeometry(popup.actions().first());
+        strips.emplace_back(first.left(), first.center().y());
+        popup.hide();
+        return nullptr;
+    });
+    GetWorkspacePane()->Button(IDC_SETTINGS_BUTTON)->click();
+    // The background menu of an album's thumbnails.
+    CAlbumPane* const albums = GetAlbumPane();
+    ASSERT_NE(albums, nullptr);
+    CT_AlbumInfo album;
+    ASSERT_TRUE(CreateLocalAlbum("Menus", album, "", false, true, false));
+    QTreeWidgetItem* row = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (row = albums->FindAlbumRow(album.AlbumGUID.GetValue())) != nullptr; }));
+    albums->ShowItem(row);
+    CThumbViewer* const thumbs = m_frame->ContainerPane()->GetThumbViewer();
+    std::string shown;
+    ASSERT_TRUE(PumpUntil([&] { return thumbs->GetCurrentAlbumGuid(shown); }));
+    SendMouse(*thumbs->viewport(), QEvent::MouseButtonPress, QPoint(thumbs->viewport()->width() - 5,
+                                                                    thumbs->viewport()->height() - 5),
+              Qt::RightButton);
+    (void)SetPopupMenuRunner(previous);
+    ASSERT_EQ(shots.size(), 2u) << "the settings menu and the background menu";
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shots[i].pixel(0, 8), m_frame->palette().color(QPalette::Shadow).rgb()) << "the frame";
+        EXPECT_EQ(shots[i].pixel(strips[i]), kStripStart);
+    }
 }
 
 } // namespace program_windows_test

@@ -1240,17 +1240,25 @@ TEST_F(VadroFrameTest, TheConnectionListHasItsGridLines)
     EXPECT_EQ(look.shot.pixelColor(look.edge - 5, look.shot.height() / 2), look.base);
 }
 
-// A right click on the tray icon opens the tray menu at the cursor; its
-// "Open Inbox" brings the hidden window back and opens the inbox over it.
+// A right click on the tray icon opens the tray menu at the cursor, drawn
+// flat like the window's menus; its "Open Inbox" brings the hidden window
+// back and opens the inbox over it.
 TEST_F(VadroFrameTest, TheTrayMenuOpensTheWindowAndTheInbox)
 {
+    GetUiTheme().Init(); // as the program starts
     CVadroFrame& frame = MakeFrame(true);
     ASSERT_FALSE(frame.isVisible());
     ASSERT_TRUE(m_tray.handlers.contextMenu);
     std::vector<int> items;
     QPoint at;
+    QColor stripStart;
     const PopupMenuRunner previous = SetPopupMenuRunner([&](QMenu& popup, QPoint topLeft) -> QAction* {
         at = topLeft;
+        popup.popup(topLeft);
+        Pump();
+        const QRect first = popup.actionGeometry(popup.actions().first());
+        stripStart = popup.grab().toImage().pixelColor(first.left(), first.center().y());
+        popup.hide();
         QAction* inbox = nullptr;
         for (QAction* const item : popup.actions()) {
             items.push_back(item->isSeparator() ? 0 : item->data().toInt());
@@ -1266,6 +1274,7 @@ TEST_F(VadroFrameTest, TheTrayMenuOpensTheWindowAndTheInbox)
     EXPECT_EQ(items, (std::vector<int>{CVadroFrame::kOpenCommand, CVadroFrame::kOpenInboxCommand, 0,
                                        CVadroFrame::kExitCommand}));
     EXPECT_EQ(at, QCursor::pos()) << "at the cursor, left-aligned";
+    EXPECT_EQ(stripStart, QColor(203, 211, 223)) << "the icon strip's first band";
     EXPECT_TRUE(frame.isVisible());
     EXPECT_EQ(dialogs.opened, std::vector<std::string>{"inbox"});
     EXPECT_EQ(dialogs.parents, std::vector<QWidget*>{&frame});

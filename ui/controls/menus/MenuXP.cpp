@@ -161,18 +161,19 @@ void CMenuXP::PrepareMenu(QWidget* window, QMenu& menu, bool xpStyle, bool menuB
     menu.installEventFilter(&MenuFilter::Instance());
 }
 
-void CMenuXP::PrepareMenuBar(QWidget& window, QMenuBar& menuBar)
+void CMenuXP::PrepareMenuBar(QWidget& window)
 {
-    if (!HasXPStyle(&window))
+    auto* const menuBar = window.findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!HasXPStyle(&window) || menuBar == nullptr)
         return;
     CMenuXPStyle* const style = CMenuXPStyle::Instance();
     const QFontMetrics metrics(ItemFont(style->Theme(), false));
-    for (QAction* action : menuBar.actions()) {
+    for (QAction* action : menuBar->actions()) {
         const QString label = WithoutFirstAmpersand(Label(*action));
         action->setProperty(kItemData, static_cast<std::uint32_t>(metrics.horizontalAdvance(label)) << 16);
     }
-    menuBar.setProperty(kOwnerDrawn, true);
-    menuBar.setStyle(style);
+    menuBar->setProperty(kOwnerDrawn, true);
+    menuBar->setStyle(style);
 }
 
 bool CMenuXP::IsOwnerDrawn(const QMenu& menu)

@@ -8,7 +8,6 @@
 class QAction;
 class QChar;
 class QMenu;
-class QMenuBar;
 class QWidget;
 
 // The flat owner-drawn look of the program's menus. A window switches it on
@@ -23,7 +22,9 @@ public:
     // Measures a menu's items and gives it the program's look; nothing when
     // xpStyle is false. Windows call it as a pop-up is about to show.
     static void PrepareMenu(QWidget* window, QMenu& menu, bool xpStyle, bool menuBar);
-    static void PrepareMenuBar(QWidget& window, QMenuBar& menuBar);
+    // The window's menu bar takes the look, when the window has it; a
+    // window prepares its bar once, as it is made.
+    static void PrepareMenuBar(QWidget& window);
     static bool IsOwnerDrawn(const QMenu& menu);
 
     // The size an item asks for, from its item data: height in bits 0-7,

@@ -23,11 +23,17 @@ constexpr char kFramed[] = "tulkMenuXPFramed";
 // The strip and text layout of a pop-up item.
 constexpr int kTextLeft = 30;
 constexpr int kPlainStrip = 22;
+constexpr int kBarItemPadding = 4;
 
 bool IsPrepared(const QWidget* widget)
 {
     const auto* menu = qobject_cast<const QMenu*>(widget);
     return menu != nullptr && CMenuXP::IsOwnerDrawn(*menu);
+}
+
+bool IsPreparedBar(const QWidget* widget)
+{
+    return qobject_cast<const QMenuBar*>(widget) != nullptr && widget->property("tulkMenuXP").toBool();
 }
 
 bool IsFramed(const QWidget* widget)
@@ -176,11 +182,12 @@ QSize CMenuXPStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
         const QSize measured = CMenuXP::OnMeasureItem(itemData);
         return QSize(measured.width(), separator ? static_cast<int>(separatorData & 0xFF) : measured.height());
     }
-    if (type == CT_MenuBarItem && item != nullptr && qobject_cast<const QMenuBar*>(widget) != nullptr &&
-        widget->property("tulkMenuXP").toBool()) {
+    if (type == CT_MenuBarItem && item != nullptr && IsPreparedBar(widget)) {
         for (const QAction* action : static_cast<const QMenuBar*>(widget)->actions()) {
+            // The measured width and the bar's own spacing around it, so that
+            // the label keeps clear of the pressed item's frame.
             if (action->text() == item->text)
-                return QSize(CMenuXP::OnMeasureItem(CMenuXP::ItemData(*action)).width(),
+                return QSize(CMenuXP::OnMeasureItem(CMenuXP::ItemData(*action)).width() + 2 * kBarItemPadding,
                              QProxyStyle::sizeFromContents(type, option, size, widget).height());
         }
     }
@@ -194,11 +201,15 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
     if (item == nullptr)
         return QProxyStyle::drawControl(element, option, painter, widget);
     const Colours c = ColoursOf(option->palette, m_theme);
+    if (element == CE_MenuBarEmptyArea && IsPreparedBar(widget)) {
+        painter->fillRect(option->rect, c.face);
+        return;
+    }
     const QRect r = option->rect;
     const bool selected = (option->state & State_Selected) != 0;
     const bool enabled = (option->state & State_Enabled) != 0;
 
-    if (element == CE_MenuBarItem && widget != nullptr && widget->property("tulkMenuXP").toBool()) {
+    if (element == CE_MenuBarItem && IsPreparedBar(widget)) {
         painter->save();
         if ((option->state & State_Sunken) != 0) {
             DrawPressedBarItem(*painter, r, c);
@@ -309,6 +320,10 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
 void CMenuXPStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const
 {
+    if (element == PE_PanelMenuBar && IsPreparedBar(widget)) {
+        painter->fillRect(option->rect, ColoursOf(option->palette, m_theme).face);
+        return;
+    }
     if ((element != PE_FrameMenu && element != PE_PanelMenu) || !IsPrepared(widget) || !IsFramed(widget))
         return QProxyStyle::drawPrimitive(element, option, painter, widget);
     const Colours c = ColoursOf(option->palette, m_theme);
