@@ -7,6 +7,7 @@
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/RoundedShadow.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/people/windows/ContactPane.h"
@@ -52,6 +53,16 @@ void DrawColumnFrame(QPainter& painter, const UiTheme& theme, const QRect& colum
     painter.setPen(theme.GetPen(7));
     (void)DrawRoundedShadow(painter, column.adjusted(-2, -2, 2, 2), 7, theme.GetColor(61), theme.GetColor(62), 2,
                             theme.GetColor(5), theme.GetColor(6), false);
+}
+
+// The icon of a collapsed side, loaded the first time it is drawn, 16 pixels
+// wide and centred in the strip (`halfHeight` above its middle).
+void DrawStripIcon(QPainter& painter, QPixmap& icon, int iconId, const QRect& strip, int halfHeight)
+{
+    if (icon.isNull())
+        icon = LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(iconId));
+    const QPoint centre(strip.left() + strip.width() / 2, strip.top() + strip.height() / 2);
+    painter.drawPixmap(centre - QPoint(8, halfHeight), icon);
 }
 
 } // namespace
@@ -186,8 +197,8 @@ void CLiveMainPane::resizeEvent(QResizeEvent* event)
     m_winMgr.MoveChildWindows(*this);
 }
 
-// The pane draws the frames around its three columns; a collapsed side is a
-// plain strip.
+// The pane draws the frames around its three columns. A collapsed side shows
+// through its container: a filled strip with the side's name down it.
 void CLiveMainPane::paintEvent(QPaintEvent*)
 {
     if (rect().isEmpty() || m_workspace == nullptr)
@@ -199,11 +210,12 @@ void CLiveMainPane::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
-    if (!m_albumContainer->IsHidden())
-        DrawColumnFrame(painter, m_theme, albums);
-    DrawColumnFrame(painter, m_theme, workspace);
-    if (!m_contactContainer->IsHidden())
-        DrawColumnFrame(painter, m_theme, contacts);
+    for (const QRect& column : {albums, workspace, contacts})
+        DrawColumnFrame(painter, m_theme, column);
+    if (m_albumContainer->IsHidden())
+        DrawStripIcon(painter, m_albumStripIcon, 14182, albums, 50);
+    if (m_contactContainer->IsHidden())
+        DrawStripIcon(painter, m_contactStripIcon, 14183, contacts, 55);
 }
 
 void CLiveMainPane::keyPressEvent(QKeyEvent* event)

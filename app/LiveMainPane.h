@@ -5,6 +5,7 @@
 #include "ui/controls/WinMgr.h"
 #include "ui/controls/WinMgrClient.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <array>
@@ -80,4 +81,7 @@ private:
     CWorkspacePane* m_workspace = nullptr;
     CCollapsibleSizerBar* m_albumBar = nullptr;
     CCollapsibleSizerBar* m_contactBar = nullptr;
+    // The collapsed strips' icons, loaded when first drawn.
+    QPixmap m_albumStripIcon;
+    QPixmap m_contactStripIcon;
 };

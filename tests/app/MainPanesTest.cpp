@@ -191,8 +191,19 @@ TEST_F(MainPanesTest, DraggingABarKeepsTheSideBetween200And450)
     EXPECT_EQ(WorkspaceWidth(), 1200 - 240 - 230);
 }
 
+// How many pixels of the picture within the rectangle have the colour.
+int CountColour(const QImage& picture, const QRect& within, const QColor& colour)
+{
+    int count = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            count += picture.pixelColor(x, y) == colour ? 1 : 0;
+    return count;
+}
+
 TEST_F(MainPanesTest, CollapsingASideLeavesAStripAndAClickOnItOpensIt)
 {
+    GetUiTheme().Init();
     CPaneContainer& albums = pane->AlbumContainer();
     pane->AlbumBar().Button()->click();
     EXPECT_TRUE(albums.IsHidden());
@@ -202,6 +213,16 @@ TEST_F(MainPanesTest, CollapsingASideLeavesAStripAndAClickOnItOpensIt)
     EXPECT_EQ(albums.cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(AlbumWidth(), 20);
     EXPECT_EQ(WorkspaceWidth(), 1000 - 440 + 180) << "the workspace takes the freed width";
+    // The strip: framed like the columns, filled with the panes' gradient,
+    // the side's name down its middle.
+    const QColor ink(60, 60, 70);
+    QImage shot = pane->grab().toImage();
+    const QRect strip = Column(IDC_ALBUM_CONTAINER);
+    EXPECT_EQ(shot.pixelColor(strip.left() - 2, strip.center().y()), GetUiTheme().GetColor(7));
+    EXPECT_EQ(shot.pixelColor(strip.left() + 1, strip.top() + 1), GetUiTheme().GetColor(5));
+    const QRect icon(strip.left() + strip.width() / 2 - 8, strip.top() + strip.height() / 2 - 50, 16, 100);
+    EXPECT_GT(CountColour(shot, icon, ink), 60) << "icon 14182";
+    EXPECT_EQ(CountColour(shot, strip, ink), CountColour(shot, icon, ink)) << "in the middle of the strip";
 
     SendMouse(albums, QEvent::MouseButtonPress, QPoint(10, 100));
     EXPECT_FALSE(albums.IsHidden());
@@ -217,6 +238,9 @@ TEST_F(MainPanesTest, CollapsingASideLeavesAStripAndAClickOnItOpensIt)
     EXPECT_TRUE(pane->ContactContainer().IsHidden());
     EXPECT_EQ(ContactWidth(), 20);
     EXPECT_EQ(Column(IDC_CONTACT_CONTAINER).right(), 1000 - 8 - 1);
+    shot = pane->grab().toImage();
+    const QRect contacts = Column(IDC_CONTACT_CONTAINER);
+    EXPECT_GT(CountColour(shot, contacts, ink), CountColour(shot, strip, ink)) << "icon 14183: a longer name";
 }
 
 TEST_F(MainPanesTest, ViewCommandsMoveContainerAndBarTogether)
