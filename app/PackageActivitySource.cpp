@@ -53,7 +53,9 @@ std::optional<ActivityPackage> CPackageActivitySource::GetPackage(int collection
     Bitmap32 icon;
     Bitmap32 bitmap;
     if (package.ExtractIcon(large, icon, bitmap) == 1) {
-        const Bitmap32& picture = bitmap.Width() > 0 ? bitmap : icon;
+        // A large bitmap goes on the list's wide pictures.
+        shown.wide = large && bitmap.Width() > 0 && bitmap.Height() > 0;
+        const Bitmap32& picture = shown.wide ? bitmap : icon;
         if (picture.Width() > 0 && picture.Height() > 0)
             shown.icon = QPixmap::fromImage(ImageOverBitmap(picture)); // a copy: the bitmap goes
     }

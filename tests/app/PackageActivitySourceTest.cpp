@@ -11,11 +11,14 @@
 #include "ui/controls/UrlOpener.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,41 @@ using TrevantaScriptedPackage::CPackageManager;
 namespace {
 
 constexpr const char* kClient = "0123456789ABCDEF0123456789ABCDEF";
+
+// A 32-bit BMP of the size, black but for a red block in the middle half,
+// as hexadecimal text.
+std::string BannerBmpHex(int width, int height)
+{
+    std::vector<std::uint8_t> bytes;
+    const auto put = [&bytes](std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    const auto pixels = static_cast<std::uint32_t>(width * height * 4);
+    bytes.push_back('B');
+    bytes.push_back('M');
+    put(14 + 40 + pixels, 4);
+    put(0, 4);
+    put(14 + 40, 4);
+    for (const std::uint32_t value : {40u, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)})
+        put(value, 4);
+    put(1, 2);
+    put(32, 2);
+    for (const std::uint32_t value : {0u, pixels, 2835u, 2835u, 0u, 0u})
+        put(value, 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool red = x >= width / 4 && x < width * 3 / 4 && y >= height / 4 && y < height * 3 / 4;
+            put(red ? 0xFFFF0000u : 0xFF000000u, 4); // blue, green, red, alpha
+        }
+    std::string hex;
+    char digits[3];
+    for (const std::uint8_t byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        hex += digits;
+    }
+    return hex;
+}
 
 class PackageActivitySourceTest : public ::testing::Test {
 protected:
@@ -119,6 +157,32 @@ TEST_F(PackageActivitySourceTest, TheActivityPaneFollowsPackagesInstalledWhileIt
         return pane.List().count() == 2;
     }));
     EXPECT_EQ(pane.List().item(1)->text(), QStringLiteral("Second"));
+}
+
+// A package whose icon part is a bitmap shows on the pane's wide pictures,
+// its black see-through.
+TEST_F(PackageActivitySourceTest, APackagesBitmapShowsWideOnTheActivityPane)
+{
+    Install("banner.zrp", std::string(32, 'C'),
+            ", \"name\": \"Banner\", \"icon\": {\"hex\": \"" + BannerBmpHex(200, 40) + "\"}");
+    CPackageActivitySource source;
+    CActivityPane pane(GetUiTheme(), source);
+    pane.resize(900, pane.GetDesiredHeight());
+    pane.show();
+    QCoreApplication::processEvents();
+    QListWidget& list = pane.List();
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.iconSize(), CActivityPane::kWideImage);
+    const QImage shot = list.viewport()->grab().toImage();
+    int red = 0;
+    int black = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            red += shot.pixelColor(x, y) == QColor(255, 0, 0) ? 1 : 0;
+            black += shot.pixelColor(x, y) == QColor(0, 0, 0) ? 1 : 0;
+        }
+    EXPECT_EQ(red, 100 * 20);
+    EXPECT_LT(black, 1000) << "the bitmap's black is not drawn, only the label's text may be";
 }
 
 } // namespace

@@ -7,13 +7,17 @@
 #include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/BitmapTabCtrl.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/MaskedPixmap.h"
+#include "ui/controls/RoundedShadow.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
 
+#include <QBitmap>
 #include <QIcon>
 #include <QListWidget>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -34,6 +38,20 @@ QIcon ArtIcon(int id)
     return QIcon(QStringLiteral(":/icons/%1.png").arg(id));
 }
 
+// The list places its items where the pane puts them.
+class ActivityList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    using QListWidget::setPositionForIndex;
+};
+
+// A large bitmap's black is see-through on the list.
+QPixmap WidePicture(QPixmap picture)
+{
+    picture.setMask(picture.createMaskFromColor(Qt::black, Qt::MaskInColor));
+    return picture;
+}
+
 } // namespace
 
 CActivityPane::CActivityPane(const UiTheme& theme, IActivitySource& source, QWidget* parent)
@@ -41,10 +59,11 @@ CActivityPane::CActivityPane(const UiTheme& theme, IActivitySource& source, QWid
       m_theme(theme),
       m_source(source),
       m_tabs(std::make_unique<CBitmapTabCtrl>(theme, this)),
-      m_list(std::make_unique<QListWidget>(this)),
-      m_collapse(std::make_unique<CVadroButton>(theme, 1, this)),
-      m_placementImage(QStringLiteral(":/icons/14185.png"))
+      m_list(std::make_unique<ActivityList>(this)),
+      m_collapse(std::make_unique<CVadroButton>(theme, 1, this))
 {
+    m_placementImage.addPixmap(LoadMaskedPixmap(QStringLiteral(":/icons/14185.png")));
+    m_placementImage.addPixmap(LoadMaskedPixmap(QStringLiteral(":/icons/14186.png")));
     SetDlgCtrlID(*m_tabs, kTabsId);
     SetDlgCtrlID(*m_list, kListId);
     SetDlgCtrlID(*m_collapse, kCollapseId);
@@ -53,10 +72,14 @@ CActivityPane::CActivityPane(const UiTheme& theme, IActivitySource& source, QWid
     m_list->setViewMode(QListView::IconMode);
     m_list->setFlow(QListView::LeftToRight);
     m_list->setWrapping(false);
-    m_list->setMovement(QListView::Static);
+    // Free, so that the pane places the items; nothing is dragged.
+    m_list->setMovement(QListView::Free);
+    m_list->setDragDropMode(QAbstractItemView::NoDragDrop);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setIconSize(QSize(48, 48));
+    m_list->setIconSize(kSmallImage);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_collapse->SetIcon(ArtIcon(14088));
     connect(m_list.get(), &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { OnItemActivated(item, false); });
@@ -184,7 +207,7 @@ void CActivityPane::Populate(bool full)
         if (!full && HasItem(itemData))
             continue;
         const std::optional<ActivityPlacement> placement = m_source.GetPlacement(child);
-        auto* item = new QListWidgetItem(QIcon(m_placementImage),
+        auto* item = new QListWidgetItem(m_placementImage,
                                          QString::fromStdString(placement ? placement->name : std::string()));
         item->setData(kDataRole, itemData);
         m_list->addItem(item); // the list owns its items
@@ -197,7 +220,11 @@ void CActivityPane::Populate(bool full)
             continue;
         // A package without an icon shows the placement image and the list
         // goes on: one broken package must not hide the ones after it.
-        const QPixmap& image = package->icon.isNull() ? m_placementImage : package->icon;
+        QIcon image = m_placementImage;
+        if (!package->icon.isNull()) {
+            UseWideImages(package->wide);
+            image = QIcon(package->wide ? WidePicture(package->icon) : package->icon);
+        }
         // Before the first package of a greater display order; placement
         // items are passed over, so packages keep their order among themselves.
         int position = m_list->count();
@@ -211,9 +238,40 @@ void CActivityPane::Populate(bool full)
                 break;
             }
         }
-        auto* item = new QListWidgetItem(QIcon(image), QString::fromStdString(package->friendlyName));
+        auto* item = new QListWidgetItem(image, QString::fromStdString(package->friendlyName));
         item->setData(kDataRole, id);
         m_list->insertItem(position, item);
+    }
+    ArrangeItems();
+}
+
+void CActivityPane::UseWideImages(bool wide)
+{
+    m_list->setIconSize(wide ? kWideImage : kSmallImage);
+}
+
+void CActivityPane::ArrangeItems()
+{
+    const int n = m_list->count();
+    if (n == 0)
+        return;
+    m_list->doItemsLayout();
+    auto& list = static_cast<ActivityList&>(*m_list);
+    const QPoint origin(m_list->horizontalScrollBar()->value(), m_list->verticalScrollBar()->value());
+    const int width = m_list->contentsRect().width();
+    // Each item stands 6 pixels below the list's top: a lone item keeps its
+    // place on every new size instead of moving further down each time.
+    if (n == 1) {
+        const int itemWidth = m_list->visualRect(m_list->model()->index(0, 0)).width();
+        if (width - itemWidth > 0)
+            list.setPositionForIndex(origin + QPoint((width - itemWidth) / 2, 6), m_list->model()->index(0, 0));
+        return;
+    }
+    // Several items stand at the default spacing, whatever pictures they show.
+    const int s = kDefaultSpacing;
+    for (int i = 0; i < n; ++i) {
+        list.setPositionForIndex(origin + QPoint((width - n * s) / 2 + s / 4 + i * s, 6),
+                                 m_list->model()->index(i, 0));
     }
 }
 
@@ -283,15 +341,26 @@ void CActivityPane::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     LayoutChildren();
+    ArrangeItems();
 }
 
+// The tab strip and the list on a rounded panel with its shadow; the list
+// sunk into it on the left and raised on the bottom and right.
 void CActivityPane::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
-    const QRect panel = m_tabs->geometry().united(m_list->isVisible() ? m_list->geometry() : QRect());
-    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect list = m_list->isVisible() ? m_list->geometry() : QRect();
+    const QRect panel = m_tabs->geometry().united(list);
     painter.setPen(m_theme.GetPen(7));
-    painter.setBrush(m_theme.GetBrush(6));
-    painter.drawRoundedRect(panel.adjusted(-6, -4, 6, 6), 5, 5);
+    (void)DrawRoundedShadow(painter, panel.adjusted(-6, -4, 6, 6), 5, m_theme.GetColor(61), m_theme.GetColor(62), 2,
+                            m_theme.GetColor(6), m_theme.GetColor(6), false);
+    if (list.isEmpty())
+        return;
+    const QRect edge = list.adjusted(-1, -1, 1, 1);
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawLine(edge.topLeft(), edge.bottomLeft());
+    painter.setPen(palette().color(QPalette::Midlight));
+    painter.drawLine(edge.bottomLeft() + QPoint(1, 0), edge.bottomRight());
+    painter.drawLine(edge.bottomRight(), edge.topRight());
 }

@@ -2,6 +2,7 @@
 
 #include "core/live/RefCounted.h"
 
+#include <QIcon>
 #include <QPixmap>
 #include <QWidget>
 
@@ -36,6 +37,9 @@ struct ActivityPackage {
     std::string friendlyName;
     std::uint16_t displayOrder = 0;
     QPixmap icon; // null when the package has no icon
+    // The picture is a large bitmap (its black is transparent), shown on
+    // the list's wide images; else an icon on the 48 x 48 ones.
+    bool wide = false;
 };
 
 // The package side the pane stands on (the package manager lives above
@@ -63,6 +67,12 @@ public:
     static constexpr int kTabsId = 10;
     static constexpr int kListId = 11;
     static constexpr int kCollapseId = 12;
+    // The list's pictures: 48 x 48 icons, or the wide pictures of large
+    // bitmaps.
+    static constexpr QSize kSmallImage{48, 48};
+    static constexpr QSize kWideImage{500, 48};
+    // How far apart the items of a row of several stand.
+    static constexpr int kDefaultSpacing = 75;
 
     explicit CActivityPane(const UiTheme& theme, IActivitySource& source, QWidget* parent = nullptr);
     ~CActivityPane() override;
@@ -79,7 +89,6 @@ public:
 
     [[nodiscard]] CBitmapTabCtrl& Tabs() const { return *m_tabs; }
     [[nodiscard]] QListWidget& List() const { return *m_list; }
-    [[nodiscard]] CVadroButton& CollapseButton() const { return *m_collapse; }
     [[nodiscard]] const std::deque<int>& NavigationStack() const { return m_stack; }
 
 signals:
@@ -94,7 +103,12 @@ private:
     [[nodiscard]] bool FindActivitiesRoot();
     [[nodiscard]] std::optional<int> LoadTabs();
     void Populate(bool full);
+    // Puts the list's items in one row: a lone item in the middle, several
+    // centred at the default spacing.
+    void ArrangeItems();
     void ClearList();
+    // The list shows the wide pictures, or the small ones.
+    void UseWideImages(bool wide);
     void OnItemActivated(QListWidgetItem* item, bool doubleClick);
     void OnTabClicked(std::uint32_t placementId);
     void LayoutChildren();
@@ -106,7 +120,9 @@ private:
     std::unique_ptr<CBitmapTabCtrl> m_tabs;
     std::unique_ptr<QListWidget> m_list;
     std::unique_ptr<CVadroButton> m_collapse;
-    QPixmap m_placementImage;
+    // A placement's picture, small and wide: its item shows the one of the
+    // list's present size.
+    QIcon m_placementImage;
     int m_activitiesId = 0;
     std::deque<int> m_stack;
     bool m_collapsed = false;

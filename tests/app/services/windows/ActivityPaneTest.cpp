@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
 #include <QListWidget>
+#include <QPainter>
 
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -142,6 +146,96 @@ TEST_F(ActivityPaneTest, WithoutActivitiesThereIsNothingUntilTheyAppear)
     source.placements[-1].children.push_back(1);
     pane.OnPackagesChanged({10, 1, 1});
     EXPECT_EQ(pane.Tabs().GetTabCount(), 3);
+}
+
+// The tab strip and the list lie on a rounded panel with a shadow on its
+// right and bottom; the list is sunk on its left and raised on its bottom
+// and right; a lone item stands in the middle of the list, several in a
+// centred row, and a new size leaves them where they are.
+TEST_F(ActivityPaneTest, TheListLiesOnAShadowedPanelWithItsItemsInACentredRow)
+{
+    GetUiTheme().Init();
+    CActivityPane pane(GetUiTheme(), source);
+    pane.resize(800, pane.GetDesiredHeight());
+    pane.show();
+    QApplication::processEvents();
+    QListWidget& list = pane.List();
+    const QRect area = list.geometry();
+    const QRect panel = pane.Tabs().geometry().united(area).adjusted(-6, -4, 6, 6);
+    const QImage shot = pane.grab().toImage();
+    const QPalette& colours = pane.palette();
+    EXPECT_EQ(shot.pixel(area.left() - 1, area.center().y()), colours.color(QPalette::Shadow).rgb());
+    EXPECT_EQ(shot.pixel(area.center().x(), area.bottom() + 1), colours.color(QPalette::Midlight).rgb());
+    EXPECT_EQ(shot.pixel(area.right() + 1, area.center().y()), colours.color(QPalette::Midlight).rgb());
+    EXPECT_EQ(shot.pixelColor(panel.center().x(), panel.top() + 2), GetUiTheme().GetColor(6));
+    for (const QPoint& shade : {QPoint(panel.right() + 2, panel.center().y()), QPoint(panel.center().x(), panel.bottom() + 2)}) {
+        const QColor got = shot.pixelColor(shade);
+        EXPECT_LT(got.red(), GetUiTheme().GetColor(62).red()) << "the shadow";
+        EXPECT_GT(got.red(), GetUiTheme().GetColor(61).red()) << "the shadow";
+    }
+    EXPECT_EQ(shot.pixel(panel.right() + 6, panel.center().y()), colours.color(QPalette::Base).rgb());
+
+    // Four items in a row at the default spacing, centred.
+    const int s = CActivityPane::kDefaultSpacing;
+    const int width = list.contentsRect().width();
+    for (int i = 0; i < list.count(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect item = list.visualItemRect(list.item(i));
+        EXPECT_EQ(item.left(), (width - 4 * s) / 2 + s / 4 + i * s);
+        EXPECT_EQ(item.top(), 6);
+    }
+    // "More" holds one package: it stands in the middle, and stays there.
+    emit list.itemDoubleClicked(list.item(0));
+    ASSERT_EQ(list.count(), 1);
+    for (const int paneWidth : {800, 900, 700}) {
+        SCOPED_TRACE(paneWidth);
+        pane.resize(paneWidth, pane.GetDesiredHeight());
+        QApplication::processEvents();
+        const QRect item = list.visualItemRect(list.item(0));
+        EXPECT_LE(std::abs(item.center().x() - list.contentsRect().center().x()), 1);
+        EXPECT_EQ(item.top(), 6);
+    }
+}
+
+// A package whose picture is a large bitmap shows it on the wide pictures,
+// its black see-through.
+TEST_F(ActivityPaneTest, ALargeBitmapShowsWideWithItsBlackSeeThrough)
+{
+    QPixmap banner(300, 40);
+    banner.fill(Qt::black);
+    {
+        QPainter painter(&banner);
+        painter.fillRect(100, 10, 100, 20, Qt::red);
+    }
+    source.packages[104] = {"Banner", 0, banner, true};
+    source.placements[21] = {21, 0, "Banners", {104}, {}};
+    source.placements[12].children.push_back(21);
+    CActivityPane pane(GetUiTheme(), source);
+    pane.resize(900, pane.GetDesiredHeight());
+    pane.show();
+    QApplication::processEvents();
+    QListWidget& list = pane.List();
+    emit list.itemDoubleClicked(list.item(1)); // "Banners"
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.iconSize(), CActivityPane::kWideImage);
+    QApplication::processEvents();
+    const QImage shot = list.viewport()->grab().toImage();
+    int red = 0;
+    int black = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            red += shot.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+            black += shot.pixelColor(x, y) == QColor(Qt::black) ? 1 : 0;
+        }
+    EXPECT_EQ(red, 100 * 20);
+    EXPECT_LT(black, 300 * 40 - 100 * 20 - 1000) << "the bitmap's black is not drawn";
+    const QRect item = list.visualItemRect(list.item(0));
+    EXPECT_GE(item.width(), 300);
+    EXPECT_LE(std::abs(item.center().x() - list.contentsRect().center().x()), 1);
+
+    // Back on a tab with icons, the small pictures come back.
+    pane.SelectTabByName("Create");
+    EXPECT_EQ(list.iconSize(), CActivityPane::kSmallImage);
 }
 
 } // namespace
