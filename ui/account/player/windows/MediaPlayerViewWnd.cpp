@@ -3,6 +3,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
+#include "ui/controls/UiTheme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -58,7 +59,8 @@ QImage ToImage(const VideoFrame& frame)
 
 } // namespace
 
-CMediaPlayerViewWnd::CMediaPlayerViewWnd(CMediaPlayerWnd& player, QWidget* parent) : QWidget(parent), m_player(player)
+CMediaPlayerViewWnd::CMediaPlayerViewWnd(const UiTheme& theme, CMediaPlayerWnd& player, QWidget* parent)
+    : QWidget(parent), m_theme(theme), m_player(player)
 {
     setMouseTracking(true);
     setAutoFillBackground(false);
@@ -129,7 +131,7 @@ void CMediaPlayerViewWnd::OnVideoFrame(const VideoFrame& frame)
 void CMediaPlayerViewWnd::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect(), m_theme.GetBrush(3));
     LONG visible = OAFALSE;
     const QImage frame = LastFrame();
     if (m_videoWindow && SUCCEEDED(m_videoWindow->get_Visible(&visible)) && visible != OAFALSE && !frame.isNull()) {
@@ -141,7 +143,8 @@ void CMediaPlayerViewWnd::paintEvent(QPaintEvent*)
         painter.drawImage(QRect(left, top, width, height), frame);
         return;
     }
-    painter.setPen(Qt::white);
+    painter.setFont(m_theme.GetFont(4));
+    painter.setPen(m_theme.GetColor(4));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }
 

@@ -10,17 +10,18 @@
 #include <mutex>
 
 class CMediaPlayerWnd;
+class UiTheme;
 namespace platform {
 class QtMessageTarget;
 }
 
 // The media player's view (child 59649): the video window's surface, the
-// text shown when there is no picture. The
+// text shown when there is no picture (the theme's view font and colours). The
 // graph's video renderer hands its frames here on its own thread; they are
 // painted where the video window is placed.
 class CMediaPlayerViewWnd : public QWidget, public platform::IVideoFrameSink {
 public:
-    explicit CMediaPlayerViewWnd(CMediaPlayerWnd& player, QWidget* parent);
+    CMediaPlayerViewWnd(const UiTheme& theme, CMediaPlayerWnd& player, QWidget* parent);
     ~CMediaPlayerViewWnd() override;
 
     // The graph's video window (not owned; null: none). The view takes its
@@ -39,6 +40,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    const UiTheme& m_theme;
     CMediaPlayerWnd& m_player;
     platform::IVideoWindow* m_videoWindow = nullptr;
     QString m_text;

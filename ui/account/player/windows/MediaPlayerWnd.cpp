@@ -20,6 +20,7 @@
 #include "database/tables/Tables.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/requests/SendFunctions.h"
+#include "platform/DebugSink.h"
 #include "platform/qt/QtCallQueue.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/account/SearchResultLookup.h"
@@ -30,6 +31,7 @@
 #include "ui/account/player/windows/MediaCtrlBarWnd.h"
 #include "ui/account/player/windows/MediaInfoWnd.h"
 #include "ui/account/player/windows/MediaPlayerViewWnd.h"
+#include "ui/account/player/windows/MediaSponsorBarWnd.h"
 #include "ui/controls/ScreenMetrics.h"
 #include "ui/controls/StaticLink.h"
 #include "ui/people/ContactFunctions.h"
@@ -96,18 +98,13 @@ RefPtr<CLiveEvent> ReplyEvent(const char* name)
 
 CMediaPlayerWnd::CMediaPlayerWnd(const UiTheme& theme, Clock& clock, std::unique_ptr<IScreenSaver> screenSaver,
                                  const Options& options)
-    : m_clock(clock), m_options(options), m_view(nullptr), m_sponsorBar(nullptr), m_sponsorLink(nullptr), m_bar(nullptr),
+    : m_clock(clock), m_options(options), m_view(nullptr), m_sponsorBar(nullptr), m_bar(nullptr),
       m_screenSaver(std::move(screenSaver)), m_screenSaverSetting(*m_screenSaver)
 {
     setWindowTitle(QString::fromStdString(Text(IDS_PLAYER_WINDOW_TITLE)));
     auto* central = new QWidget(this);
-    m_view = new CMediaPlayerViewWnd(*this, central);
-    m_sponsorBar = new QWidget(central);
-    m_sponsorLink = new CStaticLink(theme, m_sponsorBar);
-    m_sponsorLink->setAlignment(Qt::AlignCenter);
-    auto* sponsorLayout = new QVBoxLayout(m_sponsorBar);
-    sponsorLayout->setContentsMargins(0, 3, 0, 0); // the link below a 3-pixel gap
-    sponsorLayout->addWidget(m_sponsorLink);
+    m_view = new CMediaPlayerViewWnd(theme, *this, central);
+    m_sponsorBar = new CMediaSponsorBarWnd(theme, central);
     m_sponsorBar->setFixedHeight(0);
     m_bar = new CMediaCtrlBarWnd(theme, m_playbackPointer, central);
     m_bar->setFixedHeight(m_bar->GetBarHeight());
@@ -511,11 +508,19 @@ void CMediaPlayerWnd::OnTimer(int id)
 
 void CMediaPlayerWnd::OnAdvertisementTimer()
 {
-    // No advertisement movie ever runs here (see OnAdPackage): the timer
-    // only waits for the servers' answer.
-    if (m_ad.Tick(m_ad.MediaType() != AdvertisementChain::kNoAdYet)) {
-        KillTimer(player::kTimerAdvertisement);
-        (void)m_playback->StartPlayback();
+    // An advertisement that was shown is over at once: its movie cannot run
+    // here (see ShowAdvertisement), and a clock without a movie counts it as
+    // played. Else the tick ends the wait for the servers' answer.
+    if (!m_ad.Tick(m_ad.MediaType() != AdvertisementChain::kNoAdYet))
+        return;
+    KillTimer(player::kTimerAdvertisement);
+    const bool shown = m_ad.IsShowing();
+    if (shown)
+        m_playback->SetAdvertisementExpected(false);
+    // An item that cannot start keeps nothing of its advertisement.
+    if (FAILED(m_playback->StartPlayback()) && shown) {
+        ClearAdvertisement();
+        ShowTitle(m_titleBeforeAd);
     }
 }
 
@@ -533,20 +538,30 @@ void CMediaPlayerWnd::OnAdPackage(int result, const csm::message* reply, std::ui
         return;
     }
     // The sponsor keeps its bar for the item.
-    m_sponsorLink->setText(QString::fromStdString(offer->sponsorText));
-    m_sponsorLink->SetUrl(QString::fromStdString(offer->sponsorUrl));
+    m_sponsorBar->SetSponsorText(QString::fromStdString(offer->sponsorText));
+    m_sponsorBar->SetSponsorUrl(QString::fromStdString(offer->sponsorUrl));
+    ShowAdvertisement(*offer);
+}
+
+void CMediaPlayerWnd::ShowAdvertisement(const AdOffer& offer)
+{
+    m_titleBeforeAd = m_bar->Info().Title().toStdString();
+    m_ad.Show(offer);
+    platform::OutputDebugString("Downloading Ad from: " + offer.contentUrl);
+    ShowTitle(Text(IDS_PLAYER_ADVERTISEMENT));
+    if (ShouldResizePlayer())
+        ResizeForVideo(m_ad.Width(), m_ad.Height(), true);
+    else
+        FitVideo(true);
     // The movie is a Flash movie, and this system has no Flash player to
-    // play it: the advertisement is dropped without a question (the log says
-    // so once) and the item starts at once. Nothing of the advertisement is
-    // shown, so nothing of it outlives a start that fails. The wait ends
-    // first, so that no tick starts the item again.
+    // play it. Rather than close the player with a notice on every item, the
+    // advertisement shows its area, its title and its sponsor until the
+    // timer's next tick, which finds it played and starts the item; the log
+    // says so once.
     if (!m_flashSkipNoted) {
         m_flashSkipNoted = true;
-        PPL_LogPrint(1, "The sponsor's advertisement is a Flash movie, which cannot be shown here: it is skipped");
+        PPL_LogPrint(1, "The sponsor's advertisement is a Flash movie, which cannot be played here: the item follows");
     }
-    KillTimer(player::kTimerAdvertisement);
-    m_playback->SetAdvertisementExpected(false);
-    (void)m_playback->StartPlayback();
 }
 
 void CMediaPlayerWnd::ShowTitle(const std::string& text)
@@ -579,6 +594,11 @@ OAHWND CMediaPlayerWnd::DrainHandle() const
 void CMediaPlayerWnd::SetVideoWindow(IVideoWindow* window) { m_view->SetVideoWindow(window); }
 void CMediaPlayerWnd::ShowVideo(bool show) { m_view->ShowVideo(show); }
 
+CStaticLink& CMediaPlayerWnd::SponsorLink() const
+{
+    return m_sponsorBar->Link();
+}
+
 void CMediaPlayerWnd::ClearAdvertisement()
 {
     m_ad.Reset();
@@ -586,8 +606,8 @@ void CMediaPlayerWnd::ClearAdvertisement()
 
 void CMediaPlayerWnd::ClearSponsor()
 {
-    m_sponsorLink->clear();
-    m_sponsorLink->SetUrl({});
+    m_sponsorBar->SetSponsorText({});
+    m_sponsorBar->SetSponsorUrl({});
 }
 
 bool CMediaPlayerWnd::ShouldResizePlayer() const

@@ -20,6 +20,7 @@ class CLiveEvent;
 class CT_FileInfo;
 class CMediaCtrlBarWnd;
 class CMediaPlayerViewWnd;
+class CMediaSponsorBarWnd;
 class IScreenSaver;
 class QAction;
 class QMenu;
@@ -122,7 +123,8 @@ public:
     // Each timer whose time on the clock has come ticks once (the poll calls
     // it); its next tick is a period from now.
     void CheckTimers();
-    CStaticLink& SponsorLink() const { return *m_sponsorLink; }
+    CMediaSponsorBarWnd& SponsorBar() const { return *m_sponsorBar; }
+    CStaticLink& SponsorLink() const;
 
     // CMinBase
     void GetMinimumRect(QRect& rect) override;
@@ -150,6 +152,8 @@ private:
     void BuildMenus();
     void UpdateMenu(QMenu* menu);
     void OnAdvertisementTimer();
+    // The accepted offer's area, title and kind, while its sponsor shows.
+    void ShowAdvertisement(const AdOffer& offer);
     void EnterFullScreen();
     void ExitFullScreen();
     void ShowControlBar();
@@ -167,8 +171,7 @@ private:
     Hooks m_hooks;
     MediaPlayback* m_playbackPointer = nullptr; // what the bar reads
     CMediaPlayerViewWnd* m_view;
-    QWidget* m_sponsorBar;
-    CStaticLink* m_sponsorLink;
+    CMediaSponsorBarWnd* m_sponsorBar;
     CMediaCtrlBarWnd* m_bar;
     std::unique_ptr<MediaPlayback> m_playback;
     std::unique_ptr<IScreenSaver> m_screenSaver;
@@ -189,5 +192,7 @@ private:
     bool m_closing = false;
     // The log has said once that advertisements are skipped.
     bool m_flashSkipNoted = false;
+    // What the title said before an advertisement took it.
+    std::string m_titleBeforeAd;
     QRect m_savedGeometry;
 };

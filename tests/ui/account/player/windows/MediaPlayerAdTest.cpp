@@ -18,7 +18,9 @@
 #include "ui/account/player/PlayerCommands.h"
 #include "ui/account/player/windows/MediaCtrlBarWnd.h"
 #include "ui/account/player/windows/MediaInfoWnd.h"
+#include "ui/account/player/windows/MediaPlayerViewWnd.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
+#include "ui/account/player/windows/MediaSponsorBarWnd.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/StaticLink.h"
 #include "ui/controls/UiTheme.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QWidget>
 
 #include <chrono>
@@ -66,6 +69,7 @@ protected:
     void SetUp() override
     {
         TestApp();
+        GetUiTheme().Init(); // as the program starts
         LoopbackCoreFixture::SetUp();
         Command("ad_reset");
         player = std::make_unique<CMediaPlayerWnd>(GetUiTheme(), clock, std::make_unique<FakeScreenSaver>(&saverActive),
@@ -119,7 +123,7 @@ protected:
     }
 
     std::string Title() const { return player->ControlBar().Info().Title().toStdString(); }
-    int SponsorBarHeight() const { return player->SponsorLink().parentWidget()->maximumHeight(); }
+    int SponsorBarHeight() const { return player->SponsorBar().maximumHeight(); }
     bool Started() const { return player->Playback().HasGraph(); }
 
     static tulk::test::TempHome* s_movies;
@@ -132,6 +136,16 @@ protected:
 };
 
 tulk::test::TempHome* MediaPlayerAdTest::s_movies = nullptr;
+
+// How many pixels of the picture, from row `top` down, have the colour.
+int CountColour(const QImage& picture, const QColor& colour, int top = 0)
+{
+    int count = 0;
+    for (int y = top; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += picture.pixelColor(x, y) == colour ? 1 : 0;
+    return count;
+}
 
 } // namespace
 
@@ -153,16 +167,40 @@ TEST_F(MediaPlayerAdTest, EachPackageThatFailsACheckStartsTheStreamAtOnce)
     }
 }
 
-// The package's movie is a Flash movie, which nothing here can play: it is
-// dropped without a question, and the stream starts at once under the
-// sponsor's bar.
-TEST_F(MediaPlayerAdTest, AGoodPackagesMovieCannotPlaySoItsSponsorStaysAndTheStreamStarts)
+// The package's movie is a Flash movie, which nothing here can play: the
+// advertisement shows its title over its area and its sponsor's bar until
+// the timer's next tick finds it played; then the stream starts under the
+// sponsor's bar. No question is asked.
+TEST_F(MediaPlayerAdTest, AGoodPackageShowsItsSponsorUntilTheNextTickThenTheStreamStarts)
 {
+    const UiTheme& theme = GetUiTheme();
     player->PrepareOpen(true);
     ArriveStream();
-    ASSERT_TRUE(tulk::test::PumpUntil([&] { return Started(); }));
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return Title() == "Advertisement"; }));
     EXPECT_EQ(Recorded("GetAdPackage", "variant"), "good");
+    EXPECT_FALSE(Started());
     EXPECT_TRUE(notices.empty()) << notices.front();
+
+    // The view: the title in the view's font and colour on its brush.
+    const QImage view = player->View().grab().toImage();
+    EXPECT_EQ(view.pixelColor(1, 1), theme.GetBrush(3).color());
+    int ink = 0; // the text's pixels, white or nearly so where it is smoothed
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+            ink += qGray(view.pixel(x, y)) > 160 ? 1 : 0;
+    EXPECT_GT(ink, 20);
+    // The sponsor's bar: a 3-pixel gap in the bar's brush over the sponsor's
+    // band, the link in the sponsor bar's colours.
+    const QImage bar = player->SponsorBar().grab().toImage();
+    ASSERT_EQ(bar.height(), 30);
+    EXPECT_EQ(bar.pixelColor(1, 2), theme.GetBrush(5).color());
+    EXPECT_EQ(bar.pixelColor(1, 3), theme.GetBrush(58).color());
+    EXPECT_GT(CountColour(bar, theme.GetColor(49), 3), 20) << "the sponsor's text";
+    SendMouse(player->SponsorLink(), QEvent::MouseMove, QPoint(2, 2));
+    EXPECT_EQ(player->SponsorLink().CurrentColor(), theme.GetColor(50));
+
+    Tick(1);
+    EXPECT_TRUE(Started());
     EXPECT_FALSE(player->Playback().AdvertisementExpected());
     EXPECT_EQ(Title(), "Buffering: 0%");
     EXPECT_EQ(SponsorBarHeight(), 30);
@@ -173,8 +211,11 @@ TEST_F(MediaPlayerAdTest, AGoodPackagesMovieCannotPlaySoItsSponsorStaysAndTheStr
     SendMouse(player->SponsorLink(), QEvent::MouseButtonPress, QPoint(2, 2));
     SendMouse(player->SponsorLink(), QEvent::MouseButtonRelease, QPoint(2, 2));
     EXPECT_EQ(opened, std::vector<std::string>{sponsor});
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&player->SponsorLink(), &leave);
+    EXPECT_EQ(player->SponsorLink().CurrentColor(), theme.GetColor(51)) << "visited";
 
-    // The advertisement's wait is over: no later tick starts the item again.
+    // The advertisement is over: no later tick starts the item again.
     Tick(80);
     EXPECT_TRUE(Started());
     EXPECT_TRUE(notices.empty());
@@ -186,11 +227,13 @@ TEST_F(MediaPlayerAdTest, AnItemThatCannotStartAfterAGoodPackageLeavesNoAdvertis
 {
     player->PrepareOpen(true);
     ASSERT_EQ(player->Playback().OpenLocalFile((s_movies->path() / "missing.mp4").string()), S_OK);
-    ASSERT_TRUE(tulk::test::PumpUntil([&] { return !player->Playback().AdvertisementExpected(); }));
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return Title() == "Advertisement"; }));
+    Tick(1);
+    EXPECT_FALSE(player->Playback().AdvertisementExpected());
     EXPECT_EQ(Recorded("GetAdPackage", "variant"), "good");
     EXPECT_FALSE(Started());
     EXPECT_TRUE(notices.empty()) << notices.front();
-    EXPECT_NE(Title(), "Advertisement");
+    EXPECT_EQ(Title(), "Loading...") << "the title from before the advertisement";
     Tick(80);
     EXPECT_FALSE(Started());
     EXPECT_TRUE(notices.empty());
