@@ -1045,18 +1045,14 @@ TEST_F(ProgramWindowsTest, TheMainWindowsMenuBarAndItsPopupsAreDrawnFlat)
     QAction* const help = bar->actions().last();
     ASSERT_NE(help->menu(), nullptr);
     QMenu& popup = *help->menu();
-    bar->setActiveAction(help);
-    ASSERT_TRUE(PumpUntil([&] { return popup.isVisible(); }));
-    // The pressed item: framed dark, filled lighter than the face, and a
-    // band of shadow on its right.
     const QRect item = bar->actionGeometry(help);
-    const QImage barShot = bar->grab().toImage();
-    EXPECT_EQ(barShot.pixel(item.left(), item.center().y()), dark);
-    EXPECT_EQ(barShot.pixel(item.left() + 1, item.center().y()), ShadeColor(face, 20, 0).rgb());
-    EXPECT_LT(qGray(barShot.pixel(item.right() - 1, item.bottom() - 1)), qGray(face.rgb())) << "the shadow";
-    EXPECT_EQ(barShot.pixel(item.right() - 1, item.top() + 1), face.rgb());
+    // A pressed rectangle left by another item gives way as the pop-up shows,
+    // before the bar paints its pressed item.
+    CMenuXP::SetPressedBarRect(QRect(bar->mapToGlobal(QPoint(0, 0)), QSize(20, bar->height())));
+    bar->setActiveAction(help);
+    ASSERT_TRUE(popup.isVisible());
     const QRect pressed = CMenuXP::PressedBarRect();
-    ASSERT_FALSE(pressed.isEmpty());
+    EXPECT_EQ(pressed, QRect(bar->mapToGlobal(item.topLeft()), QSize(item.width() - 4, item.height())));
 
     // The pop-up: its frame, the joint on its top row under the pressed item
     // and the icon strip of its items.
@@ -1073,6 +1069,16 @@ TEST_F(ProgramWindowsTest, TheMainWindowsMenuBarAndItsPopupsAreDrawnFlat)
     ASSERT_EQ(about->data().toInt(), 57664);
     const QRect aboutItem = popup.actionGeometry(about);
     EXPECT_EQ(shot.pixel(aboutItem.left() + 3 + 2, aboutItem.top() + 3 + 7), qRgb(46, 106, 197));
+
+    // The pressed item: framed dark, filled lighter than the face, and a
+    // band of shadow on its right.
+    QApplication::processEvents();
+    const QImage barShot = bar->grab().toImage();
+    EXPECT_EQ(barShot.pixel(item.left(), item.center().y()), dark);
+    EXPECT_EQ(barShot.pixel(item.left() + 1, item.center().y()), ShadeColor(face, 20, 0).rgb());
+    EXPECT_LT(qGray(barShot.pixel(item.right() - 1, item.bottom() - 1)), qGray(face.rgb())) << "the shadow";
+    EXPECT_EQ(barShot.pixel(item.right() - 1, item.top() + 1), face.rgb());
+    EXPECT_EQ(CMenuXP::PressedBarRect(), pressed);
     popup.hide();
     QApplication::processEvents();
 }

@@ -83,6 +83,11 @@ protected:
             return true;
         }
         if (event->type() == QEvent::Show && menu->property(kFramed).toBool()) {
+            // The pop-up of a bar item joins the item, which is pressed now,
+            // even when the bar paints it after the pop-up.
+            const auto* bar = qobject_cast<const QMenuBar*>(menu->parentWidget());
+            if (bar != nullptr && bar->activeAction() != nullptr && bar->activeAction()->menu() == menu)
+                CMenuXP::SetPressedBarItem(*bar, bar->actionGeometry(bar->activeAction()));
             // One pixel higher, so that a pop-up under a menu bar item overlaps its bottom edge.
             menu->move(menu->pos() - QPoint(0, 1));
         }
@@ -241,6 +246,11 @@ QRect CMenuXP::PressedBarRect()
 void CMenuXP::SetPressedBarRect(const QRect& rect)
 {
     State().pressedBar = rect;
+}
+
+void CMenuXP::SetPressedBarItem(const QWidget& bar, const QRect& item)
+{
+    SetPressedBarRect(QRect(bar.mapToGlobal(item.topLeft()), QSize(item.width() - 4, item.height())));
 }
 
 void CMenuXP::InstallHook()

@@ -55,6 +55,10 @@ public:
     // exclusive); empty when none.
     static QRect PressedBarRect();
     static void SetPressedBarRect(const QRect& rect);
+    // The item of a menu bar (its rectangle in the bar) is pressed: the part
+    // drawn pressed, left of its 4-pixel shadow, becomes the pressed-bar
+    // rectangle.
+    static void SetPressedBarItem(const QWidget& bar, const QRect& item);
 
     // Pop-ups of windows with the look get its frame, shadow and placement
     // while at least one install is not matched by a removal.

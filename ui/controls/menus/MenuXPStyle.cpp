@@ -213,8 +213,7 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
         painter->save();
         if ((option->state & State_Sunken) != 0) {
             DrawPressedBarItem(*painter, r, c);
-            const QPoint topLeft = widget->mapToGlobal(r.topLeft());
-            CMenuXP::SetPressedBarRect(QRect(topLeft, QSize(r.width() - 4, r.height())));
+            CMenuXP::SetPressedBarItem(*widget, r);
         } else if (selected) {
             painter->fillRect(QRect(r.left(), r.top(), r.width() - 4, r.height()), ShadeColor(c.hl, 70, -57));
             Frame(*painter, QRect(r.left(), r.top(), r.width() - 4, r.height()), c.hl);
