@@ -33,9 +33,10 @@ bool SameIgnoringCase(const std::string& a, const std::string& b)
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
+// An icon of the program's art, its magenta key colour see-through.
 QIcon ArtIcon(int id)
 {
-    return QIcon(QStringLiteral(":/icons/%1.png").arg(id));
+    return QIcon(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(id)));
 }
 
 // The list places its items where the pane puts them.

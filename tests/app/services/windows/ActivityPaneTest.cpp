@@ -2,6 +2,7 @@
 #include "core/live/LiveEvent.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/BitmapTabCtrl.h"
+#include "ui/controls/DlgItem.h"
 #include "ui/controls/UiTheme.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,13 @@ TEST_F(ActivityPaneTest, TheListLiesOnAShadowedPanelWithItsItemsInACentredRow)
         EXPECT_GT(got.red(), GetUiTheme().GetColor(61).red()) << "the shadow";
     }
     EXPECT_EQ(shot.pixel(panel.right() + 6, panel.center().y()), colours.color(QPalette::Base).rgb());
+    // The collapse button's arrow shows without its key colour.
+    const QImage button = GetDlgItem(pane, CActivityPane::kCollapseId)->grab().toImage();
+    int magenta = 0;
+    for (int y = 0; y < button.height(); ++y)
+        for (int x = 0; x < button.width(); ++x)
+            magenta += button.pixel(x, y) == qRgb(255, 0, 255) ? 1 : 0;
+    EXPECT_EQ(magenta, 0);
 
     // Four items in a row at the default spacing, centred.
     const int s = CActivityPane::kDefaultSpacing;
