@@ -1,0 +1,138 @@
+#include "platform/DecodeBudget.h"
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+namespace platform {
+
+// Shared with the charges, which may outlive the budget; a part's state
+// keeps its outer budget's state, so that a late give-back reaches both.
+struct DecodeBudget::State {
+    State(std::size_t limit, std::shared_ptr<State> outer) : limit(limit), outer(std::move(outer)) {}
+
+    bool Take(std::size_t bytes) noexcept
+    {
+        std::size_t used = inUse.load(std::memory_order_relaxed);
+        do {
+            if (bytes > limit - used) {
+                exhausted.store(true, std::memory_order_relaxed);
+                return false;
+            }
+        } while (!inUse.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
+        if (outer && !outer->Take(bytes)) {
+            inUse.fetch_sub(bytes, std::memory_order_relaxed);
+            exhausted.store(true, std::memory_order_relaxed);
+            return false;
+        }
+        std::size_t high = peak.load(std::memory_order_relaxed);
+        while (used + bytes > high && !peak.compare_exchange_weak(high, used + bytes, std::memory_order_relaxed)) {
+        }
+        return true;
+    }
+
+    void Give(std::size_t bytes) noexcept
+    {
+        inUse.fetch_sub(bytes, std::memory_order_relaxed);
+        if (outer)
+            outer->Give(bytes);
+    }
+
+    const std::size_t limit;
+    const std::shared_ptr<State> outer;
+    std::atomic<std::size_t> inUse{0};
+    std::atomic<std::size_t> peak{0};
+    std::atomic<bool> exhausted{false};
+};
+
+namespace {
+
+thread_local DecodeBudget* t_current = nullptr;
+
+} // namespace
+
+DecodeBudget::DecodeBudget(std::size_t limit)
+    : m_state(std::make_shared<State>(std::min(limit, kDefaultLimit), t_current ? t_current->m_state : nullptr))
+{
+}
+
+DecodeBudget::~DecodeBudget() = default;
+
+bool DecodeBudget::Take(std::size_t bytes) noexcept
+{
+    return m_state->Take(bytes);
+}
+
+void DecodeBudget::Give(std::size_t bytes) noexcept
+{
+    m_state->Give(bytes);
+}
+
+std::size_t DecodeBudget::Limit() const noexcept
+{
+    return m_state->limit;
+}
+
+std::size_t DecodeBudget::InUse() const noexcept
+{
+    return m_state->inUse.load(std::memory_order_relaxed);
+}
+
+std::size_t DecodeBudget::Peak() const noexcept
+{
+    return m_state->peak.load(std::memory_order_relaxed);
+}
+
+bool DecodeBudget::Exhausted() const noexcept
+{
+    return m_state->exhausted.load(std::memory_order_relaxed);
+}
+
+DecodeBudget* DecodeBudget::Current() noexcept
+{
+    return t_current;
+}
+
+DecodeBudget::Scope::Scope(DecodeBudget& budget) noexcept : m_previous(std::exchange(t_current, &budget)) {}
+
+DecodeBudget::Scope::~Scope()
+{
+    t_current = m_previous;
+}
+
+DecodeBudget::Charge::Charge(Charge&& other) noexcept
+    : m_state(std::move(other.m_state)), m_bytes(std::exchange(other.m_bytes, 0))
+{
+}
+
+DecodeBudget::Charge& DecodeBudget::Charge::operator=(Charge&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_state = std::move(other.m_state);
+        m_bytes = std::exchange(other.m_bytes, 0);
+    }
+    return *this;
+}
+
+bool DecodeBudget::Charge::TakeFromCurrent(std::size_t bytes) noexcept
+{
+    Release();
+    if (!t_current)
+        return true;
+    if (!t_current->Take(bytes))
+        return false;
+    m_state = t_current->m_state;
+    m_bytes = bytes;
+    return true;
+}
+
+void DecodeBudget::Charge::Release() noexcept
+{
+    if (m_state)
+        m_state->Give(m_bytes);
+    m_state.reset();
+    m_bytes = 0;
+}
+
+} // namespace platform
