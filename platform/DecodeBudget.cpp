@@ -9,7 +9,7 @@ namespace platform {
 // Shared with the charges, which may outlive the budget; a part's state
 // keeps its outer budget's state, so that a late give-back reaches both.
 struct DecodeBudget::State {
-    State(std::size_t limit, std::shared_ptr<State> outer) : limit(limit), outer(std::move(outer)) {}
+    State(std::size_t bytes, std::shared_ptr<State> outerState) : limit(bytes), outer(std::move(outerState)) {}
 
     bool Take(std::size_t bytes) noexcept
     {
@@ -29,6 +29,13 @@ struct DecodeBudget::State {
         while (used + bytes > high && !peak.compare_exchange_weak(high, used + bytes, std::memory_order_relaxed)) {
         }
         return true;
+    }
+
+    std::size_t Available() const noexcept
+    {
+        const std::size_t used = inUse.load(std::memory_order_relaxed);
+        const std::size_t left = used < limit ? limit - used : 0;
+        return outer ? std::min(left, outer->Available()) : left;
     }
 
     void Give(std::size_t bytes) noexcept
@@ -76,6 +83,11 @@ std::size_t DecodeBudget::Limit() const noexcept
 std::size_t DecodeBudget::InUse() const noexcept
 {
     return m_state->inUse.load(std::memory_order_relaxed);
+}
+
+std::size_t DecodeBudget::Available() const noexcept
+{
+    return m_state->Available();
 }
 
 std::size_t DecodeBudget::Peak() const noexcept

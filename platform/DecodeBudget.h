@@ -37,6 +37,9 @@ public:
 
     std::size_t Limit() const noexcept;
     std::size_t InUse() const noexcept;
+    // What a take could still get: the least left of this budget and of the
+    // ones it is part of. For a library's own limit.
+    std::size_t Available() const noexcept;
     // The most that was in use at once.
     std::size_t Peak() const noexcept;
     // Whether a take was refused: the decode ran out of its budget.

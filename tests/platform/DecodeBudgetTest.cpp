@@ -58,6 +58,7 @@ TEST(DecodeBudget, ANestedDecodeTakesFromTheOuterBudgetToo)
     ASSERT_TRUE(outer.Take(700));
     {
         DecodeBudget inner(500); // its own limit is looser than what is left outside
+        EXPECT_EQ(inner.Available(), 300u);
         EXPECT_TRUE(inner.Take(200));
         EXPECT_EQ(outer.InUse(), 900u);
         EXPECT_FALSE(inner.Take(200));
