@@ -1,5 +1,7 @@
 #include "filters/spindle/Id3PictureTag.h"
 
+#include "platform/DecodeBudget.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -28,6 +30,18 @@ constexpr std::uint8_t kV4Compressed = 0x08;
 constexpr std::uint8_t kV4Encrypted = 0x04;
 constexpr std::uint8_t kV4Unsync = 0x02;
 constexpr std::uint8_t kV4Length = 0x01;
+
+// The most a deflate stream yields for each byte of it (a run of 258 bytes
+// from under two bits), and a little for its ends: a frame claiming more than
+// its data can give is refused before anything is inflated.
+constexpr std::size_t kMaxDeflateRatio = 1032;
+constexpr std::size_t kDeflateSlack = 1024;
+// The first step of an inflate buffer, which then doubles as data arrives.
+constexpr std::size_t kFirstInflateStep = 64u << 10;
+// All the walk inflates, in pictures of the limit: a tag of thousands of
+// compressed frames that each fill most of their claim and then break costs
+// no more than this.
+constexpr std::size_t kInflatedPictures = 4;
 
 bool SyncSafe(const std::uint8_t* bytes, std::uint32_t& value)
 {
@@ -95,6 +109,41 @@ private:
     bool m_unsync;
 };
 
+// Inflates `data` into exactly `claimed` bytes, growing `body` only as far
+// as the data fills it and taking each growth from the current decode
+// budget; at most `limit` bytes are inflated. False when the data breaks,
+// ends short, holds more, or a limit is met.
+bool InflateClaimed(const std::uint8_t* data, std::size_t size, std::size_t claimed, std::size_t limit,
+                    std::vector<std::uint8_t>& body, std::size_t& inflated)
+{
+    inflated = 0;
+    if (claimed > limit || claimed > size * kMaxDeflateRatio + kDeflateSlack)
+        return false;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = static_cast<uInt>(size); // under the frame limit
+    platform::DecodeBudget::Charge charge;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (inflated == body.size() && body.size() < claimed) {
+            const std::size_t grown = std::min(claimed, std::max(kFirstInflateStep, 2 * body.size()));
+            if (!charge.TakeFromCurrent(grown))
+                break;
+            body.resize(grown);
+        }
+        // Once the claim is filled, only the stream's end may follow: with
+        // no room left, more data makes no progress.
+        stream.next_out = body.data() + inflated;
+        stream.avail_out = static_cast<uInt>(body.size() - inflated);
+        result = inflate(&stream, Z_NO_FLUSH);
+        inflated = body.size() - stream.avail_out;
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END && inflated == claimed;
+}
+
 std::vector<std::uint8_t> Resynchronised(const std::vector<std::uint8_t>& stored)
 {
     std::vector<std::uint8_t> plain(stored.size());
@@ -142,6 +191,10 @@ std::vector<std::uint8_t> Id3PictureTag::Extract(const std::uint8_t* data, std::
     const std::string_view pictureId = major == 2 ? "PIC" : "APIC";
     // Stored v2.4 frames may be unsynchronised: twice the body at most.
     const std::size_t maxStored = 2 * m_maxBody + kFlagBytes;
+    // The caller's budget, where it runs one, bounds this one too.
+    platform::DecodeBudget budget;
+    const platform::DecodeBudget::Scope scope(budget);
+    std::size_t inflateLeft = kInflatedPictures * m_maxBody;
     for (;;) {
         std::uint8_t header[10];
         // Padding, or bytes that are no frame: nothing after them is read.
@@ -162,11 +215,14 @@ std::vector<std::uint8_t> Id3PictureTag::Extract(const std::uint8_t* data, std::
                 return {};
             continue;
         }
+        platform::DecodeBudget::Charge storedCharge;
+        if (!storedCharge.TakeFromCurrent(frameSize))
+            return {};
         std::vector<std::uint8_t> stored(frameSize);
         if (!tag.Read(stored.data(), frameSize))
             return {};
         std::vector<std::uint8_t> body;
-        if (!FrameBody(major, flags, header[9], std::move(stored), body))
+        if (!FrameBody(major, flags, header[9], std::move(stored), body, inflateLeft))
             continue;
         std::vector<std::uint8_t> plain = {'I', 'D', '3', static_cast<std::uint8_t>(major == 2 ? 2 : 3), 0, 0};
         const std::size_t whole = headerSize + body.size();
@@ -183,7 +239,7 @@ std::vector<std::uint8_t> Id3PictureTag::Extract(const std::uint8_t* data, std::
 }
 
 bool Id3PictureTag::FrameBody(int major, std::uint8_t tagFlags, std::uint8_t format, std::vector<std::uint8_t> stored,
-                              std::vector<std::uint8_t>& body) const
+                              std::vector<std::uint8_t>& body, std::size_t& inflateLeft) const
 {
     std::size_t at = 0;
     std::uint32_t claimed = 0;
@@ -225,9 +281,10 @@ bool Id3PictureTag::FrameBody(int major, std::uint8_t tagFlags, std::uint8_t for
         // Inflated into exactly the size claimed, which the limit bounds.
         if (claimed == 0 || claimed > m_maxBody)
             return false;
-        body.resize(claimed);
-        uLongf length = claimed;
-        if (uncompress(body.data(), &length, rest, static_cast<uLong>(restSize)) != Z_OK || length != claimed)
+        std::size_t inflated = 0;
+        const bool whole = InflateClaimed(rest, restSize, claimed, inflateLeft, body, inflated);
+        inflateLeft -= inflated;
+        if (!whole)
             return false;
     } else {
         if (restSize > m_maxBody)

@@ -14,10 +14,12 @@ namespace spindle {
 //
 // The walk undoes unsynchronisation, skips an extended header and keeps to
 // the frames that lie inside the tag; a compressed frame is inflated here
-// into exactly its claimed size, which must not pass the limit. Encrypted
-// frames, frames larger than the limit and frames whose data does not
-// inflate to their claimed size are skipped, and the next picture frame is
-// taken. The result holds that one frame, uncompressed and without flags, in
+// into exactly its claimed size, which must not pass the limit, with memory
+// that grows with what the frame's data yields (never the claim up front) and
+// counts against the decode budget. Encrypted frames, frames larger than the
+// limit and frames whose data does not inflate to their claimed size are
+// skipped, and the next picture frame is taken; the whole walk inflates no
+// more than a few pictures' worth, however many frames the tag holds. The result holds that one frame, uncompressed and without flags, in
 // a tag without unsynchronisation or extended header: "PIC" in an ID3v2.2
 // tag for a v2.2 file, else "APIC" in an ID3v2.3 tag (id3lib reads v2.4
 // frame sizes as v2.3 ones; the picture frame's fields are the same).
@@ -34,9 +36,10 @@ public:
 
 private:
     // The frame's data without the bytes its flags add, inflated and
-    // resynchronised; false when the frame is to be skipped.
+    // resynchronised; false when the frame is to be skipped. `inflateLeft`
+    // is what the walk may still inflate, less what this frame did.
     bool FrameBody(int major, std::uint8_t tagFlags, std::uint8_t format, std::vector<std::uint8_t> stored,
-                   std::vector<std::uint8_t>& body) const;
+                   std::vector<std::uint8_t>& body, std::size_t& inflateLeft) const;
 
     std::size_t m_maxBody;
 };

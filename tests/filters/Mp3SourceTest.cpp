@@ -6,6 +6,7 @@
 #include "platform/dshow/SystemFilters.h"
 #include "tests/support/CaptureRenderer.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TempHome.h"
 
 #include <id3/tag.h>
@@ -567,4 +568,41 @@ TEST_F(Mp3SourceTest, ATagThatClaimsTooMuchGivesNoCover)
         EXPECT_EQ(CoverOf(File("hostile.mp3", c.file)), c.found ? picture : std::vector<BYTE>{});
     }
     EXPECT_EQ(claiming(0xFFFFFFFF).size(), 31u);
+}
+
+// Thousands of compressed picture frames that each claim the most a cover
+// may be, and then break: the cover after them is found at the cost of what
+// their data holds, not of a zero-filled claim per frame.
+TEST_F(Mp3SourceTest, ManyBrokenCompressedClaimsCostOnlyTheirData)
+{
+    const auto picture = CoverBytes();
+    const auto fields = PictureFields(3, picture);
+    const std::uint32_t claim = 16u << 20;
+    // Zeros that inflate to `size` bytes, then the stream is cut off.
+    const auto cut = [](std::size_t size) {
+        auto packed = Compressed(std::vector<std::uint8_t>(size, 0));
+        packed.resize(packed.size() - 8);
+        return packed;
+    };
+    const struct {
+        const char* name;
+        int count;
+        std::vector<std::uint8_t> data;
+    } cases[] = {
+        {"a cut zlib header", 3000, {0x78, 0x9C, 0x00}},
+        {"2 MiB each before the cut", 60, cut(2u << 20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> frames;
+        const auto broken = Id3Frame(3, "APIC", Concat(BigEndian32(claim), c.data), 0x80);
+        for (int i = 0; i < c.count; ++i)
+            frames.insert(frames.end(), broken.begin(), broken.end());
+        const std::string path = File("claims.mp3", Concat(Id3Tag(3, 0, Concat(frames, Id3Frame(3, "APIC", fields))),
+                                                           Frames(kMpeg1, 3)));
+        std::vector<BYTE> found;
+        const std::uint64_t cost = tulk::test::PeakMemoryGrowth([&] { found = CoverOf(path); });
+        EXPECT_EQ(found, picture);
+        EXPECT_LT(cost, 12u << 20) << "a claim was filled before its data";
+    }
 }
