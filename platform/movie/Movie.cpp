@@ -1,5 +1,7 @@
 #include "platform/movie/Movie.h"
 
+#include "platform/QuickTimeSampleTables.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -7,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace platform::movie {
 
@@ -14,16 +17,16 @@ namespace {
 
 // The sample table of a stream from the demuxer's index: media time from 0
 // in decode order, each sample lasting until the next one starts and the
-// last one until the stream's end.
-std::vector<MovieMedia::Sample> SampleTable(AVStream* stream, std::int64_t* duration)
+// last one until the stream's end. Samples whose data lies past the end of
+// the file (of `fileSize` bytes) are left out: none could be read.
+std::vector<MovieMedia::Sample> SampleTable(AVStream* stream, std::int64_t fileSize, std::int64_t* duration)
 {
     const int count = avformat_index_get_entries_count(stream);
     std::vector<MovieMedia::Sample> samples;
-    samples.reserve(static_cast<std::size_t>(std::max(count, 0)));
     std::int64_t origin = 0;
     for (int i = 0; i < count; ++i) {
         const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
-        if (!entry || entry->size <= 0 || entry->pos < 0)
+        if (!entry || entry->size <= 0 || entry->pos < 0 || entry->pos > fileSize - entry->size)
             continue;
         if (samples.empty())
             origin = entry->timestamp;
@@ -61,6 +64,10 @@ Movie::~Movie()
 std::unique_ptr<Movie> Movie::Open(const std::string& path)
 {
     std::unique_ptr<Movie> movie(new Movie());
+    // The demultiplexer believes every count of the tables as it opens the
+    // file: they are weighed against the data and the budget first.
+    if (!QuickTimeSampleTables::Admit(path, movie->m_indexCharge))
+        return nullptr;
     AVDictionary* options = nullptr;
     // The media's own sample times: a track's edits are not ours to apply.
     av_dict_set(&options, "ignore_editlist", "1", 0);
@@ -70,6 +77,8 @@ std::unique_ptr<Movie> Movie::Open(const std::string& path)
         return nullptr;
     if (avformat_find_stream_info(movie->m_format, nullptr) < 0 || !movie->m_format->pb)
         return nullptr;
+    const std::int64_t size = avio_size(movie->m_format->pb);
+    const std::int64_t fileSize = size >= 0 ? size : std::numeric_limits<std::int64_t>::max();
     for (unsigned i = 0; i < movie->m_format->nb_streams; ++i) {
         AVStream* stream = movie->m_format->streams[i];
         const AVMediaType type = stream->codecpar->codec_type;
@@ -78,7 +87,7 @@ std::unique_ptr<Movie> Movie::Open(const std::string& path)
         if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
             continue;
         std::int64_t duration = 0;
-        std::vector<MovieMedia::Sample> samples = SampleTable(stream, &duration);
+        std::vector<MovieMedia::Sample> samples = SampleTable(stream, fileSize, &duration);
         if (samples.empty() || stream->time_base.num != 1 || stream->time_base.den <= 0)
             continue;
         movie->m_media.push_back(std::make_unique<MovieMedia>(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DecodeBudget.h"
 #include "platform/movie/MovieMedia.h"
 
 #include <memory>
@@ -22,7 +23,9 @@ public:
     Movie(const Movie&) = delete;
     Movie& operator=(const Movie&) = delete;
 
-    // Null when the file cannot be opened or read as a movie.
+    // Null when the file cannot be opened or read as a movie, and when its
+    // sample tables claim more than its data holds or the decode budget
+    // allows.
     static std::unique_ptr<Movie> Open(const std::string& path);
 
     std::recursive_mutex& Lock() const { return m_lock; }
@@ -36,6 +39,8 @@ private:
 
     friend class MovieMedia;
     mutable std::recursive_mutex m_lock;
+    // The demultiplexer's index and the sample tables, for the movie's life.
+    DecodeBudget::Charge m_indexCharge;
     AVFormatContext* m_format = nullptr;
     std::vector<std::unique_ptr<MovieMedia>> m_media;
 };

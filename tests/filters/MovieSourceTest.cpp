@@ -8,6 +8,8 @@
 #include "platform/movie/Movie.h"
 #include "platform/movie/MovieLibrary.h"
 #include "tests/support/CaptureRenderer.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 using namespace platform;
 using cinebridge::QuickTimeSourceFilter;
@@ -27,6 +30,12 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kFps = 25;
 constexpr int kRate = 44100;
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 bool Ffmpeg(const std::string& arguments)
 {
@@ -381,4 +390,37 @@ TEST_F(MovieSourceTest, TheDecompressorDrawsOnlyInsideThePicture)
     EXPECT_TRUE(std::all_of(buffer.begin() + picture, buffer.end(), [](std::uint8_t b) { return b == 0xA5; }));
     // The first row's first pixel is testsrc's opaque top-left colour.
     EXPECT_EQ(buffer[0], 0xFF);
+}
+
+// Movies whose sample tables claim millions of samples over 64 bytes of data
+// are refused as they open, at the cost of their boxes, not of an index of
+// every claimed sample; the same movies claiming what their data holds open.
+TEST_F(MovieSourceTest, TablesClaimingMoreThanTheDataHoldsAreRefused)
+{
+    using tulk::test::ClaimingMovieKind;
+    const struct {
+        const char* name;
+        ClaimingMovieKind kind;
+        movie::MediaKind media;
+    } cases[] = {
+        {"video samples", ClaimingMovieKind::VideoSamples, movie::MediaKind::Video},
+        {"sound in chunks", ClaimingMovieKind::SoundChunks, movie::MediaKind::Sound},
+        {"a size table", ClaimingMovieKind::SizeTable, movie::MediaKind::Video},
+        {"a fragment's run", ClaimingMovieKind::Fragments, movie::MediaKind::Video},
+        {"a compressed movie header", ClaimingMovieKind::CompressedHeader, movie::MediaKind::Video},
+    };
+    const std::string path = s_home->path().string() + "/claims.mov";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, tulk::test::ClaimingMovie(c.kind, 4));
+        const std::unique_ptr<movie::Movie> held = movie::Movie::Open(path);
+        ASSERT_TRUE(held);
+        EXPECT_NE(held->IndTrack(c.media, 1), nullptr);
+
+        WriteBytes(path, tulk::test::ClaimingMovie(c.kind, 1u << 22));
+        std::unique_ptr<movie::Movie> claiming;
+        const std::uint64_t cost = tulk::test::PeakMemoryGrowth([&] { claiming = movie::Movie::Open(path); });
+        EXPECT_FALSE(claiming && claiming->IndTrack(c.media, 1));
+        EXPECT_LT(cost, 32u << 20);
+    }
 }

@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <zlib.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -122,6 +124,171 @@ void PruneEarlierBuilds(const std::filesystem::path& cached)
 }
 
 } // namespace
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32(Bytes& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void Put16(Bytes& out, std::uint16_t value)
+{
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+    out.push_back(static_cast<std::uint8_t>(value));
+}
+
+Bytes Words(std::initializer_list<std::uint32_t> values)
+{
+    Bytes out;
+    for (const std::uint32_t value : values)
+        Put32(out, value);
+    return out;
+}
+
+Bytes Atom(const char* type, const Bytes& payload)
+{
+    Bytes out;
+    Put32(out, static_cast<std::uint32_t>(8 + payload.size()));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+Bytes Atoms(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// A unity matrix, as the movie and track headers carry it.
+Bytes Matrix()
+{
+    return Words({0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000});
+}
+
+// The sample description of 16 x 16 24-bit uncompressed video, or of 16-bit
+// mono sound at 8 kHz.
+Bytes Description(bool sound)
+{
+    Bytes entry(6, 0);
+    Put16(entry, 1); // data reference
+    if (sound) {
+        entry.resize(entry.size() + 8, 0); // version, revision, vendor
+        Put16(entry, 1);                   // channels
+        Put16(entry, 16);                  // bits
+        Put16(entry, 0);
+        Put16(entry, 0);
+        Put32(entry, 8000u << 16);
+        return Atom("twos", entry);
+    }
+    entry.resize(entry.size() + 16, 0);
+    Put16(entry, 16);
+    Put16(entry, 16);
+    Put32(entry, 0x480000);
+    Put32(entry, 0x480000);
+    Put32(entry, 0);
+    Put16(entry, 1);
+    entry.resize(entry.size() + 32, 0);
+    Put16(entry, 24);
+    Put16(entry, 0xFFFF);
+    return Atom("raw ", entry);
+}
+
+// The movie header of one track whose tables are `tables`, with `extra`
+// boxes after the track (a fragmented movie's defaults).
+Bytes MovieHeader(bool sound, const Bytes& tables, const Bytes& extra = {})
+{
+    const Bytes mvhd = Atom("mvhd", Atoms({Words({0, 0, 0, 1000, 1000, 0x10000}), {1, 0, 0, 0}, Bytes(8, 0),
+                                           Matrix(), Bytes(24, 0), Words({2})}));
+    const std::uint8_t volume = sound ? 1 : 0;
+    const std::uint32_t side = sound ? 0u : 16u << 16;
+    const Bytes tkhd = Atom("tkhd", Atoms({Words({3, 0, 0, 1, 0, 1000, 0, 0}), {0, 0, 0, 0, volume, 0, 0, 0}, Matrix(),
+                                           Words({side, side})}));
+    const Bytes mdhd = Atom("mdhd", Words({0, 0, 0, sound ? 8000u : 1000u, 0, 0x55C40000}));
+    const Bytes hdlr = Atom("hdlr", Atoms({Words({0, 0}), Bytes(sound ? "soun" : "vide", (sound ? "soun" : "vide") + 4),
+                                           Bytes(12, 0), {0}}));
+    const Bytes media = Atom(sound ? "smhd" : "vmhd", sound ? Words({0, 0}) : Words({1, 0, 0}));
+    const Bytes dinf = Atom("dinf", Atom("dref", Atoms({Words({0, 1}), Atom("url ", Words({1}))})));
+    const Bytes stbl = Atom("stbl", Atoms({Atom("stsd", Atoms({Words({0, 1}), Description(sound)})), tables}));
+    const Bytes minf = Atom("minf", Atoms({media, dinf, stbl}));
+    const Bytes trak = Atom("trak", Atoms({tkhd, Atom("mdia", Atoms({mdhd, hdlr, minf}))}));
+    return Atom("moov", Atoms({mvhd, trak, extra}));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ClaimingMovie(ClaimingMovieKind kind, std::uint32_t claimed)
+{
+    const Bytes ftyp = Atom("ftyp", Atoms({Bytes{'q', 't', ' ', ' '}, Words({0x200}), Bytes{'q', 't', ' ', ' '}}));
+    const Bytes mdat = Atom("mdat", Bytes(64, 0x40));
+    const auto file = [&](const Bytes& header) { return Atoms({ftyp, header, mdat}); };
+    // One chunk of every claimed sample, each lasting one time unit.
+    const auto tables = [&](const Bytes& sizes, std::uint32_t chunkOffset) {
+        return Atoms({Atom("stts", Words({0, 1, claimed, 1})), Atom("stsc", Words({0, 1, 1, claimed, 1})), sizes,
+                      Atom("stco", Words({0, 1, chunkOffset}))});
+    };
+    // The samples sit at the mdat's data, after the file type, the header and
+    // the mdat's own header; the offset does not change the header's size.
+    const auto withOffset = [&](const std::function<Bytes(std::uint32_t)>& header) {
+        const Bytes draft = header(0);
+        return header(static_cast<std::uint32_t>(ftyp.size() + draft.size() + 8));
+    };
+    switch (kind) {
+    case ClaimingMovieKind::VideoSamples:
+        return file(withOffset([&](std::uint32_t at) {
+            return MovieHeader(false, tables(Atom("stsz", Words({0, 1, claimed})), at));
+        }));
+    case ClaimingMovieKind::SoundChunks:
+        return file(withOffset([&](std::uint32_t at) {
+            return MovieHeader(true, tables(Atom("stsz", Words({0, 2, claimed})), at));
+        }));
+    case ClaimingMovieKind::SizeTable:
+        return file(withOffset([&](std::uint32_t at) {
+            return MovieHeader(false, tables(Atom("stsz", Words({0, 0, claimed, 1, 1, 1, 1})), at));
+        }));
+    case ClaimingMovieKind::CompressedHeader: {
+        // The compressed header's size depends on the offset it holds: the
+        // offset is refined until it no longer changes.
+        Bytes header;
+        for (std::uint32_t at = 0, guess = 0; header.empty() || at != guess;) {
+            guess = at;
+            const Bytes moov = MovieHeader(false, tables(Atom("stsz", Words({0, 1, claimed})), guess));
+            uLongf packedSize = compressBound(static_cast<uLong>(moov.size()));
+            Bytes packed(packedSize);
+            compress(packed.data(), &packedSize, moov.data(), static_cast<uLong>(moov.size()));
+            packed.resize(packedSize);
+            Bytes cmvd;
+            Put32(cmvd, static_cast<std::uint32_t>(moov.size()));
+            cmvd.insert(cmvd.end(), packed.begin(), packed.end());
+            header = Atom("moov", Atom("cmov", Atoms({Atom("dcom", Bytes{'z', 'l', 'i', 'b'}), Atom("cmvd", cmvd)})));
+            at = static_cast<std::uint32_t>(ftyp.size() + header.size() + 8);
+        }
+        return file(header);
+    }
+    case ClaimingMovieKind::Fragments: {
+        // Empty tables in the header, the defaults of one-byte samples of
+        // one time unit each, and a fragment whose run claims the samples.
+        const Bytes empty = Atoms({Atom("stts", Words({0, 0})), Atom("stsc", Words({0, 0})),
+                                   Atom("stsz", Words({0, 0, 0})), Atom("stco", Words({0, 0}))});
+        const Bytes header = MovieHeader(false, empty, Atom("mvex", Atom("trex", Words({0, 1, 1, 1, 1, 0}))));
+        const auto fragment = [&](std::uint32_t dataOffset) {
+            const Bytes traf = Atom("traf", Atoms({Atom("tfhd", Words({0x020000, 1})),
+                                                   Atom("trun", Words({0x000001, claimed, dataOffset}))}));
+            return Atom("moof", Atoms({Atom("mfhd", Words({0, 1})), traf}));
+        };
+        // The run's data offset counts from the fragment's start to the mdat's data.
+        const Bytes moof = fragment(static_cast<std::uint32_t>(fragment(0).size() + 8));
+        return Atoms({ftyp, header, moof, mdat});
+    }
+    }
+    return {};
+}
 
 int FixtureFrameLevel(int frame)
 {

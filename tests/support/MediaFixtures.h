@@ -38,6 +38,19 @@ struct MediaFixtureSpec {
 [[nodiscard]] bool AttachMp3Cover(const std::string& path, const std::vector<std::uint8_t>& picture,
                                   const std::string& mimeType);
 
+// Small QuickTime movies of one track written byte by byte, whose sample
+// tables claim `claimed` samples over 64 bytes of data: a claim of a few
+// samples makes a movie the demultiplexer reads, a large one a movie whose
+// tables claim far more than it holds. The tables claim in one of these ways:
+enum class ClaimingMovieKind {
+    VideoSamples,     // video samples of one byte each
+    SoundChunks,      // sound samples of two bytes in one chunk, timed one by one
+    SizeTable,        // a size for each sample, of which the table holds four
+    Fragments,        // a movie fragment's run of one-byte samples
+    CompressedHeader, // video samples of one byte, in a movie header kept compressed
+};
+std::vector<std::uint8_t> ClaimingMovie(ClaimingMovieKind kind, std::uint32_t claimed);
+
 // The grey level a fixture frame of this number has.
 int FixtureFrameLevel(int frame);
 

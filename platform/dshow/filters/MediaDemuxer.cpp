@@ -1,5 +1,6 @@
 #include "platform/dshow/filters/MediaDemuxer.h"
 
+#include "platform/QuickTimeSampleTables.h"
 #include "platform/dshow/filters/FFmpeg.h"
 
 #include <cerrno>
@@ -23,6 +24,8 @@ struct MediaDemuxer::Impl {
     std::vector<int> ours;             // FFmpeg's index -> ours, or -1
     std::vector<CMediaType> types;
     ffmpeg::PacketPtr packet{av_packet_alloc()};
+    // The demultiplexer's index, for as long as it is kept.
+    DecodeBudget::Charge indexCharge;
 
     ~Impl()
     {
@@ -86,6 +89,10 @@ MediaDemuxer::~MediaDemuxer() = default;
 
 HRESULT MediaDemuxer::Open(const std::string& path)
 {
+    // The demultiplexer believes every count of a movie's tables as it opens
+    // the file: they are weighed against the data and the budget first.
+    if (!QuickTimeSampleTables::Admit(path, m_impl->indexCharge))
+        return VFW_E_UNKNOWN_FILE_TYPE;
     AVFormatContext* context = nullptr;
     const int result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
     if (result < 0)
@@ -98,6 +105,8 @@ HRESULT MediaDemuxer::Open(ReadAt read, std::int64_t size)
 {
     m_impl->read = std::move(read);
     m_impl->size = size;
+    if (!QuickTimeSampleTables::Admit(m_impl->read, size, m_impl->indexCharge))
+        return VFW_E_UNKNOWN_FILE_TYPE;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     if (!buffer)
         return E_OUTOFMEMORY;

@@ -34,7 +34,8 @@ public:
     MediaDemuxer& operator=(const MediaDemuxer&) = delete;
 
     // VFW_E_NOT_FOUND for a missing file, VFW_E_UNKNOWN_FILE_TYPE for bytes
-    // no demultiplexer reads.
+    // no demultiplexer reads and for a movie whose sample tables claim more
+    // than its data holds or the decode budget allows.
     HRESULT Open(const std::string& path);
     HRESULT Open(ReadAt read, std::int64_t size);
 

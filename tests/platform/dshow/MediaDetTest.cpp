@@ -4,6 +4,7 @@
 #include "platform/dshow/MediaType.h"
 #include "platform/dshow/SystemClasses.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 using namespace platform;
 
@@ -27,6 +29,12 @@ int FrameShown(const std::vector<char>& dib, LONG width, LONG height)
     const LONG stride = (width * 3 + 3) & ~3;
     const BYTE* centre = bits + (height / 2) * stride + (width / 2) * 3;
     return static_cast<int>(std::lround(centre[1] * 219.0 / 255.0));
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 struct Bstr {
@@ -225,6 +233,31 @@ TEST_F(MediaDetTest, AMissingFileFailsAndLeavesNoStreams)
     LONG count = -1;
     EXPECT_EQ(det->get_OutputStreams(&count), E_INVALIDARG);
     EXPECT_EQ(count, 0);
+}
+
+// The demultiplexer builds an index entry for every sample a movie's tables
+// claim as it opens the file: tables claiming millions of samples over 64
+// bytes of data are refused first, at the cost of their boxes.
+TEST_F(MediaDetTest, AMovieWhoseTablesClaimMoreThanItsDataIsRefused)
+{
+    using tulk::test::ClaimingMovieKind;
+    const std::string path = Path("claims.mov");
+    // Not sound kept in chunks: its big-endian PCM is no type the detector describes.
+    for (const ClaimingMovieKind kind :
+         {ClaimingMovieKind::VideoSamples, ClaimingMovieKind::Fragments, ClaimingMovieKind::CompressedHeader}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        WriteBytes(path, tulk::test::ClaimingMovie(kind, 4));
+        ASSERT_EQ(CoCreateMediaInstance(CLSID_MediaDet, nullptr, CLSCTX_ALL, IID_IMediaDet, det.OutVoid()), S_OK);
+        Bstr file(path);
+        EXPECT_EQ(det->put_Filename(file.value), S_OK);
+
+        WriteBytes(path, tulk::test::ClaimingMovie(kind, 1u << 22));
+        ASSERT_EQ(CoCreateMediaInstance(CLSID_MediaDet, nullptr, CLSCTX_ALL, IID_IMediaDet, det.OutVoid()), S_OK);
+        HRESULT opened = S_OK;
+        const std::uint64_t cost = tulk::test::PeakMemoryGrowth([&] { opened = det->put_Filename(file.value); });
+        EXPECT_TRUE(FAILED(opened));
+        EXPECT_LT(cost, 32u << 20);
+    }
 }
 
 } // namespace media_det_test
