@@ -171,8 +171,11 @@ HRESULT DemuxOutputPin::FillBuffer(IMediaSample* sample)
             if (FAILED(hr))
                 return hr;
             if (hr == S_OK) {
-                if ((m_decoder->IsVideo() && frame.start < 0) || (frame.stop > 0 && frame.stop <= 0))
-                    continue; // before the seek position
+                // Before the seek position: a picture that starts there, a
+                // stretch of sound that also ends there (one that reaches
+                // past it is kept, as its end is heard).
+                if (frame.start < 0 && (m_decoder->IsVideo() || frame.stop <= 0))
+                    continue;
                 sample->SetActualDataLength(frame.length);
                 if (frame.stop > frame.start)
                     sample->SetTime(&frame.start, &frame.stop);

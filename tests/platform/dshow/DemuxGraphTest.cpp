@@ -215,3 +215,43 @@ TEST_F(DemuxGraphTest, SeeksFromASecondThread)
         }
     }
 }
+
+// The reader that decodes itself seeks to the key frame before the position
+// and drops what it decodes before it: stretches of sound that end before
+// the position are not delivered, and the one that reaches past it is.
+TEST_F(DemuxGraphTest, TheDecodingReaderDropsSoundThatEndsBeforeTheSeekPosition)
+{
+    ASSERT_EQ(CreateFilterGraph(fakeClock, IID_IGraphBuilder, graph.OutVoid()), S_OK);
+    ASSERT_EQ(CreateAsfReader(source.Out()), S_OK);
+    ComPtr<IFileSourceFilter> load;
+    ASSERT_EQ(source.As(IID_IFileSourceFilter, load), S_OK);
+    std::u16string path;
+    ASSERT_TRUE(Utf8ToUtf16(s_movie, path));
+    ASSERT_EQ(load->Load(path.c_str(), nullptr), S_OK);
+    audio = ComPtr<CaptureRenderer>::Attach(tulk::test::MakeCaptureRenderer(MEDIATYPE_Audio, MEDIASUBTYPE_PCM));
+    ASSERT_EQ(graph->AddFilter(source.Get(), u"Reader"), S_OK);
+    ASSERT_EQ(graph->AddFilter(audio.Get(), u"Audio capture"), S_OK);
+    ComPtr<IPin> audioOut;
+    ASSERT_EQ(source->FindPin(u"Audio", audioOut.Out()), S_OK);
+    ASSERT_EQ(graph->ConnectDirect(audioOut.Get(), audio->GetPin(0), nullptr), S_OK);
+    ASSERT_EQ(graph.As(IID_IMediaControl, control), S_OK);
+    ASSERT_EQ(graph.As(IID_IMediaEvent, events), S_OK);
+    ASSERT_EQ(graph.As(IID_IMediaSeeking, seeking), S_OK);
+    DropClock();
+    // Inside a stretch of sound; the demultiplexer goes back to a key frame before it.
+    LONGLONG position = 25'010'000;
+    ASSERT_EQ(seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+              S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    LONG code = 0;
+    ASSERT_EQ(events->WaitForCompletion(INFINITE, &code), S_OK);
+    std::vector<Event> samples;
+    for (const Event& e : AfterLastFlush(audio->Events()))
+        if (e.kind == Event::Sample)
+            samples.push_back(e);
+    ASSERT_FALSE(samples.empty());
+    EXPECT_TRUE(samples.front().hasTime && samples.front().start < 0 && samples.front().stop > 0)
+        << samples.front().start << " to " << samples.front().stop;
+    for (const Event& sample : samples)
+        EXPECT_GT(sample.stop, 0) << "sound from " << sample.start << " to " << sample.stop;
+}
