@@ -1,5 +1,6 @@
 #include "plugins/darkroom/DarkroomSession.h"
 
+#include "platform/DecodeBudget.h"
 #include "plugins/darkroom/DarkroomState.h"
 #include "plugins/darkroom/RawDecoder.h"
 
@@ -148,6 +149,7 @@ bool DarkroomSession::Identify(PluginImageHeader* header)
     m_halfPossible = geometry.halfPossible;
     m_halfWidth = geometry.halfWidth;
     m_halfHeight = geometry.halfHeight;
+    m_fullAffordable = RawWorkingBytes(sizes, false) <= platform::DecodeBudget::kDefaultLimit;
     if (header) {
         *header = PluginImageHeader{PPF_Rgb32,
                                     PPF_Rgb32,
@@ -176,7 +178,9 @@ std::int32_t DarkroomSession::GetHeaderData(PluginNotification& record)
 
 void DarkroomSession::OutputSize(std::uint32_t& width, std::uint32_t& height, bool& half) const
 {
-    half = m_halfPossible && (m_requested.width <= m_halfWidth || m_requested.height <= m_halfHeight);
+    // A sensor too large to decode whole within the budget is decoded at half size.
+    half = m_halfPossible
+        && (m_requested.width <= m_halfWidth || m_requested.height <= m_halfHeight || !m_fullAffordable);
     width = half ? m_halfWidth : m_fullWidth;
     height = half ? m_halfHeight : m_fullHeight;
 }

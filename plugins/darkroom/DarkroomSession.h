@@ -54,4 +54,5 @@ private:
     bool m_halfPossible = false;
     std::uint32_t m_halfWidth = 0;
     std::uint32_t m_halfHeight = 0;
+    bool m_fullAffordable = true; // the whole picture's decode fits the budget
 };

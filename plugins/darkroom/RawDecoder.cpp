@@ -2,12 +2,28 @@
 
 #include "plugins/darkroom/PrefaultingRaw.h"
 
+#include "platform/DecodeBudget.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 
 namespace {
+
+// The most sensor values a byte of the file yields in the coding of the
+// decoders that spend at least a bit on each value: the uncompressed and
+// packed layouts and the Huffman codings (lossless JPEG and its kin).
+constexpr std::uint64_t kBitCodedValuesPerByte = 8;
+constexpr const char* kBitCodedDecoders[] = {
+    "packed_dng_load_raw()",   "lossless_dng_load_raw()", "lossless_jpeg_load_raw()", "unpacked_load_raw()",
+    "packed_load_raw()",       "eight_bit_load_raw()",    "nikon_load_raw()",         "nikon_14bit_load_raw()",
+    "canon_load_raw()",        "pentax_load_raw()",       "sony_arw2_load_raw()",     "fuji_14bit_load_raw()",
+    "android_loose_load_raw()", "android_tight_load_raw()"};
+// Other codings can be denser (deflate, lossy JPEG, runs): a bound no real
+// picture comes near, which still refuses a sensor claimed over a few bytes.
+constexpr std::uint64_t kDenseValuesPerByte = 4096;
 
 // LibRaw's state is large; keep it off the stack.
 std::unique_ptr<PrefaultingRaw> Open(const std::uint8_t* data, std::size_t size)
@@ -35,7 +51,24 @@ RawSizes SizesOf(LibRaw& raw)
     result.fujiWidth = static_cast<std::uint32_t>(raw.is_fuji_rotated());
     result.flip = sizes.flip;
     result.hasCfa = raw.imgdata.idata.filters != 0;
+    result.rawWidth = sizes.raw_width;
+    result.rawHeight = sizes.raw_height;
     return result;
+}
+
+// Whether the file's bytes can fill the sensor the picture claims, at the
+// densest the decoder's coding goes; a sensor they cannot fill would be
+// unpacked and processed from nothing.
+bool DataCanFillSensor(LibRaw& raw, std::size_t size)
+{
+    libraw_decoder_info_t decoder{};
+    std::uint64_t perByte = kDenseValuesPerByte;
+    if (raw.get_decoder_info(&decoder) == LIBRAW_SUCCESS && decoder.decoder_name
+        && std::any_of(std::begin(kBitCodedDecoders), std::end(kBitCodedDecoders),
+                       [&](const char* name) { return std::strcmp(name, decoder.decoder_name) == 0; }))
+        perByte = kBitCodedValuesPerByte;
+    const auto& sizes = raw.imgdata.sizes;
+    return std::uint64_t{sizes.raw_width} * sizes.raw_height <= perByte * size;
 }
 
 } // namespace
@@ -134,6 +167,16 @@ bool ComputeRawGeometry(const RawSizes& sizes, RawGeometry& geometry)
     return true;
 }
 
+std::uint64_t RawWorkingBytes(const RawSizes& sizes, bool half)
+{
+    // Two bytes a value; a sensor without a colour pattern keeps up to four
+    // values a pixel. The picture keeps four at every (half-size) pixel.
+    const std::uint64_t sensor = std::uint64_t{sizes.rawWidth} * sizes.rawHeight * 2 * (sizes.hasCfa ? 1 : 4);
+    const std::uint64_t width = half && sizes.hasCfa ? (sizes.width + 1) / 2 : sizes.width;
+    const std::uint64_t height = half && sizes.hasCfa ? (sizes.height + 1) / 2 : sizes.height;
+    return sensor + width * height * 8;
+}
+
 bool IdentifyRaw(const std::uint8_t* data, std::size_t size, RawSizes& sizes)
 {
     const auto raw = Open(data, size);
@@ -157,10 +200,20 @@ bool RunRawDecoder(const std::uint8_t* data, std::size_t size, unsigned flags,
     const auto raw = Open(data, size);
     if (!raw)
         return false;
+    // One budget for the decode (a part of the caller's where one is
+    // current); LibRaw's own limit keeps its sensor data within it too.
+    platform::DecodeBudget budget;
+    const platform::DecodeBudget::Scope scope(budget);
+    const std::size_t rawLimitMb = std::max<std::size_t>(budget.Available() >> 20, 1);
+    platform::DecodeBudget::Charge working;
+    const bool half = (flags & kRawHalf) != 0;
+    if (!DataCanFillSensor(*raw, size) || !working.TakeFromCurrent(RawWorkingBytes(SizesOf(*raw), half)))
+        return false;
     auto& params = raw->imgdata.params;
+    params.max_raw_memory_mb = static_cast<unsigned>(rawLimitMb);
     params.use_camera_wb = 1;
     params.output_bps = 8;
-    params.half_size = (flags & kRawHalf) ? 1 : 0;
+    params.half_size = half ? 1 : 0;
     if (flags & kRawQuick)
         params.user_qual = 0;
     if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)

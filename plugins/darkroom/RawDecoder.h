@@ -18,6 +18,8 @@ struct RawSizes {
     std::uint32_t trim = 0;       // border the decoder trims itself
     bool hasCfa = false;          // the sensor has a colour-filter pattern
     bool documentMode = false;
+    std::uint32_t rawWidth = 0;   // the sensor data's, margins included
+    std::uint32_t rawHeight = 0;
 };
 
 // The output sizes of a picture.
@@ -38,6 +40,11 @@ enum RawDecodeFlags : unsigned {
     kRawQuick = 1, // linear interpolation
     kRawHalf = 2,  // half size
 };
+
+// The memory LibRaw works in to decode a picture of these sizes, whole or at
+// half size: the sensor data and the four-channel picture made from it. It
+// has no allocation hook, so a decode charges this to its budget up front.
+[[nodiscard]] std::uint64_t RawWorkingBytes(const RawSizes& sizes, bool half);
 
 // Identifies the picture in `data`: false when the decoder does not know it.
 [[nodiscard]] bool IdentifyRaw(const std::uint8_t* data, std::size_t size, RawSizes& sizes);
@@ -70,7 +77,9 @@ void SpreadPackedPixels(std::uint8_t* buffer, const PackedLayout& layout, std::u
 // pixels: the decoder's picture is first written to its end and spread into
 // place from there. The decoder's picture is cropped to that size, centred
 // (it keeps the border the geometry trims); false when it is smaller than
-// that, or the decoder fails.
+// that, or the decoder fails. Before anything is unpacked, the decode is
+// refused when the file's bytes cannot fill the sensor in the decoder's
+// coding, or its working memory passes the decode budget.
 [[nodiscard]] bool RunRawDecoder(const std::uint8_t* data, std::size_t size, unsigned flags,
                                  const std::function<std::uint8_t*(std::size_t bytes)>& allocate,
                                  std::uint32_t width, std::uint32_t height);

@@ -105,6 +105,56 @@ TEST(PrefaultingRaw, AHugeSensorClaimedOverAFewBytesIsNotMappedAhead)
     EXPECT_LT(cost, std::uint64_t{24} << 20);
 }
 
+// A lossless-JPEG picture whose directory claims a sensor of 16000 x 16000
+// over the few kilobytes of a 64 x 64 one: the decoder's coding spends at
+// least a bit on each value, so the file cannot fill the sensor, and the
+// decode is refused before anything is unpacked or processed.
+TEST(PrefaultingRaw, ALosslessJpegSensorClaimedOverAFewBytesIsNotDecoded)
+{
+    tulk::test::TempHome folder(false);
+    const auto path = folder.path() / "claims.dng";
+    ASSERT_TRUE(tulk::test::WriteSyntheticDng(path, 64, 64));
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::uint8_t> picture(std::istreambuf_iterator<char>(file), {});
+    std::uint32_t directory = 0;
+    std::memcpy(&directory, picture.data() + 4, 4);
+    std::uint16_t entries = 0;
+    std::memcpy(&entries, picture.data() + directory, 2);
+    int patched = 0;
+    for (std::uint16_t i = 0; i < entries; ++i) {
+        std::uint8_t* const entry = picture.data() + directory + 2 + 12 * i;
+        std::uint16_t tag = 0;
+        std::uint16_t type = 0;
+        std::memcpy(&tag, entry, 2);
+        std::memcpy(&type, entry + 2, 2);
+        // The width, the height and the rows of a strip; the compression.
+        const std::uint32_t value = tag == 259 ? 7 : 16000;
+        if (tag == 256 || tag == 257 || tag == 278 || tag == 259) {
+            std::memcpy(entry + 8, &value, type == 3 ? 2 : 4);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 4);
+    RawSizes sizes;
+    ASSERT_TRUE(IdentifyRaw(picture.data(), picture.size(), sizes));
+    ASSERT_EQ(sizes.width, 16000u);
+    for (const unsigned flags : {0u, unsigned{kRawHalf}}) {
+        bool decoded = true;
+        const std::uint64_t cost = tulk::test::PeakMemoryGrowth([&] {
+            std::vector<std::uint8_t> output;
+            decoded = RunRawDecoder(
+                picture.data(), picture.size(), flags,
+                [&](std::size_t bytes) {
+                    output.resize(bytes);
+                    return output.data();
+                },
+                flags ? 7999 : 15998, flags ? 7999 : 15998);
+        });
+        EXPECT_FALSE(decoded) << flags;
+        EXPECT_LT(cost, std::uint64_t{24} << 20) << flags;
+    }
+}
+
 // The seeds of the RAW decoder's fuzzer pass its check in the normal test run.
 TEST(RawFuzzCorpus, EveryInputPassesItsCheck)
 {
