@@ -2,6 +2,7 @@
 
 #include "media/graphs/MediaExtensionLists.h"
 #include "media/plugins/RgbaDestination.h"
+#include "platform/DecodeBudget.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/com/WideText.h"
 #include "platform/dshow/MediaFilterInterfaces.h"
@@ -922,8 +923,15 @@ bool TesseraImpl::ReadCoverArt(IMediaDet* detector, Bitmap32& cover)
     ComPtr<IEmbeddedPicture> embedded;
     if (FAILED(detector->get_Filter(filter.Out())) || !filter || FAILED(filter.As(IID_IEmbeddedPicture, embedded)))
         return false;
+    // Taking the cover out of the file and decoding it is one decode of the
+    // file's data, under one budget.
+    platform::DecodeBudget budget;
+    const platform::DecodeBudget::Scope scope(budget);
     LONG size = 0;
     if (FAILED(embedded->GetPictureSize(&size)) || size <= 0)
+        return false;
+    platform::DecodeBudget::Charge bytesCharge;
+    if (!bytesCharge.TakeFromCurrent(static_cast<std::size_t>(size)))
         return false;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (FAILED(embedded->GetPicture(bytes.data())))
