@@ -22,6 +22,7 @@
 #include "relay/SwitchboardPacket.h"
 #include "tests/support/NullNetCore.h"
 
+#include <cstdlib>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -167,7 +168,13 @@ VadroNetCore* SignatureCore()
         VadroNetCore* made = nullptr;
         const int started =
             VadroNetCore::Startup(handler.get(), &Store(), tulk::test::NoPeerRequests(), Clock::Real(), &made);
-        return started == VNC_OK ? made : nullptr;
+        if (started != VNC_OK)
+            return static_cast<VadroNetCore*>(nullptr);
+        // The core's threads stop before the exit destroys the handler and
+        // the store they use (it runs before the destructors of statics made
+        // before it was registered).
+        (void)std::atexit([] { (void)VadroNetCore::Shutdown(); });
+        return made;
     }();
     return core;
 }

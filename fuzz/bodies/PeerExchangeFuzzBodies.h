@@ -35,5 +35,6 @@ std::string FuzzServerResponse(const std::uint8_t* data, std::size_t size);
 // profile's or the signature check's), so that the process can end while
 // nothing runs beside its exit: a thread still at work would use objects the
 // exit has destroyed. For the tests, which call it once their inputs are
-// checked; the checks cannot run after it.
+// checked (the checks cannot run after it), and for the exit of a process
+// that made the profile, which calls it by itself.
 void EndPeerExchangeChecks();

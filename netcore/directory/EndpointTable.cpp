@@ -33,6 +33,10 @@ void EndpointTable::Clear()
 
 EndpointTable& GetEndpointTable()
 {
-    static EndpointTable table;
-    return table;
+    // Never destroyed: a thread that runs on while the process exits (a
+    // server request, or one of the program's own workers the exit did not
+    // wait for) still finds a whole table, not one that static destruction
+    // has already taken apart.
+    static EndpointTable* const table = new EndpointTable;
+    return *table;
 }

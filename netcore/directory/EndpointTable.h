@@ -31,5 +31,5 @@ private:
     std::shared_ptr<const Entries> m_entries = std::make_shared<const Entries>();
 };
 
-// The process's one table.
+// The process's one table, alive until the process has ended.
 EndpointTable& GetEndpointTable();

@@ -321,13 +321,20 @@ struct Profile {
     CServerResponseHandler serverReplies{tulk::test::NoPeerRequests()};
 };
 
-// Kept to the end of the process: its threads and the network core run on
-// while the process exits.
+// Kept to the end of the process, whose exit stops its threads and the
+// network core first: a server request still running would otherwise read
+// what the exit's destructors take apart.
 std::atomic<Profile*> g_profile{nullptr};
 
 Profile& TheProfile()
 {
-    static Profile* const profile = new Profile;
+    static Profile* const profile = [] {
+        auto* const made = new Profile;
+        // Registered after everything the profile made, so it runs before
+        // their destructors. A fuzzer ends with exit() and never calls it.
+        (void)std::atexit(&EndPeerExchangeChecks);
+        return made;
+    }();
     g_profile.store(profile);
     return *profile;
 }
