@@ -173,9 +173,11 @@ void CNetworkServices::StopNetworkThreads()
         m_application.StopPeerReplies();
         m_statusWorker.Stop();
         m_serverReplies.Stop();
-        // No reply starts another now; the downloads write to the settings
-        // and databases the session closes next.
-        m_profiles.StopAvatarDownloads();
+        // No reply starts another now; the avatar downloads write to the
+        // settings and databases the session closes next, and the own
+        // avatar's upload reads them (its server requests run on the core,
+        // which stops after the session).
+        m_profiles.StopAvatarTransfers();
         m_threadsStarted = false;
     }
 }

@@ -1,6 +1,7 @@
-#include "ui/account/AvatarDownloads.h"
+#include "ui/account/AvatarTransfers.h"
 
 #include "netcore/directory/VNCDataInterfaces.h"
+#include "netcore/requests/SyncServerExchange.h"
 
 #include <utility>
 
@@ -19,12 +20,12 @@ private:
 
 } // namespace
 
-CAvatarDownloads::~CAvatarDownloads()
+CAvatarTransfers::~CAvatarTransfers()
 {
     Stop();
 }
 
-void CAvatarDownloads::Start(CLiveOption& settings, AvatarDownload job)
+void CAvatarTransfers::Download(CLiveOption& settings, AvatarDownload job)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     m_threads.emplace_back([this, &settings, job = std::move(job)] {
@@ -33,7 +34,18 @@ void CAvatarDownloads::Start(CLiveOption& settings, AvatarDownload job)
     });
 }
 
-void CAvatarDownloads::Stop()
+void CAvatarTransfers::Upload(CLiveOption& settings, std::function<void(bool uploaded)> done)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_threads.emplace_back([&settings, done = std::move(done)] {
+        SyncServerExchange exchange;
+        const bool uploaded = UploadOwnAvatar(settings, exchange);
+        if (done)
+            done(uploaded);
+    });
+}
+
+void CAvatarTransfers::Stop()
 {
     std::vector<std::thread> running;
     {

@@ -3,26 +3,33 @@
 #include "ui/account/Avatars.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 class CLiveOption;
 
-// The avatar downloads a session's avatar lists start, each on a thread of
-// its own. They are owned here so that the session can end them: Stop asks
-// every running fetch to give up and waits for all, before the settings and
-// the databases they write to are closed. Any thread may start one.
-class CAvatarDownloads {
+// The avatar transfers of a session, each on a thread of its own: the
+// downloads its avatar lists start and the upload of the own avatar that
+// the profile dialog starts. They are owned here so that the session can end
+// them: Stop asks every running download to give up and waits for all,
+// uploads included, before the settings and the databases they use are
+// closed. Any thread may start one.
+class CAvatarTransfers {
 public:
-    CAvatarDownloads() = default;
-    ~CAvatarDownloads();
-    CAvatarDownloads(const CAvatarDownloads&) = delete;
-    CAvatarDownloads& operator=(const CAvatarDownloads&) = delete;
+    CAvatarTransfers() = default;
+    ~CAvatarTransfers();
+    CAvatarTransfers(const CAvatarTransfers&) = delete;
+    CAvatarTransfers& operator=(const CAvatarTransfers&) = delete;
 
-    // The settings must outlive the download, which Stop ensures.
-    void Start(CLiveOption& settings, AvatarDownload job);
-    // Ends the running downloads and waits for them; later starts run again.
+    // The settings must outlive the transfer, which Stop ensures.
+    void Download(CLiveOption& settings, AvatarDownload job);
+    // Uploads the own avatar through the application's server exchange and
+    // tells `done` on the upload's thread whether it went through.
+    void Upload(CLiveOption& settings, std::function<void(bool uploaded)> done);
+    // Ends the running downloads, waits for them and the uploads; later
+    // starts run again.
     void Stop();
 
 private:

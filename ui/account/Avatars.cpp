@@ -19,7 +19,7 @@
 #include "netcore/directory/HttpsTransport.h"
 #include "netcore/directory/IServerExchange.h"
 #include "netcore/directory/MemoryDataSource.h"
-#include "ui/account/AvatarDownloads.h"
+#include "ui/account/AvatarTransfers.h"
 #include "netcore/directory/UploadSessionClient.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/directory/CheckServerReply.h"
@@ -222,11 +222,11 @@ AvatarPlan PlanAvatarReconcile(CLiveOption& settings, const std::string& ownerGu
 }
 
 void ReconcileAvatarList(CLiveOption& settings, const std::string& ownerGuid, const PeerAvatars& list,
-                         CAvatarDownloads& downloads)
+                         CAvatarTransfers& downloads)
 {
     AvatarPlan plan = PlanAvatarReconcile(settings, ownerGuid, list);
     if (plan.action == AvatarPlan::Action::Download) {
-        downloads.Start(settings, std::move(plan.download));
+        downloads.Download(settings, std::move(plan.download));
     } else if (plan.action == AvatarPlan::Action::Remove) {
         if (ownerGuid == GetOptionText(settings, "ClientGUID")) {
             SetOwnAvatar(settings, {});

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-class CAvatarDownloads;
+class CAvatarTransfers;
 class IDownloadProgressCallback;
 class CLiveOption;
 class CT_ContactBaseInfo;
@@ -73,10 +73,10 @@ struct AvatarPlan {
 // with the digest of the contact's stored picture. A list without such an
 // entry removes a kept picture. A list for no contact keeps everything.
 AvatarPlan PlanAvatarReconcile(CLiveOption& settings, const std::string& ownerGuid, const PeerAvatars& list);
-// Carries the plan out: a download started among the session's downloads,
-// or the removal now.
+// Carries the plan out: a download started among the session's avatar
+// transfers, or the removal now.
 void ReconcileAvatarList(CLiveOption& settings, const std::string& ownerGuid, const PeerAvatars& list,
-                         CAvatarDownloads& downloads);
+                         CAvatarTransfers& downloads);
 
 // Tells the server of the own avatar ("SetAvatar") and, when there is one,
 // puts it in the upload session the answer's ticket opens. Blocking. True

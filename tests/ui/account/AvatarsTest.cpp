@@ -17,7 +17,7 @@
 #include "tests/support/CoreServerExchange.h"
 #include "tests/support/WaitFor.h"
 #include "tests/ui/account/ProfileServerFixture.h"
-#include "ui/account/AvatarDownloads.h"
+#include "ui/account/AvatarTransfers.h"
 #include "ui/account/Avatars.h"
 #include "ui/account/ProfileExchange.h"
 #include "ui/people/ProfileFields.h"
@@ -93,7 +93,7 @@ protected:
     }
 
     CLiveObjectPtr<CLiveObject> m_holder;
-    CAvatarDownloads m_downloads;
+    CAvatarTransfers m_downloads;
     const std::string m_picture = FlatJpegBytes(96, 96, 80);
     const std::string m_other = FlatJpegBytes(64, 64, 200);
 };

@@ -6,6 +6,7 @@
 #include "database/thumbnails/ThumbnailImageCache.h"
 #include "imaging/LiveImageCache.h"
 #include "tests/support/LoopbackCoreFixture.h"
+#include "ui/account/ProfileService.h"
 
 #include <memory>
 #include <string>
@@ -18,8 +19,9 @@ class message;
 namespace tulk::test {
 
 // A real profile with its image cache and contact collection, the per-user
-// options the profile code reads (this member is kOwn), and a network core
-// that reaches the loopback server (one for the suite).
+// options the profile code reads (this member is kOwn), the session's profile
+// service, and a network core that reaches the loopback server (one for the
+// suite).
 class ProfileServerFixture : public LoopbackCoreFixture {
 protected:
     static constexpr const char* kOwn = "0A000000000000000000000000000001";
@@ -37,6 +39,9 @@ protected:
     std::string Text(const char* option);
 
     CLiveOption m_settings;
+    // Its avatar transfers end before the settings go.
+    CProfileService m_profiles;
+    CurrentInstance<IProfileService>::Scope m_profilesCurrent{m_profiles};
     CLiveImageCache m_imageCache;
     CurrentInstance<IThumbnailImageCache>::Scope m_imageCacheCurrent{m_imageCache};
     std::unique_ptr<CSelfManagedCollection> m_contacts{CSelfManagedCollection::Create()};

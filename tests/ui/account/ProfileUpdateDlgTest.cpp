@@ -1,5 +1,6 @@
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/account/ProfileServerFixture.h"
+#include "ui/account/Avatars.h"
 #include "ui/account/windows/ProfileUpdateDlg.h"
 #include "ui/controls/ColorProgressCtrl.h"
 #include "ui/controls/DialogTemplate.h"
@@ -64,6 +65,22 @@ TEST_F(ProfileUpdateDlgTest, TheDialogClosesAtItsLastAnswer)
     const auto* bar = dynamic_cast<CColorProgressCtrl*>(GetDlgItem(all, CProfileUpdateDlg::kProgressId));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetPos(), 3);
+}
+
+// The own avatar's upload goes on after a Cancel, on a thread of the
+// session's: the end of the session's network threads waits for it, so
+// nothing of it runs on while the settings and the core it uses go. (Each
+// of its three server requests is answered after a while.)
+TEST_F(ProfileUpdateDlgTest, TheSessionsEndWaitsForTheAvatarUploadACancelLeft)
+{
+    SetOwnAvatar(m_settings, FlatJpegBytes(64, 64, 90));
+    Command("fault delay 0.3");
+    CProfileUpdateDlg dialog(m_settings, false, false, true, nullptr);
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
+    EXPECT_NE(dialog.exec(), IDOK);
+    EXPECT_EQ(Recorded("UploadSessionEnd", "completion"), "none") << "the upload was still under way";
+    m_profiles.StopAvatarTransfers();
+    EXPECT_EQ(Recorded("UploadSessionEnd", "completion"), "0000") << "the upload had ended";
 }
 
 TEST_F(ProfileUpdateDlgTest, ARefusedUploadIsReportedAfterTheDialog)

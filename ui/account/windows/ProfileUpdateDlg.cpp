@@ -1,23 +1,21 @@
 #include "ui/account/windows/ProfileUpdateDlg.h"
 
+#include "app/services/ProfileService.h"
 #include "core/live/ArgList.h"
 #include "core/live/LiveEvent.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/settings/NetworkPassword.h"
 #include "core/text/StringIds.h"
-#include "netcore/requests/SyncServerExchange.h"
 #include "netcore/directory/CheckServerReply.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageTarget.h"
-#include "ui/account/Avatars.h"
 #include "ui/account/ProfileExchange.h"
 #include "ui/controls/ColorProgressCtrl.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 
 #include <QMetaObject>
-
-#include <thread>
 
 namespace csm {
 class message;
@@ -89,12 +87,15 @@ bool CProfileUpdateDlg::OnInitDialog()
     if (m_profile && !SendSetProfile(m_settings, m_event.get()))
         FailLater();
     if (m_avatar) {
-        // The post finds no window after Cancel; the thread ends on its own.
-        std::thread([settings = &m_settings, target = platform::MessageTargetRef(m_target)] {
-            SyncServerExchange exchange;
-            const bool uploaded = UploadOwnAvatar(*settings, exchange);
+        // On a thread of the session's, which its end waits for: the post
+        // finds no window after Cancel, and the upload goes on without it.
+        const auto tell = [target = platform::MessageTargetRef(m_target)](bool uploaded) {
             (void)platform::PostMessage(target, kAvatarMessage, uploaded ? 1 : 0, 0);
-        }).detach();
+        };
+        if (IProfileService* const profiles = CurrentInstance<IProfileService>::Get())
+            profiles->StartOwnAvatarUpload(m_settings, tell);
+        else
+            tell(false); // no session to upload in
     }
     return true;
 }
