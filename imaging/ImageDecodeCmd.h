@@ -17,7 +17,10 @@ class Dispatcher;
 // on the thumbnail object (the collection, when given, is told) and queues
 // its storing as the file's thumbnail on the database dispatcher
 // (CAddThumbCmd). A variant the cache holds already is shown without a
-// decode. Its cull key is the asking window's, so that closing the window
+// decode. A picture file that is there but does not decode is marked
+// undecodable (DecodeState 4) in its record, at once, and in its row, queued
+// on the same dispatcher; the collection is told, so that its views show it
+// failed. Its cull key is the asking window's, so that closing the window
 // drops it; the collection must outlive it unless culled. Holds a reference
 // to the thumbnail object until freed. 1 when the picture was shown; 0
 // without a thumbnail object, file record or cache, for a file whose path
@@ -30,6 +33,8 @@ public:
     const CLiveImageDescriptor* GetImageDescriptor() const override { return &m_descriptor; }
 
 private:
+    void MarkUndecodable(const std::string& path);
+
     CLiveObjectPtr<CLiveThumbObject> m_thumb;
     CBaseCollection* m_collection;
     Dispatcher* m_database;

@@ -47,6 +47,11 @@ void CLiveThumbObject::ShowImage(CLiveImageObject* image, CBaseCollection* colle
     if (image)
         (void)image->GetBitmap(); // one that does not decode shows as pending
     AttachImage(image);
+    TellChanged(collection);
+}
+
+void CLiveThumbObject::TellChanged(CBaseCollection* collection) const
+{
     if (!collection)
         return;
     // The window that asked may have dropped its collection since: only a

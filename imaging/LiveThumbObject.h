@@ -38,6 +38,9 @@ public:
     // thread: the commands that find or make pictures run off the UI thread,
     // and the views only draw what is decoded.
     void ShowImage(CLiveImageObject* image, CBaseCollection* collection);
+    // Tells the collection, when given and still registered, that the object
+    // changed, so that its views draw it again.
+    void TellChanged(CBaseCollection* collection) const;
     // Attaches the picture when none is attached yet, and nothing else.
     void AttachImage(CLiveImageObject* image);
     // Detaches the picture; the picture itself is the cache's to empty.

@@ -18,9 +18,11 @@
 
 namespace {
 
-// FileInfo.DecodeState: a media file waiting for its streaming copy, and one whose copy is made.
+// FileInfo.DecodeState: a media file waiting for its streaming copy, one
+// whose copy is made, and a file that could not be decoded.
 constexpr int kDecodeStateWaiting = 1;
 constexpr int kDecodeStateCopied = 2;
+constexpr int kDecodeStateFailed = 4;
 
 // The main-database rows that name the file, inside the caller's level.
 void DeleteFileRowsIn(CLiveDB& database, const std::string& fileGuid)
@@ -165,8 +167,10 @@ bool DB_RefreshFileIfChanged(CT_FileInfo* record, int* rewritten)
         record->Date.SetValue(date);
         record->Size.SetValue(static_cast<int64_t>(attributes.st_size));
         // Its streaming copy went with the derived data: the file waits for
-        // a new one rather than claim a copy that is gone.
-        if (record->DecodeState.GetValue() == kDecodeStateCopied)
+        // a new one rather than claim a copy that is gone. A file that could
+        // not be decoded is tried again as it is now.
+        const int state = record->DecodeState.GetValue();
+        if (state == kDecodeStateCopied || state == kDecodeStateFailed)
             record->DecodeState.SetValue(kDecodeStateWaiting);
     }
     // The watched-folder worker refreshes in place too, holding no database.

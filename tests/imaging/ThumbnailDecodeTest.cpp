@@ -223,14 +223,29 @@ TEST_F(ThumbnailDecodeTest, PicturesThatCannotBeDecodedGiveNothing)
     EXPECT_EQ(image, nullptr);
     EXPECT_TRUE(StoredRow()->FileGUID.GetValue().empty());
 
-    // The queued decode of a corrupt file shows nothing and stores nothing.
+    // The queued decode of a missing file leaves it as it is: its disk may
+    // come back.
+    std::filesystem::remove(m_folder / "beach.jpg");
+    std::unique_ptr<CSelfManagedCollection> pane(CSelfManagedCollection::Create("pane"));
+    CLiveObjectPtr<CLiveThumbObject> gone = NewThumb(*pane);
+    EXPECT_EQ(GetThumb("AlbumPane", gone.get(), pane.get()), 1);
+    Settle();
+    EXPECT_EQ(gone->GetFileRecord()->DecodeState.GetValue(), 0);
+
+    // The queued decode of a corrupt file shows nothing and stores no
+    // thumbnail; the file is marked as one that does not decode, and its
+    // view is told.
     std::filesystem::copy_file(m_folder / "broken.jpg", m_folder / "beach.jpg",
                                std::filesystem::copy_options::overwrite_existing);
-    std::unique_ptr<CSelfManagedCollection> pane(CSelfManagedCollection::Create("pane"));
-    CLiveObjectPtr<CLiveThumbObject> thumb = NewThumb(*pane);
-    EXPECT_EQ(GetThumb("AlbumPane", thumb.get(), pane.get()), 1);
+    std::unique_ptr<CSelfManagedCollection> other(CSelfManagedCollection::Create("other"));
+    CLiveObjectPtr<CLiveThumbObject> thumb = NewThumb(*other);
+    ChangeRecorder recorder(*other);
+    recorder.Take();
+    EXPECT_EQ(GetThumb("AlbumPane", thumb.get(), other.get()), 1);
     Settle();
     EXPECT_EQ(thumb->GetImage(), nullptr);
+    EXPECT_EQ(thumb->GetFileRecord()->DecodeState.GetValue(), 4);
+    EXPECT_TRUE(WaitFor([&] { return !recorder.Take().empty(); }));
     EXPECT_EQ(m_cache.Lookup(m_thumbnail), nullptr);
     EXPECT_TRUE(StoredRow()->FileGUID.GetValue().empty());
 

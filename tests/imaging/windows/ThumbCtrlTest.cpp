@@ -1,7 +1,9 @@
 #include "core/live/ArgList.h"
 #include "core/runtime/CurrentInstance.h"
+#include "database/albums/FileAlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/files/FilePathFunctions.h"
+#include "database/sqlite/DirectFileOps.h"
 #include "database/tables/Tables.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"
@@ -46,6 +48,7 @@ using namespace tulk::test;
 namespace {
 
 const QColor kPending(224, 224, 224);
+const QColor kUndecodable(250, 214, 214); // near the corner of the medium style's failed picture
 
 // Lets every lookup, decode and store run, then the change events arrive.
 void Settle()
@@ -262,6 +265,59 @@ TEST_F(ThumbCtrlTest, PaintsNeitherDecodeNorEnlargeAndItemsRepaintAsTheirPicture
     EXPECT_GT(GetLargeRenderer()->GetKeptEnlargementBytes(), 0u);
     EXPECT_TRUE(ThumbProfile::Near(Grab(*m_view).pixelColor(PictureCentre(*m_view, 1)), ThumbProfile::kFileColour));
     EXPECT_FALSE(GetLargeRenderer()->IsEnlarging()); // drawn from the kept enlargements
+}
+
+// A picture file that is there but does not decode shows that it failed,
+// in the view and in its stored row; once the file is written anew it is
+// decoded again.
+TEST_F(ThumbCtrlTest, APictureThatDoesNotDecodeShowsItFailedUntilItsFileIsWrittenAnew)
+{
+    m_profile = std::make_unique<ThumbProfile>(2);
+    ASSERT_TRUE(m_profile->IsReady());
+    const std::string key = ThumbProfile::KeyOf(1); // a picture on disk, no stored thumbnail
+    CLiveObject* object = nullptr;
+    ASSERT_TRUE(m_profile->Collection().GetObjectByKey(key.c_str(), &object));
+    object->Release(); // the collection keeps it
+    CT_FileInfo& record = *static_cast<CLiveThumbObject*>(object)->GetFileRecord();
+    ASSERT_TRUE(DB_AddFile(&record, true));
+    std::string path;
+    ASSERT_TRUE(DB_GetFilePathOfRecord(&record, path));
+    std::string picture;
+    {
+        std::ifstream in(path, std::ios::binary);
+        picture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "\xFF\xD8\xFF\xE0 no picture here";
+    m_view = MakeView(m_profile->Collection(), "view");
+
+    (void)Grab(*m_view);
+    ASSERT_TRUE(PumpUntil([&] { return m_view->GetRequestedKeys().count(key) == 1; }));
+    Settle();
+    EXPECT_EQ(record.DecodeState.GetValue(), 4);
+    const QPoint corner = m_view->visualRect(m_view->model()->index(1, 0)).topLeft() + QPoint(20, 10);
+    EXPECT_EQ(Grab(*m_view).pixelColor(corner), kUndecodable);
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    CT_FileInfo row;
+    ASSERT_TRUE(DB_GetFileInfo(key, &row));
+    EXPECT_EQ(row.DecodeState.GetValue(), 4) << "the next session knows it too";
+
+    // The file is written anew with a picture: the refresh lets it be
+    // decoded again, and the view shows it.
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << picture;
+    }
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::hours(1));
+    int rewritten = 0;
+    ASSERT_TRUE(DB_RefreshFileIfChanged(&record, &rewritten));
+    EXPECT_EQ(rewritten, 1);
+    EXPECT_EQ(record.DecodeState.GetValue(), 1);
+    ASSERT_TRUE(m_profile->Collection().NotifyChanged(key.c_str()));
+    ASSERT_TRUE(PumpUntil([&] {
+        (void)Grab(*m_view);
+        Settle();
+        return ThumbProfile::Near(Grab(*m_view).pixelColor(PictureCentre(*m_view, 1)), ThumbProfile::kFileColour);
+    }));
 }
 
 TEST_F(ThumbCtrlTest, ScrollingNeverWaitsForAHeldImageDispatcherAndOpeningItFillsTheView)
