@@ -50,6 +50,9 @@ public:
     // The main window's maker; without one the loop runs until an exit
     // request.
     void SetMainFrame(IMainFrame* frame) { m_frame = frame; }
+    // The main window's widget: the session's questions and notices stand
+    // over it while no window of the program is active.
+    void SetPromptWindow(QWidget* window) { m_promptView.SetMainWindow(window); }
     void SetInputTimeSource(const IInputTimeSource* input) { m_input = input; }
     // The services' running core, for the main window's sign-in.
 

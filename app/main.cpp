@@ -91,6 +91,7 @@ int main(int argc, char** argv)
             albums->ExpandNetworkGroup();
     });
     app.SetMainFrame(&frame);
+    app.SetPromptWindow(&frame);
     // A suspend signs out first; the end of the desktop session asks the frame first.
     const CSleepWatcher sleepWatcher([&frame] {
         if (frame.Exists())

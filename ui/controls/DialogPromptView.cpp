@@ -9,28 +9,40 @@
 #include "ui/controls/YesNoCancelDlg.h"
 #include "ui/controls/YesNoWarnDlg.h"
 
+#include <QApplication>
+
+QWidget* CDialogPromptView::ParentWindow() const
+{
+    if (QWidget* const modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* const active = QApplication::activeWindow())
+        return active;
+    return m_mainWindow && m_mainWindow->isVisible() ? m_mainWindow.data() : nullptr;
+}
+
 int CDialogPromptView::Show(const Prompt& prompt, CLiveOption* settings)
 {
     const QString text = QString::fromStdString(prompt.Text());
     const char* const key = prompt.key.empty() ? nullptr : prompt.key.c_str();
+    QWidget* const parent = ParentWindow();
     switch (prompt.kind) {
     case PromptKind::Notice:
         if (!key) {
-            (void)ShowMessageDlgText(prompt.Text(), IDB_MESSAGE_BANNER);
+            (void)ShowMessageDlgText(prompt.Text(), IDB_MESSAGE_BANNER, parent);
             return kPromptOk;
         }
-        return COkDlg(text, key, nullptr, settings, false).exec();
+        return COkDlg(text, key, parent, settings, false).exec();
     case PromptKind::Question:
-        return CYesNoWarnDlg(prompt.Text(), key, nullptr, settings).DoModal();
+        return CYesNoWarnDlg(prompt.Text(), key, parent, settings).DoModal();
     case PromptKind::QuestionWithCancel:
-        return CYesNoCancelDlg(text, key, nullptr, settings).exec();
+        return CYesNoCancelDlg(text, key, parent, settings).exec();
     case PromptKind::Overwrite:
-        return COverwriteDlg(nullptr).exec();
+        return COverwriteDlg(parent).exec();
     case PromptKind::NoProfile:
-        return CNoProfileDlg(nullptr).exec();
+        return CNoProfileDlg(parent).exec();
     case PromptKind::SharePrivate:
     case PromptKind::SharePublic:
-        return CSharePrivateDlg(prompt.kind == PromptKind::SharePrivate, prompt.Text(), key, nullptr, settings).exec();
+        return CSharePrivateDlg(prompt.kind == PromptKind::SharePrivate, prompt.Text(), key, parent, settings).exec();
     }
     return kPromptCancel;
 }

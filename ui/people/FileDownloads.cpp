@@ -78,13 +78,15 @@ bool DownloadFiles(const std::vector<std::string>& fileGuids)
         else
             allowed.push_back(record.get());
     }
+    // The downloads start before any notice: a notice waits for the member,
+    // the transfers do not.
+    for (const CT_FileInfo* record : allowed)
+        (void)QueueRecord(record);
     if (refused)
         (void)AskPrompt({IDS_DOWNLOADS_REFUSED, {}, std::string(), PromptKind::Notice});
     if (allowed.empty())
         return false;
     (void)AskPrompt({IDS_DOWNLOADS_QUEUED, {}, "ShowDownloadHelper", PromptKind::Notice});
-    for (const CT_FileInfo* record : allowed)
-        (void)QueueRecord(record);
     return true;
 }
 

@@ -47,6 +47,21 @@ public:
     std::vector<Queued> queued;
 };
 
+// Notes, for each prompt, how many downloads were queued when it showed.
+class PromptsAfterQueue : public ScriptedPromptView {
+public:
+    explicit PromptsAfterQueue(const Recorder& queue) : m_queue(queue) {}
+    int Show(const Prompt& prompt, CLiveOption* settings) override
+    {
+        queuedWhenShown.push_back(m_queue.queued.size());
+        return ScriptedPromptView::Show(prompt, settings);
+    }
+    std::vector<std::size_t> queuedWhenShown;
+
+private:
+    const Recorder& m_queue;
+};
+
 // Whether the process's history recorder already reported a download of the
 // file in this run (asking remembers it as reported from then on).
 bool DownloadReported(const std::string& fileGuid)
@@ -112,7 +127,7 @@ protected:
     Recorder m_recorder;
     CurrentInstance<IFileDownloadQueue>::Scope m_queueScope{m_recorder};
     CLiveOption m_settings;
-    ScriptedPromptView m_view;
+    PromptsAfterQueue m_view{m_recorder};
     CPrompter m_prompter{m_view, &m_settings};
     CurrentInstance<CPrompter>::Scope m_prompterScope{m_prompter};
 };
@@ -127,6 +142,7 @@ TEST_F(FileDownloadsTest, ARefusedFileSkipsOnlyItselfAndIsToldOnce)
     EXPECT_FALSE(DownloadReported(kRefused));
     EXPECT_EQ(Shown(), (std::vector<unsigned>{IDS_DOWNLOADS_REFUSED, IDS_DOWNLOADS_QUEUED}));
     EXPECT_EQ(m_view.shown.back().key, "ShowDownloadHelper");
+    EXPECT_EQ(m_view.queuedWhenShown, (std::vector<std::size_t>{2, 2})) << "no notice holds a download back";
 }
 
 TEST_F(FileDownloadsTest, NothingAllowedQueuesNothing)
