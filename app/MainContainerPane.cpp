@@ -441,8 +441,11 @@ void CMainContainerPane::BrowseToAlbum(const std::string& albumKey, bool force, 
                                        const std::string& memberKey)
 {
     CT_AlbumInfo* album = nullptr;
-    // The album already shown: only the view, the pending picture and the header.
-    if (!force && m_thumbViewer.GetCollection() != nullptr && SameKey(ShownCollectionKey(), albumKey)) {
+    // The album already shown: only the view, the pending picture and the
+    // header; unless it is a contact's album whose file list never came (the
+    // owner did not answer), which is asked for again.
+    if (!force && m_thumbViewer.GetCollection() != nullptr && SameKey(ShownCollectionKey(), albumKey) &&
+        !AwaitsFileList(albumKey)) {
         if (switchToThumbnails)
             SetViewMode(ViewThumbnails);
         ShowPendingImage();
@@ -505,6 +508,15 @@ void CMainContainerPane::BrowseToAlbum(const std::string& albumKey, bool force, 
     }
     m_host.NoteAlbumOpened(*album);
     m_host.ShowAlbumInHeader(*album);
+}
+
+bool CMainContainerPane::AwaitsFileList(const std::string& albumKey) const
+{
+    CT_AlbumInfo* album = nullptr;
+    const CLiveObjectPtr<CLiveObject> object = FindContactAlbum(albumKey, album);
+    const CBaseCollection* const shown = m_thumbViewer.GetCollection();
+    return album != nullptr && album->AlbumReadStatusFlag.GetValue() == "0001" && shown != nullptr &&
+           shown->GetCount() == 0;
 }
 
 void CMainContainerPane::ReadAlbumFiles(const std::string& albumKey)
@@ -1100,14 +1112,23 @@ void CMainContainerPane::OnRemoteAlbumUpdate(const std::string& albumKey)
 
 void CMainContainerPane::OnContactStatusChange(const std::string& memberKey)
 {
-    if (memberKey.empty() || IsContactOnline(memberKey))
+    if (memberKey.empty())
         return;
+    if (IsContactOnline(memberKey)) {
+        // Back again: a view that gave up on him, and still says so, opens
+        // his album again.
+        if (m_viewMode == ViewHtml && m_shownPage == kPageOffline && SameKey(m_offlineMemberKey, memberKey))
+            BrowseToAlbum(m_offlineAlbumKey, false, true, memberKey);
+        return;
+    }
     CT_AlbumInfo* album = nullptr;
     const CLiveObjectPtr<CLiveObject> object = FindContactAlbum(ShownCollectionKey(), album);
     if (album == nullptr || !SameKey(album->AlbumUserGUID.GetValue(), memberKey))
         return;
     m_thumbViewer.DetachCollection();
     if (m_viewMode == ViewPicture || m_viewMode == ViewThumbnails) {
+        m_offlineAlbumKey = album->AlbumGUID.GetValue();
+        m_offlineMemberKey = memberKey;
         LoadPage(kPageOffline);
         SetViewMode(ViewHtml);
     }

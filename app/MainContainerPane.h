@@ -88,6 +88,8 @@ public:
     void OnBrowseToImageInAlbum(const std::string& pictureKey, const std::string& albumKey,
                                 const std::string& memberKey);
     void OnRemoteAlbumUpdate(const std::string& albumKey);
+    // A contact went offline (a view of his album says so) or came back (a
+    // view that said so opens the album again).
     void OnContactStatusChange(const std::string& memberKey);
     void OnPeerReply(const ArgList& args);
 
@@ -152,6 +154,9 @@ private:
     void CommentOnFile(const CT_FileInfo& record);
     void AddFileOwnerToContacts();
     std::string ShownCollectionKey() const;
+    // The shown album is a contact's whose file list was asked of him and
+    // has not come.
+    bool AwaitsFileList(const std::string& albumKey) const;
     using FileObjects = std::vector<std::unique_ptr<CLiveContainerObject>>;
     // Reads a contact's album without waiting: its objects come back to
     // AddAlbumFiles on this window's thread.
@@ -188,4 +193,7 @@ private:
     Clock::TimePoint m_retryDeadline = Clock::kNever;
     QTimer m_retryPoll;
     int m_shownPage = 0;
+    // The contact's album the view gave up on when he went offline.
+    std::string m_offlineAlbumKey;
+    std::string m_offlineMemberKey;
 };

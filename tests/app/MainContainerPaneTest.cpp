@@ -5,6 +5,7 @@
 #include "app/packages/PackageHostServices.h"
 #include "app/packages/PackageManager.h"
 #include "app/ToolTipLookups.h"
+#include "app/services/CollectionMessage.h"
 #include "app/services/ServiceSettings.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
@@ -397,6 +398,27 @@ TEST_F(MainContainerPaneTest, BrowsingAContactsAlbumFillsTheViewFromTheStoredLis
     EXPECT_EQ(m_pane->GetViewMode(), ViewHtml);
     EXPECT_EQ(m_pane->GetShownPage(), 7107);
     EXPECT_EQ(m_pane->GetThumbViewer()->GetCollection(), nullptr);
+
+    // Back again: the view that said so shows the album again; one that
+    // went on to something else stays there.
+    const auto setStatus = [](const std::string& status) {
+        CLiveObject* const friendObject = FindContactObject(kFriend.c_str());
+        ASSERT_NE(friendObject, nullptr);
+        static_cast<CLiveContactObject*>(friendObject)->GetTableRecord()->StatusFlag.SetValue(status);
+        friendObject->Release();
+    };
+    setStatus("0001");
+    m_pane->OnContactStatusChange(kFriend);
+    EXPECT_EQ(m_pane->GetViewMode(), ViewThumbnails);
+    EXPECT_EQ(ShownKey(), kAlbum);
+    ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetItemCount() == 3; }));
+    setStatus("0000");
+    m_pane->OnContactStatusChange(kFriend);
+    m_pane->ShowBlankPage();
+    setStatus("0001");
+    m_pane->OnContactStatusChange(kFriend);
+    EXPECT_EQ(m_pane->GetShownPage(), 7120);
+    EXPECT_EQ(m_pane->GetThumbViewer()->GetCollection(), nullptr);
 }
 
 // The window never waits for the database's queue: with the database thread
@@ -461,6 +483,14 @@ TEST_F(MainContainerPaneTest, EmptyAndChangedContactAlbumsSetTheirMessages)
     ASSERT_TRUE(Pump([&] { return !m_pane->GetThumbViewer()->GetCollectionMessage(changed).empty(); }));
     EXPECT_EQ(m_pane->GetThumbViewer()->GetCollectionMessage(changed), "Contacting remote client...");
     EXPECT_EQ(ShownKey(), changed);
+    // The owner's answer failed: the album asked for again is asked of him
+    // again, though it is shown.
+    SetCollectionMessage(changed, "An error occurred");
+    ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetCollectionMessage(changed) == "An error occurred"; }));
+    m_pane->BrowseToAlbum(changed, false, true, kFriend);
+    ASSERT_TRUE(Pump([&] {
+        return m_pane->GetThumbViewer()->GetCollectionMessage(changed) == "Contacting remote client...";
+    }));
 
     // An album whose owner is offline opens nothing.
     const std::string offline = "A1B00000000000000000000000000003";

@@ -45,9 +45,12 @@
 
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -160,7 +163,20 @@ CContactPane::CContactPane(const UiTheme& theme, QWidget* parent)
     });
     // Back in the tree after the files' view showed something else: the
     // selected album is browsed again.
-    connect(&tree, &CVadroTreeCtrl::FocusReceived, this, [this] { OnSelect(Tree().currentItem()); });
+    connect(&tree, &CVadroTreeCtrl::FocusReceived, this, [this] {
+        OnSelect(Tree().currentItem());
+        // A click that brought the focus is told so while it is handled.
+        m_focusBrowsed = true;
+        QTimer::singleShot(0, this, [this] { m_focusBrowsed = false; });
+    });
+    // A click on the album already selected browses it again: the files'
+    // view may have given up on it (its owner went offline, or did not
+    // answer).
+    connect(&tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row) {
+        const std::optional<RowKey> pressed = std::exchange(m_pressedSelected, std::nullopt);
+        if (pressed && row == Tree().currentItem() && KeyOf(row) == *pressed)
+            OnSelect(row);
+    });
     connect(&tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { OnContextMenu(Tree().itemAt(at)); });
     connect(&tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) { OnDoubleClick(row); });
@@ -775,5 +791,12 @@ bool CContactPane::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != Tree().viewport())
         return CTitledTreePane::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto& press = static_cast<const QMouseEvent&>(*event);
+        const QTreeWidgetItem* const row = Tree().itemAt(press.position().toPoint());
+        const bool again = press.button() == Qt::LeftButton && row != nullptr && row == Tree().currentItem() &&
+                           !m_focusBrowsed;
+        m_pressedSelected = again ? std::optional<RowKey>(KeyOf(row)) : std::nullopt;
+    }
     return m_dragDrop.OnViewportEvent(event);
 }

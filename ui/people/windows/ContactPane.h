@@ -197,6 +197,11 @@ private:
     };
     static RowKey KeyOf(const QTreeWidgetItem* row);
     std::optional<RowKey> m_selected;
+    // A left button pressed on the row already selected (and not the press
+    // that brought the focus, which browsed it already): its click browses
+    // the row again.
+    std::optional<RowKey> m_pressedSelected;
+    bool m_focusBrowsed = false;
     bool m_rebuilding = false;
     CPPToolTip m_toolTip;
     CPPToolTip m_inboxNotice;

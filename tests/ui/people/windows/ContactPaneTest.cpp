@@ -24,8 +24,10 @@
 #include "ui/people/ContactPresence.h"
 #include "ui/people/windows/ContactPane.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -297,6 +299,56 @@ TEST_F(ContactPaneTest, SelectingAContactsAlbumBrowsesItShowsItInTheHeaderAndSto
     CT_AlbumInfo row;
     ASSERT_TRUE(ReadRow(row, row.AlbumGUID, top));
     EXPECT_EQ(row.AlbumAccessCount.GetValue(), 1);
+}
+
+// A click on the album already selected browses it again, once, whether the
+// tree had the focus or the click brought it: the files' view may have given
+// up on it. A click on another album browses that one once.
+TEST_F(ContactPaneTest, AClickOnTheSelectedAlbumBrowsesItAgain)
+{
+    Add(kBob, "0001", "0003");
+    CContactPane& pane = Open();
+    SetStatus(kBob, "0001");
+    const std::string trips(32, '1');
+    const std::string walks(32, '2');
+    ASSERT_GE(AddAlbum(trips, kBob, "Trips"), 0);
+    ASSERT_GE(AddAlbum(walks, kBob, "Walks"), 0);
+    ASSERT_TRUE(GetContactAlbumTreeCache().Update(kBob, {{trips, {}}, {walks, {}}}, true));
+    pane.Model().RebuildContactAlbums(kBob);
+    pane.Rebuild();
+    pane.resize(300, 500);
+    pane.show();
+    QCoreApplication::processEvents();
+    CVadroTreeCtrl& tree = pane.Tree();
+    // With `focusing`, the press brings the tree the focus first, as a
+    // click on a tree without it does.
+    const auto click = [&](const std::string& album, bool focusing = false) {
+        QTreeWidgetItem* const row = pane.RowOf(pane.Model().FindAlbumItem(album));
+        ASSERT_NE(row, nullptr);
+        tree.scrollToItem(row);
+        const QPoint at = tree.visualItemRect(row).center();
+        if (focusing) {
+            QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+            QApplication::sendEvent(&tree, &in);
+        }
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, tree.viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(tree.viewport(), &event);
+        }
+        QCoreApplication::processEvents();
+    };
+    using Browsed = std::vector<std::vector<std::string>>;
+    FiredTexts browsed(EV_CP_BROWSE_TO_ALBUM);
+
+    click(trips);
+    EXPECT_EQ(browsed.Take(), (Browsed{{trips, kBob}}));
+    click(trips);
+    EXPECT_EQ(browsed.Take(), (Browsed{{trips, kBob}})) << "the selected album again";
+    click(walks);
+    EXPECT_EQ(browsed.Take(), (Browsed{{walks, kBob}}));
+    click(walks, true);
+    EXPECT_EQ(browsed.Take(), (Browsed{{walks, kBob}})) << "the click that brings the focus browses once";
 }
 
 TEST_F(ContactPaneTest, AnIgnoredContactGetsNoChat)
