@@ -1,8 +1,9 @@
 // Two members' clients, each with the program's windows offscreen, along a
 // new member's first road: a folder of pictures, music and a film scanned
 // into albums, the music and the film played, a public album found by the
-// other member, a sign-out and sign-in, a new alias, and an album made for
-// the other member.
+// other member, a sign-out and sign-in, a new alias, an album made for the
+// other member, a download and a contact who left and came back.
+#include "database/tables/AlbumFlags.h"
 #include "tests/app/services/SignInClientPair.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/WaitFor.h"
@@ -22,6 +23,9 @@ namespace tulk::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+const std::string kShore = "A1B00000000000000000000000000023"; // an album of alice's
+const std::string kShell = "F11E0000000000000000000000000022"; // a picture in it
 
 class RoadRigTest : public SignInClientPair {
 protected:
@@ -211,6 +215,53 @@ TEST_F(RoadRigTest, TheNoticeOfASharedAlbumOpensTheAlbum)
     const std::string garden = OwnAlbum(*m_bob, "root", "Garden");
     ASSERT_NE(garden, "none");
     EXPECT_EQ(m_alice->Command("invitation " + garden + " " + kBob + " 0"), "ok 0 0 1");
+
+    EXPECT_TRUE(m_bob->Stop());
+    EXPECT_TRUE(m_alice->Stop());
+    EXPECT_TRUE(m_router->Stop());
+}
+
+// Bob downloads a file of alice's album from his thumbnail view's menu: the
+// download runs while the notice that tells him so waits for his OK, and the
+// notice stands over his main window.
+TEST_F(RoadRigTest, ADownloadRunsWhileItsNoticeWaitsOverTheMainWindow)
+{
+    ASSERT_EQ(m_alice->Command("mkalbum " + kShore + " public+downloads root Shore"), "ok");
+    ASSERT_EQ(m_alice->Command("addfile " + kShore + " " + kShell), "ok");
+    ASSERT_EQ(OkWords(m_bob->Command("contactalbum alice Shore 1")).size(), 2U);
+
+    EXPECT_EQ(m_bob->Command("getfile " + kShell), "ok 1 1 1") << "notice shown, file there, over the window";
+    // Filed as his own, with her bytes.
+    const std::vector<std::string> filed = OkWords(m_bob->Command("files " + std::string(kPublicFilesAlbumGuid)));
+    ASSERT_EQ(filed.size(), 1U);
+    const std::vector<std::string> mine = OkWords(m_bob->Command("path " + filed[0]));
+    const std::vector<std::string> hers = OkWords(m_alice->Command("path " + kShell));
+    ASSERT_EQ(mine.size(), 1U);
+    ASSERT_EQ(hers.size(), 1U);
+    EXPECT_TRUE(FileBytes(mine[0]) == FileBytes(hers[0]));
+
+    EXPECT_TRUE(m_bob->Stop());
+    EXPECT_TRUE(m_alice->Stop());
+    EXPECT_TRUE(m_router->Stop());
+}
+
+// Bob looks at alice's album when she signs out: his view says she has gone
+// offline. When she is back it shows her album again by itself.
+TEST_F(RoadRigTest, AViewThatLostItsContactShowsTheAlbumAgainWhenSheIsBack)
+{
+    ASSERT_EQ(m_alice->Command("mkalbum " + kShore + " public root Shore"), "ok");
+    ASSERT_EQ(m_alice->Command("addfile " + kShore + " " + kShell), "ok");
+    ASSERT_EQ(OkWords(m_bob->Command("contactalbum alice Shore 1")).size(), 2U);
+    ASSERT_EQ(m_bob->Command("container"), "ok thumbnails 1");
+
+    ASSERT_EQ(m_alice->Command("presence offline"), "ok 1");
+    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("container") == "ok page 7107"; }))
+        << m_bob->Command("container") << ", alice: " << m_bob->Command("contact " + kAlice);
+    ASSERT_EQ(m_alice->Command("presence online"), "ok 1");
+    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("contact " + kAlice) == "ok alice 0002 0001"; }))
+        << m_bob->Command("contact " + kAlice);
+    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("container") == "ok thumbnails 1"; }))
+        << m_bob->Command("container");
 
     EXPECT_TRUE(m_bob->Stop());
     EXPECT_TRUE(m_alice->Stop());

@@ -41,6 +41,14 @@ public:
 
     // The answer of a line this client knows; nothing for any other.
     std::optional<std::string> Run(const std::string& line);
+    // While off, modal windows are left to the caller, who answers them.
+    void CloseModals(bool close)
+    {
+        if (close)
+            m_modalWatch.start();
+        else
+            m_modalWatch.stop();
+    }
 
 private:
     void DeliverEvents();

@@ -3,6 +3,7 @@
 #include "app/FrameCommandIds.h"
 #include "app/LiveCollections.h"
 #include "app/LiveMainPane.h"
+#include "app/ContainerMenuTable.h"
 #include "app/MainContainerPane.h"
 #include "app/PaneContainer.h"
 #include "app/VadroFrame.h"
@@ -22,9 +23,12 @@
 #include "imaging/LiveThumbObject.h"
 #include "imaging/windows/ModalRunner.h"
 #include "media/plugins/ImagePlugins.h"
+#include "netcore/requests/ContactNotifications.h"
 #include "netcore/requests/OnlineStatus.h"
 #include "tests/app/services/client/SignInClient.h"
 #include "tests/support/BuildPaths.h"
+#include "transfers/ITransferManager.h"
+#include "transfers/TransferManager.h"
 #include "ui/account/options/windows/OptionDialog_Identity.h"
 #include "ui/account/options/windows/OptsDlg.h"
 #include "ui/account/windows/AccountEdits.h"
@@ -40,6 +44,7 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/HeaderInfoCtrl.h"
+#include "ui/controls/OkDlg.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroListCtrl.h"
@@ -55,9 +60,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -273,6 +280,8 @@ int RoadFrameHost::RunSignInDialog(QWidget*)
 
 void RoadFrameHost::RunSignOut(QWidget*)
 {
+    // As the program's sign-out window does, the contacts are told first.
+    (void)SendOfflineStatusToContacts(nullptr);
     (void)m_runClient("signout");
 }
 
@@ -303,6 +312,7 @@ RoadClient::RoadClient(SignInClient& client)
       m_pulls(client.RemotePulls()),
       m_host([&client](const std::string& line) { return client.Run(line); }, client),
       m_connections(client),
+      m_prompter(m_promptView, &client.UserSettings()),
       m_player(client.UserSettings()),
       m_search(client.UserSettings(), [&client](const std::string& line) { client.Emit(line); },
                GetLiveCollection(LiveCollectionSlot::SearchResults))
@@ -337,6 +347,7 @@ RoadClient::RoadClient(SignInClient& client)
     }
     m_frame->showNormal();
     m_frame->resize(1024, 720);
+    m_promptView.SetMainWindow(m_frame.get());
     QApplication::processEvents();
 }
 
@@ -367,7 +378,8 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
                        (name == "presence" && words.size() == 2) || (name == "setalias" && words.size() == 2) ||
                        (name == "albumnamed" && words.size() == 2) || (name == "invitation" && words.size() == 4) ||
                        (name == "newalbum" && words.size() == 3) ||
-                       (name == "history" && words.size() == 2) || (name == "later" && words.size() == 2);
+                       (name == "history" && words.size() == 2) || (name == "later" && words.size() == 2) ||
+                       (name == "container" && words.size() == 1) || (name == "getfile" && words.size() == 2);
     if (!known) {
         if (std::optional<std::string> answer = m_player.Run(line))
             return answer;
@@ -404,6 +416,10 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
         m_historyClock.Advance(std::chrono::seconds(std::stoi(words[1])));
         return "ok";
     }
+    if (name == "container")
+        return Container();
+    if (name == "getfile")
+        return GetFile(words[1]);
     return SetAlias(words[1]);
 }
 
@@ -631,6 +647,85 @@ std::string RoadClient::Invitation(const std::string& album, const std::string& 
         return "error shown " + std::to_string(view.GetItemCount());
     return "ok " + std::to_string(view.GetItemCount()) + " " + std::to_string(openBefore) + " " +
            std::to_string(senderRowOpen());
+}
+
+std::string RoadClient::Container()
+{
+    CMainContainerPane& pane = *m_frame->ContainerPane();
+    switch (pane.GetViewMode()) {
+    case ViewHtml:
+        return "ok page " + std::to_string(pane.GetShownPage());
+    case ViewThumbnails:
+        return "ok thumbnails " + std::to_string(pane.GetThumbViewer()->GetItemCount());
+    default:
+        return "ok mode " + std::to_string(pane.GetViewMode());
+    }
+}
+
+std::string RoadClient::GetFile(const std::string& file)
+{
+    if (!m_downloads) {
+        auto* const transfers = dynamic_cast<CTransferManager*>(CurrentInstance<ITransferManager>::Get());
+        if (transfers == nullptr)
+            return "error session";
+        m_downloads = std::make_unique<CTransferDownloadQueue>(*transfers);
+        m_downloadsCurrent.emplace(*m_downloads);
+    }
+    CT_FileInfo record;
+    std::string folder;
+    if (!DB_GetFileInfo(file, &record) || record.FileGUID.GetValue().empty() ||
+        !m_settings.GetStdString("DownloadDirectory", folder))
+        return "error none";
+    const std::filesystem::path filed = std::filesystem::path(folder) / record.Name.GetValue();
+    CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
+    int row = -1;
+    if (!PumpUntil([&] {
+            view.doItemsLayout();
+            row = RowOfFile(view, file);
+            return row >= 0;
+        }))
+        return "error no item";
+
+    // The member reads the notice slowly: it stays open while the file is
+    // awaited, and is then closed with OK.
+    int shown = 0;
+    int filedWhileOpen = 0;
+    int overFrame = 0;
+    QTimer notices;
+    notices.setInterval(50);
+    QObject::connect(&notices, &QTimer::timeout, [&] {
+        auto* const notice = dynamic_cast<COkDlg*>(QApplication::activeModalWidget());
+        if (notice == nullptr || shown != 0)
+            return;
+        shown = 1;
+        overFrame = notice->parentWidget() != nullptr && notice->parentWidget()->window() == m_frame.get() ? 1 : 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::error_code error;
+        while (!std::filesystem::exists(filed, error) && std::chrono::steady_clock::now() < deadline)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        filedWhileOpen = std::filesystem::exists(filed, error) ? 1 : 0;
+        (void)notice->OnCommand(IDOK);
+    });
+    notices.start();
+    m_player.CloseModals(false);
+    const CurrentInstance<CPrompter>::Scope prompts{m_prompter};
+    const PopupMenuRunner previous = SetPopupMenuRunner([](QMenu& popup, QPoint) -> QAction* {
+        for (QAction* const item : popup.actions())
+            if (item->data().toInt() == CContainerMenuTable::kDownload && item->isEnabled())
+                return item;
+        return nullptr;
+    });
+    // A person's right click on the item.
+    const QPoint at = view.visualRect(view.model()->index(row, 0)).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, view.viewport()->mapToGlobal(at), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &click);
+    }
+    (void)SetPopupMenuRunner(previous);
+    notices.stop();
+    m_player.CloseModals(true);
+    return "ok " + std::to_string(shown) + " " + std::to_string(filedWhileOpen) + " " + std::to_string(overFrame);
 }
 
 } // namespace tulk::test

@@ -2,8 +2,10 @@
 
 #include "app/DefaultFrameServices.h"
 #include "app/RelayConnectionStatus.h"
+#include "app/TransferDownloadQueue.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
+#include "core/settings/Prompter.h"
 #include "database/albums/AlbumContactNotifier.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/PluginPictureService.h"
@@ -14,9 +16,11 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/windows/NullFrameHost.h"
 #include "tests/ui/account/search/client/SearchClient.h"
+#include "ui/controls/DialogPromptView.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/people/HistoryRecorder.h"
+#include "ui/people/IFileDownloadQueue.h"
 #include "ui/people/InboxService.h"
 
 #include <functional>
@@ -106,6 +110,17 @@ private:
 //                                       cursor is gone: "ok <items> <sender's
 //                                       contact row open before 0|1> <open
 //                                       after 0|1>"
+//     container                         what the middle of the window shows:
+//                                       "ok page <page id>", "ok thumbnails
+//                                       <items>", or "ok mode <view mode>"
+//     getfile <file guid>               the file's item right-clicked in the
+//                                       thumbnail view and "Download Selected
+//                                       File(s)" chosen; the notice that comes
+//                                       is left open while the file is awaited
+//                                       in the download folder (20 s at most),
+//                                       then OK is clicked: "ok <notice shown
+//                                       0|1> <file there while it was open 0|1>
+//                                       <notice over the main window 0|1>"
 
 class RoadClient {
 public:
@@ -135,6 +150,8 @@ private:
     std::string Invitation(const std::string& album, const std::string& sender, int count);
     std::string NewAlbum(const std::string& name, const std::string& contact);
     std::string History(bool albums);
+    std::string Container();
+    std::string GetFile(const std::string& file);
     bool ContactPaneShown() const;
 
     SignInClient& m_client;
@@ -169,6 +186,13 @@ private:
     CRelayConnectionStatus m_connections;
     CDefaultFrameServices m_services{GetUiTheme(), m_connections};
     std::unique_ptr<CVadroFrame> m_frame;
+    // As the program's session: its questions and notices in the program's
+    // dialogs over the main window, and downloads of contacts' files handed
+    // to the transfer manager.
+    CDialogPromptView m_promptView;
+    CPrompter m_prompter;
+    std::unique_ptr<CTransferDownloadQueue> m_downloads;
+    std::optional<CurrentInstance<IFileDownloadQueue>::Scope> m_downloadsCurrent;
     PlayerClient m_player;
     SearchClient m_search;
 };
