@@ -226,6 +226,19 @@ int RowOfFile(const CThumbViewer& view, const std::string& fileGuid)
     return -1;
 }
 
+// The view's row of the file once it is there (the view may be filling
+// again: a file's row changed meanwhile); -1 when it does not come.
+int AwaitRowOfFile(CThumbViewer& view, const std::string& fileGuid)
+{
+    int row = -1;
+    (void)PumpUntil([&] {
+        view.doItemsLayout();
+        row = RowOfFile(view, fileGuid);
+        return row >= 0;
+    });
+    return row;
+}
+
 // The view's items that have their thumbnail.
 int ItemsWithThumbnail(const CThumbViewer& view)
 {
@@ -552,14 +565,8 @@ std::string RoadClient::DecodeState(const std::string& file)
 std::string RoadClient::Open(const std::string& file)
 {
     CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
-    // The view may be filling again (a file's row changed meanwhile): the
-    // item is clicked once it is there.
-    int row = -1;
-    if (!PumpUntil([&] {
-            view.doItemsLayout();
-            row = RowOfFile(view, file);
-            return row >= 0;
-        }))
+    const int row = AwaitRowOfFile(view, file);
+    if (row < 0)
         return "error no item (" + std::to_string(view.GetItemCount()) + " shown)";
     const QPoint at = view.visualRect(view.model()->index(row, 0)).center();
     QMouseEvent click(QEvent::MouseButtonDblClick, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
@@ -678,12 +685,8 @@ std::string RoadClient::GetFile(const std::string& file)
         return "error none";
     const std::filesystem::path filed = std::filesystem::path(folder) / record.Name.GetValue();
     CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
-    int row = -1;
-    if (!PumpUntil([&] {
-            view.doItemsLayout();
-            row = RowOfFile(view, file);
-            return row >= 0;
-        }))
+    const int row = AwaitRowOfFile(view, file);
+    if (row < 0)
         return "error no item";
 
     // The member reads the notice slowly: it stays open while the file is
