@@ -11,6 +11,11 @@
 
 #include <QApplication>
 
+void CDialogPromptView::SetMainWindow(QWidget* window)
+{
+    m_mainWindow = window;
+}
+
 QWidget* CDialogPromptView::ParentWindow() const
 {
     if (QWidget* const modal = QApplication::activeModalWidget())

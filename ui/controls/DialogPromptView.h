@@ -3,7 +3,8 @@
 #include "core/settings/PromptView.h"
 
 #include <QPointer>
-#include <QWidget>
+
+class QWidget;
 
 // Shows prompts in the program's dialogs: a notice in the message dialog
 // (with a key, the OK box with "Do not show this message again"), a question
@@ -15,7 +16,7 @@ class CDialogPromptView : public IPromptView {
 public:
     // The window a prompt stands over while none of the program's is active;
     // without one such a prompt stands at the screen's centre.
-    void SetMainWindow(QWidget* window) { m_mainWindow = window; }
+    void SetMainWindow(QWidget* window);
     int Show(const Prompt& prompt, CLiveOption* settings) override;
 
 private:
