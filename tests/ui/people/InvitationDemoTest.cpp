@@ -203,7 +203,8 @@ TEST_F(InvitationDemoTest, AnInvitationFileAcceptedSignedOutIsClaimedAtTheNextSi
     EXPECT_EQ(m_bob->Command("accept " + kToBob), "ok sent");
     EXPECT_TRUE(WaitFor([&] { return m_alice->Command("invite? " + kToBob) == "ok 0 0 1 " + kBob; }))
         << m_alice->Command("invite? " + kToBob);
-    EXPECT_EQ(ServerClaims(), (std::vector<std::string>{serverCoupon, serverCoupon}));
+    // The claim to alice and the one to the server go out side by side.
+    EXPECT_TRUE(WaitFor([&] { return ServerClaims() == std::vector<std::string>{serverCoupon, serverCoupon}; }));
     EXPECT_TRUE(WaitFor([&] { return m_bob->Command("setting PendingServerCoupons") == "ok "; }));
     ASSERT_EQ(m_bob->Command("listalbums " + kAlice + " flat"), "ok");
     EXPECT_TRUE(WaitFor([&] { return m_bob->Command("album " + kFamily) == "ok " + kAlice + " 0009 Family"; }))
