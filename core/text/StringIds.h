@@ -389,6 +389,7 @@ inline constexpr unsigned IDS_DECODE_FAILED_FILE = 8122;  // the file's path
 // Main container pane and thumbnail view
 inline constexpr unsigned IDS_FILES_SELECTED = 6595;        // selected count, file count
 inline constexpr unsigned IDS_ALBUM_EMPTY = 8022;
+inline constexpr unsigned IDS_ALBUM_CONTENTS_ERROR = 8221; // a contact's album whose file list did not come
 inline constexpr unsigned IDS_CONTACTING_REMOTE = 8108;
 inline constexpr unsigned IDS_CONTACT_NOT_ONLINE = 6280;
 inline constexpr unsigned IDS_ALBUM_BROWSE_ERROR = 6361;

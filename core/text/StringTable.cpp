@@ -446,6 +446,7 @@ constexpr StringTableEntry kStringTable[] = {
     // Main container pane and thumbnail view
     {IDS_FILES_SELECTED, "%d of %d files selected"},
     {IDS_ALBUM_EMPTY, "This album is empty."},
+    {IDS_ALBUM_CONTENTS_ERROR, "An error occurred retrieving the contents of this album."},
     {IDS_CONTACTING_REMOTE, "Contacting remote client..."},
     {IDS_CONTACT_NOT_ONLINE, "This contact is not online."},
     {IDS_ALBUM_BROWSE_ERROR, "An error occurred browsing this album."},

@@ -5,6 +5,7 @@
 #include "core/live/FindOrCreateCollection.h"
 #include "core/text/Guid.h"
 #include "core/text/GuidKeyLess.h"
+#include "core/text/StringIds.h"
 #include "core/live/LiveEvent.h"
 #include "core/runtime/PPL_Result.h"
 #include "core/threads/PPL_Thread.h"
@@ -49,9 +50,6 @@ namespace {
 
 constexpr std::uint32_t kDeliveryMessage = 1;
 constexpr std::uint32_t kQuitMessage = 2;
-constexpr unsigned kTextAlbumError = 8221;
-constexpr unsigned kTextAlbumEmpty = 8022;
-constexpr unsigned kTextNoMessage = 6256;
 
 std::atomic<CClientResponseHandler*> s_current{nullptr};
 
@@ -443,7 +441,7 @@ void CClientResponseHandler::ReportFailure(int code, const std::string& peerId, 
                        + " - returned code: " + std::to_string(error->ErrorCode) + "\n");
     }
     if (const auto* files = request ? request->Get<ccm::GetAlbumFileInfoList>() : nullptr)
-        m_host.SetCollectionMessage(files->AlbumGUID.substr(0, GuidKey::kLength), kTextAlbumError);
+        m_host.SetCollectionMessage(files->AlbumGUID.substr(0, GuidKey::kLength), IDS_ALBUM_CONTENTS_ERROR);
 }
 
 void CClientResponseHandler::Process_InformPeerTypeResponse(const std::string& peerId, bool hasPrivateAccess)
@@ -634,7 +632,7 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
     PruneRemoteFiles(albumId, std::move(seen), *files);
     files->SetNotify(true);
     files->NotifyLoaded();
-    m_host.SetCollectionMessage(albumId, list.FileInfos.empty() ? kTextAlbumEmpty : kTextNoMessage);
+    m_host.SetCollectionMessage(albumId, list.FileInfos.empty() ? IDS_ALBUM_EMPTY : IDS_BLANK);
 }
 
 CLiveEvent* GetClientResponseEvent()
