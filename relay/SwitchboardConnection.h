@@ -91,7 +91,6 @@ public:
     std::time_t GetConnectTime() const { return m_connectTime; }
     // When bytes last came in (a PING too); the connect time before any did.
     std::time_t GetLastReceiveTime() const { return m_lastReceiveTime; }
-    std::uint32_t GetDataQueueBytes() const { return m_dataQueueBytes; }
     void FillStatus(SwitchboardConnectionStatus& status);
 
 private:

@@ -94,8 +94,6 @@ public:
     // True when a receiver would accept the packet: its parse limits on the
     // size, the header count and every header record.
     bool FitsReceiverLimits() const;
-    // Whether the packet still is the frame it was read from.
-    bool IsReceivedFrame() const { return m_frame != nullptr; }
 
     // False, writing nothing, for type NONE.
     bool Serialize(MemSinkWriter& writer) const;

@@ -159,7 +159,7 @@ void Process_GetAlbumInfoList(IPeerRequestHost& /*host*/, const std::string& pee
         ListAlbumsHierarchy(sender.Record(), level, list.AlbumInfos);
     else
         ListAlbumsFlat(sender.Record(), level, list.AlbumInfos);
-    reply.response->Set(CreateAckOk());
+    ccm::AddSuccessAck(*reply.response);
 }
 
 void Process_GetAlbumFileInfoList(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
@@ -169,7 +169,7 @@ void Process_GetAlbumFileInfoList(IPeerRequestHost& host, const std::string& pee
     reply.response = std::make_unique<ccm::response>();
     auto& list = reply.response->Add<ccm::GetAlbumFileInfoListResponse>();
     list.AlbumGUID = albumGuid;
-    ccm::ACK& ack = reply.response->Set(CreateAckOk());
+    ccm::ACK& ack = ccm::AddSuccessAck(*reply.response);
 
     // The album, its files and what the sender may have of each: one command.
     const SenderContact sender(peerId);
@@ -202,7 +202,7 @@ void Process_GetFileInfo(IPeerRequestHost& /*host*/, const std::string& peerId, 
     const SenderContact sender(peerId);
     reply.response = std::make_unique<ccm::response>();
     auto& answer = reply.response->Add<ccm::GetFileInfoResponse>();
-    ccm::ACK& ack = reply.response->Set(CreateAckOk());
+    ccm::ACK& ack = ccm::AddSuccessAck(*reply.response);
     const std::vector<std::string>& asked = request.request->Get<ccm::GetFileInfo>()->FileGUIDs;
     // Every file of the request in one command; none read when it could not run.
     const auto files = DB_ReadFilesForPeer(asked, sender.Guid()).value_or(std::vector<PeerAccessQuery::File>(asked.size()));
@@ -223,7 +223,7 @@ void Process_RequestImage(IPeerRequestHost& host, const std::string& peerId, con
     const SenderContact sender(peerId);
     reply.response = std::make_unique<ccm::response>();
     reply.response->Add<ccm::RequestImageResponse>();
-    ccm::ACK& ack = reply.response->Set(CreateAckOk());
+    ccm::ACK& ack = ccm::AddSuccessAck(*reply.response);
     std::vector<const ccm::RequestImageInfo*> infos;
     std::vector<std::string> fileIds;
     for (const auto& info : request.request->Get<ccm::RequestImage>()->RequestImageInfos) {
@@ -262,13 +262,13 @@ void Process_RequestMediaStream(IPeerRequestHost& host, const std::string& peerI
     // be allowed the file before a slot is even considered.
     const auto files = DB_ReadFilesForPeer({asked.FileGUID}, sender.Guid());
     if (asked.FileGUID.empty() || !files || !files->front().Known() || !files->front().access.CanAccess(level)) {
-        reply.response = CreateErrorResponse(kPeerErrorRefused, "");
+        reply.response = ccm::MakeRefusal(kPeerErrorRefused, "");
         return;
     }
     const bool local = sender.Record() && sender.Record()->IsLocal.IsSet();
     const bool allowed = ((host.HasStreamToPeer(peerId) || local) && host.GetTotalSlots() != 0) || host.HasFreeSlot();
     if (!allowed) {
-        reply.response = CreateErrorResponse(kPeerErrorNoMediaSlot, "");
+        reply.response = ccm::MakeRefusal(kPeerErrorNoMediaSlot, "");
         return;
     }
     const std::string streamId = CreateGuidString();
@@ -284,5 +284,5 @@ void Process_RequestMediaStream(IPeerRequestHost& host, const std::string& peerI
     }
     reply.response = std::make_unique<ccm::response>();
     reply.response->Add<ccm::RequestMediaStreamResponse>();
-    reply.response->Set(CreateAckOk());
+    ccm::AddSuccessAck(*reply.response);
 }

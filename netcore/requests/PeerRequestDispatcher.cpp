@@ -62,14 +62,14 @@ void Acknowledge(ccm::message& reply)
 {
     reply.response = std::make_unique<ccm::response>();
     reply.response->Add<Payload>();
-    reply.response->Set(CreateAckOk());
+    ccm::AddSuccessAck(*reply.response);
 }
 
 void Process_SendChatMessage(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
                              ccm::message& reply, PeerAccessLevel level)
 {
     if (!GetPeerAccessPolicy().CanChat(peerId, level)) {
-        reply.response = CreateErrorResponse(kPeerErrorRefused, nullptr);
+        reply.response = ccm::MakeRefusal(kPeerErrorRefused, std::nullopt);
         return;
     }
     EnsureChatContact(host, peerId.c_str());
@@ -81,7 +81,7 @@ void Process_SendChatInvite(IPeerRequestHost& host, const std::string& peerId, c
                             ccm::message& reply, PeerAccessLevel level)
 {
     if (!GetPeerAccessPolicy().CanChat(peerId, level)) {
-        reply.response = CreateErrorResponse(kPeerErrorRefused, nullptr);
+        reply.response = ccm::MakeRefusal(kPeerErrorRefused, std::nullopt);
         return;
     }
     EnsureChatContact(host, peerId.c_str());
@@ -93,11 +93,11 @@ void Process_NotifyPendingChatMessage(IPeerRequestHost& host, const std::string&
                                       ccm::message& reply, PeerAccessLevel level)
 {
     if (!GetPeerAccessPolicy().CanChat(peerId, level)) {
-        reply.response = CreateErrorResponse(kPeerErrorRefused, nullptr);
+        reply.response = ccm::MakeRefusal(kPeerErrorRefused, std::nullopt);
         return;
     }
     if (!SenderContact(peerId).Record()) {
-        reply.response = CreateErrorResponse(kPeerErrorNotAContact, nullptr);
+        reply.response = ccm::MakeRefusal(kPeerErrorNotAContact, std::nullopt);
         return;
     }
     host.ShowChatWriting(peerId);
@@ -152,7 +152,7 @@ void Process_InformPeerType(IPeerRequestHost& host, const std::string& peerId, c
         host.RequestPeerNetworkIdentity(peerId);
     reply.response = std::make_unique<ccm::response>();
     reply.response->Add<ccm::InformPeerTypeResponse>().HasPrivateAccess = type == kContactRelationPrivate;
-    reply.response->Set(CreateAckOk());
+    ccm::AddSuccessAck(*reply.response);
 }
 
 void Process_NotifySlotCount(IPeerRequestHost&, const std::string& peerId, const ccm::message& request,
@@ -203,7 +203,7 @@ void Process_GetOnlineStatus(IPeerRequestHost& host, const std::string&, const c
 {
     reply.response = std::make_unique<ccm::response>();
     reply.response->Add<ccm::GetOnlineStatusResponse>().StatusCode = host.GetOnlineStatus();
-    reply.response->Set(CreateAckOk());
+    ccm::AddSuccessAck(*reply.response);
 }
 
 void Process_FetchPendingActions(IPeerRequestHost& host, const std::string&, const ccm::message&,
@@ -239,7 +239,7 @@ void Process_ClaimCoupon(IPeerRequestHost& host, const std::string& peerId, cons
     host.AcceptCouponClaim(peerId, *request.request->Get<ccm::ClaimCoupon>());
     reply.response = std::make_unique<ccm::response>();
     reply.response->Add<ccm::ClaimCouponResponse>().PermissionChanged = false;
-    reply.response->Set(CreateAckOk());
+    ccm::AddSuccessAck(*reply.response);
 }
 
 void Process_SendComment(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
@@ -294,25 +294,6 @@ constexpr Route kRoutes[] = {
 };
 
 } // namespace
-
-std::unique_ptr<ccm::ACK> CreateAckOk()
-{
-    auto ack = std::make_unique<ccm::ACK>();
-    ack->ACKCode = 0;
-    return ack;
-}
-
-std::unique_ptr<ccm::response> CreateErrorResponse(int number, const char* description)
-{
-    auto response = std::make_unique<ccm::response>();
-    auto& ack = response->Add<ccm::ACK>();
-    ack.ACKCode = 1;
-    csm::Error& error = ack.AddError();
-    error.ErrorCode = number;
-    if (description)
-        error.ErrorDescription = description;
-    return response;
-}
 
 void FillAlbumInfo(ccm::AlbumInfo& info, const CT_AlbumInfo& album)
 {
@@ -372,11 +353,11 @@ void DispatchPeerRequest(IPeerRequestHost& host, const char* peerId, ccm::messag
     if (!reply)
         return;
     if (!request || !request->request) {
-        reply->response = CreateErrorResponse(kPeerErrorNoRequest, "No request message");
+        reply->response = ccm::MakeRefusal(kPeerErrorNoRequest, "No request message");
         return;
     }
     if (request->request->Get<ccm::SendImage>()) {
-        reply->response = CreateErrorResponse(kPeerErrorNoRequest, "");
+        reply->response = ccm::MakeRefusal(kPeerErrorNoRequest, "");
         return;
     }
     const std::string peer = peerId ? std::string(peerId).substr(0, 32) : std::string();
@@ -384,7 +365,7 @@ void DispatchPeerRequest(IPeerRequestHost& host, const char* peerId, ccm::messag
         if (!route.present(*request->request))
             continue;
         if (level == 3 && route.changesState) {
-            reply->response = CreateErrorResponse(kPeerErrorRefused, "");
+            reply->response = ccm::MakeRefusal(kPeerErrorRefused, "");
             host.RequestPeerNetworkIdentity(peer);
             return;
         }

@@ -3,18 +3,14 @@
 #include "database/albums/PeerAccessPolicy.h"
 #include "database/albums/PeerAccessQuery.h"
 
-#include <memory>
-
 class CT_AlbumInfo;
 class CT_ContactBaseInfo;
 class CT_FileInfo;
 class IPeerRequestHost;
 namespace ccm {
-class ACK;
 class AlbumInfo;
 class FileInfo;
 class message;
-class response;
 }
 
 // Answers one request of a peer: picks the builder by the first payload in
@@ -28,11 +24,6 @@ class response;
 // identity again: its key may have changed.
 void DispatchPeerRequest(IPeerRequestHost& host, const char* peerId, ccm::message* request, ccm::message* reply,
                          PeerAccessLevel level);
-
-std::unique_ptr<ccm::ACK> CreateAckOk();
-// A response that holds only an ACK with code 1 and one Error of the number;
-// its ErrorDescription is absent for a null text.
-std::unique_ptr<ccm::response> CreateErrorResponse(int number, const char* description);
 
 void FillAlbumInfo(ccm::AlbumInfo& info, const CT_AlbumInfo& album);
 // From the file's row as the access query read it; canDownload is what the
