@@ -20,8 +20,10 @@ namespace {
 
 constexpr int kPeerTimeoutSeconds = 60;
 
+// `replyEvent` takes the peer's answer, or null for a notice that expects
+// none (it then goes as a message, without an answer or a time-out).
 template <class T>
-void SendPeerRequest(const std::string& peerId, const std::function<void(T&)>& fill = {})
+void SendPeerRequest(const std::string& peerId, CLiveEvent* replyEvent, const std::function<void(T&)>& fill = {})
 {
     auto message = std::make_unique<ccm::message>();
     message->request = std::make_unique<ccm::request>();
@@ -30,7 +32,7 @@ void SendPeerRequest(const std::string& peerId, const std::function<void(T&)>& f
         fill(payload);
     GuidKey key;
     key.SetStdString(peerId);
-    (void)SendClientMessage(std::move(message), key.c_str(), GetClientResponseEvent(), false, kPeerTimeoutSeconds);
+    (void)SendClientMessage(std::move(message), key.c_str(), replyEvent, false, kPeerTimeoutSeconds);
 }
 
 // Every contact record that passes the test, with the user GUID.
@@ -61,13 +63,13 @@ std::uint32_t ReadDWORD(const char* name)
 
 void NotifyContactsAlbumUpdate()
 {
-    ForEachOnlineContact([](const CT_ContactBaseInfo& c) { SendPeerRequest<ccm::AlbumUpdate>(c.UserGUID.GetValue()); });
+    ForEachOnlineContact([](const CT_ContactBaseInfo& c) { SendPeerRequest<ccm::AlbumUpdate>(c.UserGUID.GetValue(), nullptr); });
 }
 
 void NotifyContactsProfileChange()
 {
     ForEachOnlineContact(
-        [](const CT_ContactBaseInfo& c) { SendPeerRequest<ccm::ProfileChangeNotify>(c.UserGUID.GetValue()); });
+        [](const CT_ContactBaseInfo& c) { SendPeerRequest<ccm::ProfileChangeNotify>(c.UserGUID.GetValue(), nullptr); });
 }
 
 void NotifyContactsOnlineStatus()
@@ -89,7 +91,7 @@ void SendSlotCount(const std::string& peerId)
 {
     const std::uint32_t total = ReadDWORD("TotalSlots");
     const std::uint32_t active = std::min(total, ReadDWORD("ActiveSlots"));
-    SendPeerRequest<ccm::NotifySlotCount>(peerId, [&](ccm::NotifySlotCount& slots) {
+    SendPeerRequest<ccm::NotifySlotCount>(peerId, nullptr, [&](ccm::NotifySlotCount& slots) {
         slots.Total = static_cast<std::int32_t>(total);
         slots.Active = static_cast<std::int32_t>(active);
     });
@@ -104,24 +106,24 @@ void SendInformPeerType(const std::string& peerId)
         type = record->ThemToMeTypeFlag.GetValue();
     if (type == "0005")
         type = "0003";
-    SendPeerRequest<ccm::InformPeerType>(peerId, [&](ccm::InformPeerType& inform) { inform.Type = type; });
+    SendPeerRequest<ccm::InformPeerType>(peerId, GetClientResponseEvent(), [&](ccm::InformPeerType& inform) { inform.Type = type; });
 }
 
 void SendOnlineStatusUpdate(const std::string& peerId)
 {
     std::string status;
     GetOnlineStatus(status);
-    SendPeerRequest<ccm::OnlineStatusUpdate>(peerId, [&](ccm::OnlineStatusUpdate& update) { update.StatusCode = status; });
+    SendPeerRequest<ccm::OnlineStatusUpdate>(peerId, nullptr, [&](ccm::OnlineStatusUpdate& update) { update.StatusCode = status; });
 }
 
 void SendGetOnlineStatus(const std::string& peerId)
 {
-    SendPeerRequest<ccm::GetOnlineStatus>(peerId);
+    SendPeerRequest<ccm::GetOnlineStatus>(peerId, GetClientResponseEvent());
 }
 
 bool SendPermissionUpdate(const std::string& peerId)
 {
-    SendPeerRequest<ccm::PermissionUpdate>(peerId);
+    SendPeerRequest<ccm::PermissionUpdate>(peerId, GetClientResponseEvent());
     return true;
 }
 

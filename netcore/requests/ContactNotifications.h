@@ -5,8 +5,10 @@
 class CLiveEvent;
 
 // Peer requests that tell contacts about this client; each goes to the
-// contact's user GUID with a 60-second time-out. The "all" forms do nothing
-// while this client is offline and reach online contacts only.
+// contact's user GUID. The notices of albums, profile, status and slots
+// expect no answer; InformPeerType, GetOnlineStatus and PermissionUpdate are
+// answered to the peer reply handler within 60 seconds. The "all" forms do
+// nothing while this client is offline and reach online contacts only.
 void NotifyContactsAlbumUpdate();
 void NotifyContactsProfileChange();
 void NotifyContactsOnlineStatus();

@@ -26,7 +26,6 @@
 #include "netcore/peers/PeerBody.h"
 #include "netcore/shared/PeerNetworkIdentity.h"
 #include "netcore/requests/ClientResponseHandler.h"
-#include "netcore/requests/IClientResponseHost.h"
 #include "netcore/requests/IPeerRequestHost.h"
 #include "netcore/requests/PeerRequestDispatcher.h"
 #include "netcore/requests/ServerResponseHandler.h"
@@ -43,7 +42,6 @@
 #include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/NullNetCore.h"
 #include "tests/support/NullNetworkApplication.h"
-#include "tests/support/NullNetCore.h"
 #include "tests/database/AlbumRows.h"
 
 #include <atomic>
@@ -137,18 +135,6 @@ public:
 private:
     void Add(std::string call) { calls.push_back(std::move(call)); }
     std::vector<std::string> calls;
-};
-
-class QuietResponseHost : public IClientResponseHost {
-public:
-    void Log(const std::string&) override {}
-    void SetCollectionMessage(const std::string&, unsigned) override {}
-    void AskForAlbums(const std::string&, CLiveEvent*) override {}
-    void RequestPeerNetworkIdentity(const std::string&) override {}
-    void SetContactStatus(const std::string&, const std::string&) override {}
-    std::string GetContactDisplayName(const std::string&) override { return "B"; }
-    void FireContactAlbumTreeChange(const std::string&) override {}
-    void FireRemoteAlbumUpdate(const std::string&) override {}
 };
 
 // The peer identities the network core stores: the ids it was given.
@@ -314,7 +300,7 @@ struct Profile {
     ReplyApplication app;
     const CurrentInstance<INetworkApplication>::Scope appScope{app};
     RecordingRequestHost requestHost;
-    QuietResponseHost responseHost;
+    tulk::test::NullClientResponseHost responseHost;
     CClientResponseHandler clientReplies{responseHost};
     const RefPtr<IdentityStore> identities = MakeRefCounted<IdentityStore>();
     const RefPtr<tulk::test::NullEventHandler> handler = MakeRefCounted<tulk::test::NullEventHandler>();

@@ -2,6 +2,7 @@
 #include "core/threads/PPL_Lock.h"
 #include "core/xml/XmlDocument.h"
 #include "fuzz/bodies/FuzzBodies.h"
+#include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactNotifications.h"
 #include "netcore/discovery/DiscoveryDatagram.h"
 #include "netcore/peers/IClientMessageEventHandler.h"
@@ -526,6 +527,24 @@ TEST_F(PeerMessagingTest, PermissionUpdateReachesThePeerSigned)
     LoadXmlFromString(Inflate(*packet), sent);
     ASSERT_TRUE(sent.request);
     EXPECT_NE(sent.request->Get<ccm::PermissionUpdate>(), nullptr);
+}
+
+// While the program's peer reply handler runs, the notices of slots and status
+// still expect no answer; a question goes as a request whose answer it takes.
+TEST_F(PeerMessagingTest, NoticesExpectNoAnswerWhileTheReplyHandlerRuns)
+{
+    NullClientResponseHost host;
+    CClientResponseHandler replies(host);
+    ASSERT_EQ(replies.Start(), 1);
+    SendSlotCount(kClientB);
+    SendOnlineStatusUpdate(kClientB);
+    SendGetOnlineStatus(kClientB);
+    ASSERT_TRUE(WaitFor([&] { return AtPeer(F::Message).size() == 2 && AtPeer(F::Request).size() == 1; }))
+        << AtPeer(F::Message).size() << " notices, " << AtPeer(F::Request).size() << " requests";
+    for (const SwitchboardPacketPtr& notice : AtPeer(F::Message))
+        EXPECT_FALSE(notice->HasHeader(F::MsgID)) << "nothing waits for an answer to a notice";
+    EXPECT_TRUE(AtPeer(F::Request).front()->HasHeader(F::MsgID));
+    replies.Stop();
 }
 
 TEST_F(PeerMessagingTest, ShutDownWaitsForARequestInItsHandlerBeforeTheRelayGoes)

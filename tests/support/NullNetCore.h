@@ -3,6 +3,7 @@
 #include "netcore/shared/IVadroNetDatabase.h"
 #include "netcore/shared/IVadroNetEventHandler.h"
 #include "netcore/peers/IPeerRequestAnswerer.h"
+#include "netcore/requests/IClientResponseHost.h"
 
 #include <string>
 
@@ -50,6 +51,19 @@ public:
     int GetPeerIdentity(const std::string&, int, PeerNetworkIdentity&) override { return VNC_NoRecord; }
     int UpdatePeerIdentity(const std::string&, int, const PeerNetworkIdentity&) override { return VNC_NoRecord; }
     void GetScreenName(std::string& name) override { name.clear(); }
+};
+
+// What the peer reply handler asks of the application, answered with nothing.
+class NullClientResponseHost : public IClientResponseHost {
+public:
+    void Log(const std::string&) override {}
+    void SetCollectionMessage(const std::string&, unsigned) override {}
+    void AskForAlbums(const std::string&, CLiveEvent*) override {}
+    void RequestPeerNetworkIdentity(const std::string&) override {}
+    void SetContactStatus(const std::string&, const std::string&) override {}
+    std::string GetContactDisplayName(const std::string&) override { return {}; }
+    void FireContactAlbumTreeChange(const std::string&) override {}
+    void FireRemoteAlbumUpdate(const std::string&) override {}
 };
 
 } // namespace tulk::test
