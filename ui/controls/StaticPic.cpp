@@ -69,6 +69,11 @@ void CStaticPic::mouseDoubleClickEvent(QMouseEvent* event)
     QWidget::mouseDoubleClickEvent(event);
 }
 
+CRoundPicture::CRoundPicture(const UiTheme& theme, QWidget* parent) : CStaticPic(theme, parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
 void CRoundPicture::DrawItem(QPainter& painter)
 {
     const QPainterPath region = Rounded(QRectF(1, 1, width() - 1, height() - 1));

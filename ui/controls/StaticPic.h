@@ -41,7 +41,8 @@ private:
 // A picture static clipped to a rounded rectangle, framed when asked.
 class CRoundPicture : public CStaticPic {
 public:
-    using CStaticPic::CStaticPic;
+    // Outside its rounded corners the parent's background shows.
+    explicit CRoundPicture(const UiTheme& theme, QWidget* parent = nullptr);
     void SetFramed(bool framed) { m_framed = framed; }
 
 protected:

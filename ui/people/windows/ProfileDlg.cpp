@@ -21,42 +21,45 @@
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/LimitedEdit.h"
+#include "ui/controls/StaticPic.h"
 #include "ui/people/ProfileFields.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 
 #include <strings.h>
 
 namespace {
 
 constexpr int kProfileBanner = 16046;
-constexpr int kPictureSize = 96;
 
 int TemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
         using D = CProfileDlg;
-        DialogTemplate dialog{D::kTemplateId, "Contact", 262, 246,
-                              {{D::kPictureId, K::Custom, "", 7, 7, 72, 72},
-                               {D::kAliasLabelId, K::Custom, "", 88, 14, 167, 16},
-                               {D::kUserLabelId, K::Custom, "", 88, 34, 167, 14}}};
+        // The frames come first so that the controls inside lie over them.
+        DialogTemplate dialog{D::kTemplateId, "Contact", 262, 258,
+                              {{D::kPictureFrameId, K::GroupBox, "", 7, 4, 82, 84},
+                               {D::kNamesFrameId, K::GroupBox, "", 93, 4, 162, 84},
+                               {D::kPictureId, K::Custom, "", 12, 12, 72, 72},
+                               {D::kAliasLabelId, K::Custom, "", 100, 26, 148, 16},
+                               {D::kUserLabelId, K::Custom, "", 100, 48, 148, 14}}};
         const std::pair<const char*, int> rows[] = {{"Name:", D::kFullNameId},   {"&Gender:", D::kGenderId},
                                                     {"&Birthday:", D::kBirthdayId}, {"Bio:", D::kBioId},
                                                     {"&City:", D::kCityId},         {"Countr&y:", D::kCountryId},
                                                     {"&Email:", D::kEmailId},       {"&Website:", D::kWebsiteId}};
-        int y = 88;
+        int y = 94;
         for (const auto& [caption, id] : rows) {
             dialog.items.push_back({IDC_STATIC, K::Static, caption, 7, y, 50, 10});
             dialog.items.push_back({id, K::Static, "", 60, y, 195, 10});
             y += 13;
         }
-        dialog.items.push_back({IDC_STATIC, K::Static, "Local alias - Show this contact as:", 7, y + 4, 248, 10});
-        dialog.items.push_back({D::kLocalAliasId, K::Edit, "", 7, y + 16, 248, 13});
-        dialog.items.push_back({IDOK, K::OwnerDrawButton, "&OK", 205, y + 36, 50, 16});
+        dialog.items.push_back({D::kLocalAliasFrameId, K::GroupBox, "Local alias", 7, y, 248, 34});
+        dialog.items.push_back({IDC_STATIC, K::Static, "Show this contact as:", 14, y + 16, 86, 10});
+        dialog.items.push_back({D::kLocalAliasId, K::Edit, "", 102, y + 14, 146, 13});
+        dialog.items.push_back({IDOK, K::OwnerDrawButton, "&OK", 205, y + 40, 50, 16});
         RegisterDialogTemplate(std::move(dialog));
         return true;
     }();
@@ -94,11 +97,8 @@ QWidget* CProfileDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == kAliasLabelId || item.id == kUserLabelId)
         return new CLabel(Theme());
-    if (item.id == kPictureId) {
-        auto* picture = new QLabel;
-        picture->setAlignment(Qt::AlignCenter);
-        return picture;
-    }
+    if (item.id == kPictureId)
+        return new CRoundPicture(Theme());
     if (item.id == kLocalAliasId) {
         auto* edit = new QLineEdit;
         edit->setMaxLength(kMaxLocalAlias);
@@ -197,19 +197,22 @@ void CProfileDlg::Fill(const CT_ContactBaseInfo& record)
 
 void CProfileDlg::ShowPicture(const std::string& bytes)
 {
-    auto* picture = qobject_cast<QLabel*>(GetDlgItem(*this, kPictureId));
+    auto* picture = dynamic_cast<CRoundPicture*>(GetDlgItem(*this, kPictureId));
     if (!picture)
         return;
     Bitmap32 bitmap;
     m_hasAvatar = !bytes.empty() && DecodeJpegToBitmap(bytes.data(), static_cast<int>(bytes.size()), bitmap);
-    if (!m_hasAvatar) {
-        picture->setPixmap(QPixmap(QStringLiteral(":/icons/14054.png")));
-        return;
+    if (m_hasAvatar) {
+        m_picture = QImage(reinterpret_cast<const uchar*>(bitmap.Pixel(0, 0)), bitmap.Width(), bitmap.Height(),
+                           static_cast<qsizetype>(bitmap.Stride()), QImage::Format_ARGB32)
+                        .copy();
+    } else {
+        if (m_defaultPicture.isNull()) // made once per dialog
+            m_defaultPicture = QImage(QStringLiteral(":/icons/14054.png"));
+        m_picture = m_defaultPicture;
     }
-    const QImage image(reinterpret_cast<const uchar*>(bitmap.Pixel(0, 0)), bitmap.Width(), bitmap.Height(),
-                       static_cast<qsizetype>(bitmap.Stride()), QImage::Format_ARGB32);
-    picture->setPixmap(QPixmap::fromImage(image.copy()).scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatio,
-                                                                Qt::SmoothTransformation));
+    picture->SetPicture(&m_picture);
+    picture->update();
 }
 
 void CProfileDlg::OnContactsChanged()

@@ -2,13 +2,14 @@
 
 #include "ui/controls/VadroDlg.h"
 
+#include <QImage>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
 class CLiveEvent;
 class CT_ContactBaseInfo;
-class QLabel;
 
 namespace platform {
 class QtCallQueue;
@@ -25,6 +26,9 @@ public:
     static constexpr int kTemplateId = 14051;
     static constexpr std::uint32_t kContactsChangedMessage = 1125;
     static constexpr int kPictureId = 10147;
+    static constexpr int kNamesFrameId = 4085;
+    static constexpr int kPictureFrameId = 4086;
+    static constexpr int kLocalAliasFrameId = 4087;
     static constexpr int kAliasLabelId = 12069;
     static constexpr int kUserLabelId = 12070;
     static constexpr int kFullNameId = 12079;
@@ -63,6 +67,8 @@ private:
     std::string m_username;
     std::string m_alias;
     bool m_hasAvatar = false;
+    QImage m_picture;        // what the round picture shows
+    QImage m_defaultPicture; // the picture of a member without one
     CLiveEvent* m_contactsEvent = nullptr;
     std::uint32_t m_cookie = 0;
     std::shared_ptr<platform::QtMessageTarget> m_target;

@@ -15,11 +15,14 @@
 #include "tests/ui/people/StoredThumbnail.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/GroupFrame.h"
+#include "ui/controls/StaticPic.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/people/windows/ProfileDlg.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -152,6 +155,18 @@ TEST_F(ProfileDlgTest, TheAvatarIsShownFromItsStoredPicture)
     // The profile with its avatar as the member sees it, kept in the build folder.
     dialog->show();
     QCoreApplication::processEvents();
+    // The avatar lies in the round picture of the controls, drawn in the
+    // middle of it; the names, the picture and the alias have their frames.
+    auto* picture = dynamic_cast<CRoundPicture*>(GetDlgItem(*dialog, CProfileDlg::kPictureId));
+    ASSERT_NE(picture, nullptr);
+    const QImage drawn = picture->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2).lightness(), 0);
+    // Its corner, outside the rounding, is the dialog's own background.
+    EXPECT_EQ(drawn.pixelColor(0, 0), dialog->palette().color(QPalette::Window));
+    for (const int frame : {CProfileDlg::kNamesFrameId, CProfileDlg::kPictureFrameId, CProfileDlg::kLocalAliasFrameId})
+        EXPECT_NE(dynamic_cast<CGroupFrame*>(GetDlgItem(*dialog, frame)), nullptr) << frame;
+    EXPECT_EQ(qobject_cast<QLabel*>(GetDlgItem(*dialog, CProfileDlg::kLocalAliasFrameId))->text(),
+              QStringLiteral("Local alias"));
     EXPECT_TRUE(dialog->grab().save(QString::fromUtf8(BuildPath("BINARY_DIR")) + QStringLiteral("/profile-dialog.png")));
 }
 
