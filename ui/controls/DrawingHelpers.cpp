@@ -1,5 +1,7 @@
 #include "ui/controls/DrawingHelpers.h"
 
+#include "ui/controls/MaskedPixmap.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
@@ -16,7 +18,7 @@ QCursor LoadHandCursor()
 
 QIcon LoadIconSized(int iconId, int size)
 {
-    const QPixmap pixmap(QStringLiteral(":/icons/%1.png").arg(iconId));
+    const QPixmap pixmap = LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(iconId));
     if (pixmap.isNull())
         return QIcon();
     return QIcon(pixmap.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

@@ -28,6 +28,10 @@ TEST_F(DrawingHelpersTest, IconsAndCursors)
     EXPECT_EQ(LoadHandCursor().shape(), Qt::PointingHandCursor);
 
     EXPECT_TRUE(LoadIconSized(999999, 16).isNull());
+    // The art's magenta key colour is transparent in an icon.
+    const QImage program = LoadIconSized(100, 32).pixmap(32, 32).toImage();
+    ASSERT_FALSE(program.isNull());
+    EXPECT_EQ(qAlpha(program.pixel(0, 0)), 0);
     QSize size(1, 1);
     EXPECT_EQ(GetIconSize(QIcon(), size), 0);
     EXPECT_EQ(size, QSize(1, 1));

@@ -3,6 +3,7 @@
 #include "ui/account/search/windows/SearchBarHost.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/VadroButton.h"
 
 #include <QFrame>
@@ -29,6 +30,9 @@ void FitToText(QWidget* widget)
     widget->resize(widget->size().expandedTo(widget->sizeHint()));
 }
 
+constexpr int kStartIcon = 6137;
+constexpr int kClearIcon = 14004;
+
 } // namespace
 
 CSimpleSearchDlg::CSimpleSearchDlg(const UiTheme& theme, ISearchBarHost& host, QWidget* parent)
@@ -46,6 +50,8 @@ CSimpleSearchDlg::CSimpleSearchDlg(const UiTheme& theme, ISearchBarHost& host, Q
     line->setFrameShape(QFrame::HLine);
     m_start->setText(QStringLiteral("&Start Search!"));
     m_clear->setText(QStringLiteral("&Clear"));
+    m_start->SetIcon(LoadIconSized(kStartIcon, 16));
+    m_clear->SetIcon(LoadIconSized(kClearIcon, 16));
     for (QWidget* button : {static_cast<QWidget*>(m_myAlbums), static_cast<QWidget*>(m_publicAlbums),
                             static_cast<QWidget*>(m_start), static_cast<QWidget*>(m_clear)})
         FitToText(button);

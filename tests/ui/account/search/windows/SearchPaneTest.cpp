@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -120,4 +121,28 @@ TEST_F(SearchPaneTest, PublicSearchDisabledForcesMyAlbums)
     bar.TextField().setText(QStringLiteral("cat"));
     bar.StartButton().click();
     EXPECT_EQ(host.started, (std::vector<std::pair<bool, std::string>>{{true, "cat"}}));
+}
+
+// Start and Clear show their icons (a magnifying glass, an eraser) beside
+// their texts, with the art's key colour left out.
+TEST_F(SearchPaneTest, StartAndClearShowTheirIcons)
+{
+    GetUiTheme().Init();
+    host.signedIn = true;
+    CSimpleSearchDlg bar(GetUiTheme(), host, nullptr);
+    bar.TextField().setText(QStringLiteral("Lakes")); // Start enabled: its icon in full colour
+    bar.show();
+    const auto countColour = [](const QImage& image, QRgb colour) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
+        return count;
+    };
+    const QImage start = bar.StartButton().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage clear = bar.ClearButton().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(countColour(start, qRgb(200, 224, 250)), 4) << "the glass";
+    EXPECT_GT(countColour(clear, qRgb(226, 96, 110)), 4) << "the rubber";
+    EXPECT_EQ(countColour(start, qRgb(255, 0, 255)), 0);
+    EXPECT_EQ(countColour(clear, qRgb(255, 0, 255)), 0);
 }
