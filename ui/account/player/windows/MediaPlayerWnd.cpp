@@ -32,6 +32,7 @@
 #include "ui/account/player/windows/MediaInfoWnd.h"
 #include "ui/account/player/windows/MediaPlayerViewWnd.h"
 #include "ui/account/player/windows/MediaSponsorBarWnd.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/ScreenMetrics.h"
 #include "ui/controls/StaticLink.h"
 #include "ui/people/ContactFunctions.h"
@@ -53,6 +54,7 @@ using namespace platform;
 namespace {
 
 constexpr int kSponsorBarHeight = player_maths::kSponsorBarHeight;
+constexpr int kProgramIcon = 100; // the window's big icon
 // How often the timers' times are looked at: well below their periods.
 constexpr int kTimerPollMs = 20;
 
@@ -102,6 +104,7 @@ CMediaPlayerWnd::CMediaPlayerWnd(const UiTheme& theme, Clock& clock, std::unique
       m_screenSaver(std::move(screenSaver)), m_screenSaverSetting(*m_screenSaver)
 {
     setWindowTitle(QString::fromStdString(Text(IDS_PLAYER_WINDOW_TITLE)));
+    setWindowIcon(LoadIconSized(kProgramIcon, 32));
     auto* central = new QWidget(this);
     m_view = new CMediaPlayerViewWnd(theme, *this, central);
     m_sponsorBar = new CMediaSponsorBarWnd(theme, central);

@@ -79,6 +79,8 @@ tulk::test::TempHome* MediaPlayerWndTest::s_home = nullptr;
 
 TEST_F(MediaPlayerWndTest, ANewPlayerStandsCentredInTheScreenLessItsPanels)
 {
+    // It carries the program's icon, as every top-level window of the program.
+    EXPECT_FALSE(player->windowIcon().pixmap(32, 32).isNull());
     QRect area;
     (void)GetScreenRect(&area, true);
     ASSERT_FALSE(area.isEmpty());
