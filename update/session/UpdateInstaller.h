@@ -31,9 +31,6 @@ public:
     UpdateInstaller(const UpdateInstaller&) = delete;
     UpdateInstaller& operator=(const UpdateInstaller&) = delete;
 
-    // The key that installer signatures must verify against (Base64 DER).
-    void setPublicKey(std::string key) { m_publicKey = std::move(key); }
-
     // Gives every record a fresh installer path and starts the download;
     // returns at once.
     void download(ProductUpdateList* list, DownloadProgressCallback callback, void* context);

@@ -102,7 +102,6 @@ public:
     bool IsNetworkStream() const { return m_networkStream; }
     bool IsBuffering() const { return m_buffering; }
     bool HasStreamSource() const { return m_streamSource.Get() != nullptr; }
-    INetReaderStatus* StreamSource() const { return m_streamSource.Get(); }
     platform::IVideoWindow* VideoWindow() const { return m_videoWindow.Get(); }
     platform::IBasicVideo* BasicVideo() const { return m_basicVideo.Get(); }
     const std::string& LocalPath() const { return m_localPath; }

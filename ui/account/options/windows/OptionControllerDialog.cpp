@@ -117,9 +117,8 @@ COptionDialog* COptionControllerDialog::SelectedPage() const
 
 void COptionControllerDialog::SelectPage(const COptionDialog& page)
 {
-    for (const auto& [item, itemPage] : m_itemPages)
-        if (itemPage == &page && m_tree != nullptr)
-            m_tree->setCurrentItem(item);
+    if (m_tree != nullptr && page.GetTreeItem() != nullptr)
+        m_tree->setCurrentItem(page.GetTreeItem());
 }
 
 void COptionControllerDialog::OnSelectionChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)

@@ -48,7 +48,6 @@ public:
 
     void ShowOptionMessage(const std::string& text) override;
 
-    int GetTemplateId() const { return m_templateId; }
     void SetController(COptionControllerDialog* controller, int categoryId);
     COptionControllerDialog* GetController() const { return m_controller; }
     int GetCategoryId() const { return m_categoryId; }

@@ -29,7 +29,6 @@ public:
     // The page's editors, one editor object per line of the list; null
     // before the page is prepared.
     CLiveCollection* GetEditors() const;
-    const std::string& GetDefaultGuid() const { return m_defaultGuid; }
 
     void SaveControls(int controlId) override;
 

@@ -45,7 +45,6 @@ public:
     void Refresh();
 
     CBmpButtonWnd& PlayButton() const { return *m_play; }
-    CBmpButtonWnd& StopButton() const { return *m_stop; }
     CBmpButtonWnd& MuteButton() const { return *m_mute; }
     CBmpSliderWnd& SeekSlider() const { return *m_seek; }
     CBmpSliderWnd& VolumeSlider() const { return *m_volume; }

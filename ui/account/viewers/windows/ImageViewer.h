@@ -90,7 +90,6 @@ public:
     // What the item was last asked at.
     const ViewerRequest& GetRequest() const { return m_request; }
     const std::string& GetRequestedTransformation() const { return m_requestedTransformation; }
-    const std::string& GetTransformationGuid() const { return m_transformationGuid; }
 
     // IToolBarOwner
     void OnToolBarCommand(int command) override;
