@@ -20,6 +20,9 @@ public:
     // refused the write), so that it lasts for this process only.
     [[nodiscard]] virtual bool Set(std::string_view account, std::string_view secret) = 0;
     virtual void Erase(std::string_view account) = 0;
+    // True when what it keeps is there again at the next start of the
+    // program (a keyring), false when it ends with the process.
+    [[nodiscard]] virtual bool KeepsAcrossRuns() = 0;
 };
 
 // The process's store, chosen on first use: the desktop's Secret Service when

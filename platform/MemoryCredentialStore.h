@@ -17,6 +17,7 @@ public:
     [[nodiscard]] bool Get(std::string_view account, std::string& secret) override;
     [[nodiscard]] bool Set(std::string_view account, std::string_view secret) override;
     void Erase(std::string_view account) override;
+    [[nodiscard]] bool KeepsAcrossRuns() override { return false; }
 
 private:
     std::mutex m_lock;

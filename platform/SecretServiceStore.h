@@ -28,6 +28,9 @@ public:
     // process: the secret then lives in the copy only.
     [[nodiscard]] bool Set(std::string_view account, std::string_view secret) override;
     void Erase(std::string_view account) override;
+    // False once the keyring failed in this process: from then on only the
+    // copy in memory keeps secrets.
+    [[nodiscard]] bool KeepsAcrossRuns() override { return !m_failed; }
 
 private:
     MemoryCredentialStore m_copy;

@@ -58,3 +58,8 @@ void ForgetNetworkPassword(CLiveOption& user)
 {
     (void)StoreNetworkPassword(user, {});
 }
+
+bool NetworkPasswordOutlastsRun()
+{
+    return platform::Credentials()->KeepsAcrossRuns();
+}

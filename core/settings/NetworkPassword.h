@@ -20,3 +20,7 @@ class CLiveOption;
 [[nodiscard]] bool StoreNetworkPassword(CLiveOption& user, const std::string& password);
 // Forgets the password, so that the next sign-in asks for it.
 void ForgetNetworkPassword(CLiveOption& user);
+// True when a kept password is there again at the next start (the desktop
+// has a keyring that takes it); false when it lasts for this run only, so
+// that an automatic sign-in at the next start still asks for it.
+[[nodiscard]] bool NetworkPasswordOutlastsRun();

@@ -577,6 +577,7 @@ inline constexpr unsigned IDS_LOCAL_COPIES_FAILED = 41040; // the count
 inline constexpr unsigned IDS_INVITES_NOT_WRITTEN = 41060; // the album's name
 inline constexpr unsigned IDS_ACCOUNT_NOT_SAVED = 41080;   // the user name
 inline constexpr unsigned IDS_PASSWORD_NOT_KEPT = 41081;   // the user name
+inline constexpr unsigned IDS_PASSWORD_ASKED_AT_START = 41086;
 
 // Image viewer: its status texts, and its commands' tool tips under the
 // commands' own ids (with the item viewer's navigation and play texts)

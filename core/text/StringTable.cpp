@@ -60,6 +60,10 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_PASSWORD_NOT_KEPT,
      "The password of \"%s\" could not be saved in the desktop's keyring.  Project Tulk keeps it until it closes; "
      "you will be asked for it when you next sign in."},
+    {IDS_PASSWORD_ASKED_AT_START,
+     "This computer has no keyring in which Project Tulk can keep your password, and Project Tulk does not save "
+     "it anywhere else.  While Project Tulk runs it signs you in by itself, but each time it starts it will ask "
+     "for your password once."},
     {IDS_MOVE_INTO_OWN_FOLDER, "Files cannot be moved into the folder they are in.  Those files were left where they are."},
     // Sign-in and server replies
     {IDS_BIND_NETWORK_ERROR, "An error occurred binding to your network interface.\nPlease ensure that you are connected to the Internet."},

@@ -74,6 +74,7 @@ TEST(CredentialStoreTest, WithoutASessionBusThePasswordLivesInMemory)
         platform::SetCredentials(nullptr);
         const auto store = platform::Credentials();
         EXPECT_NE(dynamic_cast<platform::MemoryCredentialStore*>(store.get()), nullptr);
+        EXPECT_FALSE(store->KeepsAcrossRuns()) << "the next start asks for the password";
         EXPECT_EQ(platform::Credentials(), store) << "one store for the process";
     }
     platform::SetCredentials(nullptr);

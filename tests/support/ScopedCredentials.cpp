@@ -15,8 +15,10 @@ public:
         return !refuse;
     }
     void Erase(std::string_view account) override { m_secrets.Erase(account); }
+    bool KeepsAcrossRuns() override { return !withoutKeyring; }
 
     std::atomic<bool> refuse{false};
+    std::atomic<bool> withoutKeyring{false};
 
 private:
     platform::MemoryCredentialStore m_secrets;
@@ -35,6 +37,11 @@ ScopedCredentials::~ScopedCredentials()
 void ScopedCredentials::RefuseWrites(bool refuse)
 {
     m_store->refuse = refuse;
+}
+
+void ScopedCredentials::WithoutKeyring(bool without)
+{
+    m_store->withoutKeyring = without;
 }
 
 std::string ScopedCredentials::Kept(std::string_view account)

@@ -1,10 +1,12 @@
 #include "ui/account/windows/AccountEdits.h"
 
+#include "core/settings/NetworkPassword.h"
 #include "core/text/StringIds.h"
 #include "core/text/TextFormat.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 
 void MakePasswordEdits(QWidget& dialog, std::initializer_list<int> ids)
@@ -31,4 +33,16 @@ void ShowPasswordNotKept(const std::string& user, QWidget* parent)
     std::string text;
     if (LoadFormatString(text, IDS_PASSWORD_NOT_KEPT, user.c_str()))
         (void)ShowMessageDlgText(text, IDB_MESSAGE_BANNER, parent);
+}
+
+void TellWhenAutoSignInAsksAtStart(QWidget& dialog, int checkBoxId)
+{
+    auto* const check = qobject_cast<QCheckBox*>(GetDlgItem(dialog, checkBoxId));
+    if (check == nullptr)
+        return;
+    // Only the member's own tick: a box loaded ticked from the settings says nothing.
+    QObject::connect(check, &QCheckBox::clicked, &dialog, [&dialog](bool checked) {
+        if (checked && !NetworkPasswordOutlastsRun())
+            (void)ShowMessageDlg(IDS_PASSWORD_ASKED_AT_START, IDB_MESSAGE_BANNER, &dialog);
+    });
 }

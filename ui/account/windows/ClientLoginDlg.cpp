@@ -98,6 +98,7 @@ bool CClientLoginDlg::OnInitDialog()
     }
     if (auto* check = qobject_cast<QCheckBox*>(GetDlgItem(*this, kAutoLoginId)))
         check->setChecked(autoLogin != 0);
+    TellWhenAutoSignInAsksAtStart(*this, kAutoLoginId);
     return false;
 }
 

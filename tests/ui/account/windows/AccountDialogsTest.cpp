@@ -179,6 +179,37 @@ TEST_F(AccountDialogsTest, SignInChecksTheNameThenThePassword)
     }
 }
 
+// Without a keyring the password lasts for this run only: the member who
+// ticks "Sign me in automatically" learns at once that the next start asks
+// for it. With a keyring, on unticking, or with the box ticked from the
+// settings, nothing is said.
+TEST_F(AccountDialogsTest, TickingAutomaticSignInWithoutAKeyringSaysTheNextStartAsks)
+{
+    for (const bool keyring : {true, false}) {
+        SCOPED_TRACE(keyring ? "keyring" : "no keyring");
+        credentials.WithoutKeyring(!keyring);
+        settings.SetDWORD("AutoLogin", 0, true);
+        messages.clear();
+        CClientLoginDlg dialog(settings, nullptr);
+        dialog.InitDialog();
+        auto* const check = qobject_cast<QCheckBox*>(GetDlgItem(dialog, CClientLoginDlg::kAutoLoginId));
+        ASSERT_NE(check, nullptr);
+        check->click();
+        ASSERT_TRUE(check->isChecked());
+        EXPECT_EQ(messages, keyring ? std::vector<std::string>{}
+                                    : std::vector<std::string>{Text(IDS_PASSWORD_ASKED_AT_START)});
+        messages.clear();
+        check->click();
+        EXPECT_TRUE(messages.empty()) << "unticked";
+
+        settings.SetDWORD("AutoLogin", 1, true);
+        CClientLoginDlg ticked(settings, nullptr);
+        ticked.InitDialog();
+        EXPECT_TRUE(qobject_cast<QCheckBox*>(GetDlgItem(ticked, CClientLoginDlg::kAutoLoginId))->isChecked());
+        EXPECT_TRUE(messages.empty()) << "ticked from the settings";
+    }
+}
+
 TEST_F(AccountDialogsTest, TheLinksSwitchAccountsOrOpenTheLostPasswordPage)
 {
     std::vector<std::string> opened;

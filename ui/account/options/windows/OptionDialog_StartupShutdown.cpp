@@ -1,5 +1,6 @@
 #include "ui/account/options/windows/OptionDialog_StartupShutdown.h"
 
+#include "ui/account/windows/AccountEdits.h"
 #include "ui/controls/DialogTemplate.h"
 
 #include <utility>
@@ -43,4 +44,9 @@ COptionDialog_StartupShutdown::COptionDialog_StartupShutdown(CLiveOption& option
         if (m_resetWarnings)
             m_resetWarnings();
     });
+}
+
+void COptionDialog_StartupShutdown::PreparePage()
+{
+    TellWhenAutoSignInAsksAtStart(*this, kAutoLoginId);
 }

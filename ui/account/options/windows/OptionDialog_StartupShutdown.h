@@ -18,6 +18,9 @@ public:
     static constexpr int kExitToTrayId = 11024;
     static constexpr int kResetId = 11003;
 
+protected:
+    void PreparePage() override;
+
 private:
     std::function<void()> m_resetWarnings;
 };

@@ -1,9 +1,12 @@
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/AdultPassword.h"
 #include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "database/media/MediaTranscodeMgr.h"
 #include "imaging/windows/ModalRunner.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/ScopedCredentials.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/account/options/windows/CountingTranscoder.h"
@@ -111,6 +114,22 @@ TEST_F(GeneralPagesTest, ResetRestoresTheWarningsAtOnce)
     EXPECT_TRUE(Item<QCheckBox>(page, COptionDialog_StartupShutdown::kAutoLoginId).isChecked());
     Click(page, COptionDialog_StartupShutdown::kResetId);
     EXPECT_EQ(resets, 1);
+}
+
+// Without a keyring the member who ticks automatic sign-in learns that the
+// next start asks for the password; the box loaded ticked says nothing.
+TEST_F(GeneralPagesTest, TickingAutomaticSignInWithoutAKeyringSaysTheNextStartAsks)
+{
+    tulk::test::ScopedCredentials credentials;
+    credentials.WithoutKeyring(true);
+    COptionDialog_StartupShutdown page(m_settings, [] {});
+    page.InitDialog();
+    auto& check = Item<QCheckBox>(page, COptionDialog_StartupShutdown::kAutoLoginId);
+    ASSERT_TRUE(check.isChecked());
+    check.click();
+    EXPECT_TRUE(messages.empty());
+    check.click();
+    EXPECT_EQ(messages, std::vector<std::string>{LoadStringResource(IDS_PASSWORD_ASKED_AT_START).value_or("")});
 }
 
 TEST_F(GeneralPagesTest, AnUnstoredPortFailsItsRangeUntilTheEditClampsIt)
