@@ -422,7 +422,7 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_SHARE_NO_RECIPIENTS, "Please pick the email or Project Tulk contacts to share an album with."},
     {IDS_SHARE_NO_ALBUM, "Please choose an album to share.\n\nClick on \"Browse for album...\"."},
     {IDS_SHARE_EMPTY_ALBUM, "You are about to share an empty album. Are you sure you want to do this?"},
-    {IDS_SHARE_INVITE_SENDING, "Your invite is now being sent.  Click 'Invites Sent' on the Sharing History tab below to see when the invite has completed.  Click the 'Manage Transfers' button on the Status Bar (Lower Right) to view the status of this transfer."},
+    {IDS_SHARE_INVITE_SENDING, "Your invite is now being sent.  Choose 'View Invites Sent...' in the 'Share' menu to see when the invite has completed.  Click the 'Manage Transfers' button on the Status Bar (Lower Right) to view the status of this transfer."},
     {IDS_QUICK_SHARE_BANNER, "Share album via Email and Project Tulk"},
     {IDS_QUICK_SHARE_NAME_COLUMN, "Name"},
     {IDS_QUICK_SHARE_ADDRESS_COLUMN, "Project Tulk Username / Email Address"},
