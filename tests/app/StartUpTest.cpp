@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -276,6 +277,26 @@ TEST_F(StartUpTest, TheHelpsContentsLinksMoveThePage)
     QApplication::processEvents();
     EXPECT_GT(scroll.value(), before) << "Enter moves to the section";
     EXPECT_TRUE(m_app.HelpWindow()->isVisible()) << "and does not close the help";
+    m_app.HelpWindow()->hide();
+}
+
+// The help names keys as the menus do, and in a face where the letter O of
+// "Ctrl+O" and the zero of "Alt+0" cannot be taken for each other: they are
+// not of one width, as every character of a fixed-pitch face is.
+TEST_F(StartUpTest, TheHelpsKeysTellTheLetterOFromZero)
+{
+    const DocumentOpener previous = SetDocumentOpener([](const std::string&) { return false; });
+    m_app.ShowHelp(std::string(tulk::test::BuildPath("SOURCE_DIR")) + "/app/help/index.html");
+    SetDocumentOpener(previous);
+    ASSERT_NE(m_app.HelpWindow(), nullptr);
+    QTextDocument& page = *m_app.HelpWindow()->Page()->document();
+    for (const char* key : {"Ctrl+O", "Alt+O", "Alt+0"}) {
+        const QTextCursor found = page.find(QString::fromLatin1(key), 0, QTextDocument::FindCaseSensitively);
+        ASSERT_FALSE(found.isNull()) << key;
+        const QFontMetrics metrics(found.charFormat().font());
+        EXPECT_NE(metrics.horizontalAdvance(QLatin1Char('O')), metrics.horizontalAdvance(QLatin1Char('0')))
+            << key << " in " << found.charFormat().font().family().toStdString();
+    }
     m_app.HelpWindow()->hide();
 }
 
