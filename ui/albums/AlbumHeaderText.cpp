@@ -21,7 +21,10 @@ std::string AlbumHeaderStatus(const CT_AlbumInfo& album)
         words.push_back(IDS_TIP_PUBLIC);
     else if (kind == kAlbumTypePrivate || kind == kAlbumTypePrivateFiles)
         words.push_back(IDS_TIP_PRIVATE);
-    words.push_back(IsGeneralRatedAlbum(&album) ? IDS_TIP_GENERAL : IDS_TIP_ADULT);
+    // The download albums take files of either rating; the rating they are
+    // stored with says nothing of what they hold.
+    if (kind != kAlbumTypePublicFiles && kind != kAlbumTypePrivateFiles)
+        words.push_back(IsGeneralRatedAlbum(&album) ? IDS_TIP_GENERAL : IDS_TIP_ADULT);
     std::string line;
     for (const unsigned word : words)
         line += (line.empty() ? "" : " | ") + StringFromResource(word);

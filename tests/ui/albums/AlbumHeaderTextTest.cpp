@@ -19,8 +19,8 @@ TEST_F(AlbumHeaderTextTest, TheStatusLineNamesStateKindAndTheTopsRating)
         const char* line;
     };
     for (const Case& c : {Case{"0002", "0001", "Online | Public | General"}, Case{"0000", "9999", "Offline | Adult"},
-                          Case{"0003", "0001", "Online | Private | General"}, Case{"0008", "9999", "Public | Adult"},
-                          Case{"0007", "0001", "Private | General"}, Case{"1001", "0001", ""},
+                          Case{"0003", "0001", "Online | Private | General"}, Case{"0008", "9999", "Public"},
+                          Case{"0007", "0001", "Private"}, Case{"1001", "0001", ""},
                           Case{"0001", "9999", ""}, Case{"0006", "0001", ""}, Case{"1006", "0001", ""}}) {
         SCOPED_TRACE(c.kind);
         CT_AlbumInfo album;
