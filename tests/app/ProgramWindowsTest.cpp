@@ -12,6 +12,7 @@
 #include "app/LiveCollections.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
+#include "app/SegmentedTitleWnd.h"
 #include "app/WorkspacePane.h"
 #include "app/services/ItemViewerOpener.h"
 #include "app/services/MainWindowIds.h"
@@ -41,6 +42,7 @@
 #include "imaging/windows/WatermarkAlbumSetDlg.h"
 #include "imaging/windows/WatermarkEditorDlg.h"
 #include "imaging/windows/WatermarkFontDlg.h"
+#include "netcore/signin/SignInFollowUp.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/BmpFile.h"
@@ -160,6 +162,7 @@
 #include <sstream>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace tulk::test {
@@ -546,11 +549,7 @@ protected:
         m_viewerCurrent = std::make_unique<CurrentInstance<IItemViewerOpener>::Scope>(*m_services);
         m_previews = std::make_unique<CAppThumbPreviewSource>(*m_services);
         m_previewsCurrent = std::make_unique<CurrentInstance<IThumbPreviewSource>::Scope>(*m_previews);
-        m_frame = std::make_unique<CVadroFrame>(m_app->Theme(), m_app->UserSettings(), m_app->GlobalSettings(),
-                                                *m_host, nullptr);
-        m_frame->SetFrameServices(*m_services);
-        ASSERT_TRUE(m_frame->Create(false));
-        QApplication::processEvents();
+        ASSERT_TRUE(MakeFrame());
         // Questions and notices that run their own modal loop are measured
         // and answered as they open.
         m_closer.setInterval(20);
@@ -589,6 +588,18 @@ protected:
             m_app.reset();
         }
         platform::RegistryReset();
+    }
+
+    // The main window, made anew over what the profile holds now.
+    bool MakeFrame()
+    {
+        m_frame.reset();
+        m_frame = std::make_unique<CVadroFrame>(m_app->Theme(), m_app->UserSettings(), m_app->GlobalSettings(),
+                                                *m_host, nullptr);
+        m_frame->SetFrameServices(*m_services);
+        const bool made = m_frame->Create(false);
+        QApplication::processEvents();
+        return made;
     }
 
     // Opens the dialog over the main window at its own size and measures it.
@@ -908,6 +919,47 @@ TEST_F(ProgramWindowsTest, AnAlbumsThumbnailsAreInTheOrderOfTheSortSetting)
     };
     const std::vector<std::string> byName{"a.bmp", "b.bmp", "c.bmp"};
     EXPECT_TRUE(PumpUntil([&] { return names() == byName; })) << Lines(names());
+}
+
+// The notices after a share or a queued download send the member to places
+// of the main window: every label they quote is one of its menus, commands
+// or buttons.
+TEST_F(ProgramWindowsTest, TheShareNoticesNameWhatTheMainWindowHas)
+{
+    m_frame->showNormal();
+    QApplication::processEvents();
+    m_check.Measure(*m_frame, QStringLiteral("main window"));
+    const QRegularExpression quoted(QStringLiteral("'([^']+)'"));
+    for (const unsigned id : {IDS_SHARE_INVITE_SENDING, IDS_DOWNLOADS_QUEUED}) {
+        const QString text = QString::fromStdString(LoadStringResource(id).value_or(""));
+        int labels = 0;
+        for (auto match = quoted.globalMatch(text); match.hasNext(); ++labels) {
+            const QString label = match.next().captured(1);
+            EXPECT_EQ(m_check.texts.count(label), 1U) << label.toStdString() << " in " << text.toStdString();
+        }
+        EXPECT_GT(labels, 0) << id;
+    }
+}
+
+// The albums under "Recent Downloads" receive whatever the member
+// downloads, of any rating: their title line names what they are ("Public",
+// "Private") and claims no rating for their files.
+TEST_F(ProgramWindowsTest, TheDownloadAlbumsTitleLineClaimsNoRating)
+{
+    // As the session makes them before the main window opens.
+    m_app->UserSettings().SetString("LocalClientGUID", kProfile, false);
+    ASSERT_EQ(EnsureBuiltInAlbums(), 1);
+    ASSERT_TRUE(MakeFrame());
+    CAlbumPane* const pane = GetAlbumPane();
+    ASSERT_NE(pane, nullptr);
+    for (const auto& [guid, line] : {std::pair{"B0F10CA070944F6EAA254F7485A37D48", "Public"},
+                                     std::pair{"E1912C369E094CCEAA7C3C669D096C04", "Private"}}) {
+        QTreeWidgetItem* row = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (row = pane->FindAlbumRow(guid)) != nullptr; })) << guid;
+        pane->ShowItem(row);
+        QApplication::processEvents();
+        EXPECT_EQ(m_frame->Workspace()->GetTitleStrip()->Subtitle().toStdString(), line) << guid;
+    }
 }
 
 // An item opened in the inbox while signed out offers the sign-in; "Sign
