@@ -24,6 +24,8 @@ public:
     std::string HttpsUrl(const std::string& path) const;
     std::string HttpUrl(const std::string& path) const;
     const std::string& CaPath() const { return m_caPath; }
+    unsigned HttpPort() const { return m_httpPort; }
+    unsigned HttpsPort() const { return m_httpsPort; }
     unsigned RouterPort() const { return m_routerPort; }
     // The servers' folder in the home: their logs and the network's state.
     std::filesystem::path Folder() const { return m_home / "test-servers"; }

@@ -1,7 +1,7 @@
 // The demo's test servers as scripts/run starts them (scripts/demo-servers),
 // under members' clients in processes of their own: the router routes on
 // however much it logs, and a second start of the servers meets the network
-// as the members left it.
+// as the members left it, on the ports it left.
 #include "tests/app/DemoServers.h"
 #include "tests/app/ProgramInstance.h"
 #include "tests/app/services/SignInClientPair.h"
@@ -15,6 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +128,73 @@ TEST(DemoServersTest, ASecondStartMeetsTheNetworkAsTheMembersLeftIt)
         return found.rfind("ok 1 ", 0) == 0;
     })) << found;
     EXPECT_TRUE(bob->Stop());
+    EXPECT_TRUE(servers.Stop());
+}
+
+// A listening socket on 127.0.0.1 that holds a port while it lives.
+class HeldPort {
+public:
+    explicit HeldPort(unsigned port) : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        const int on = 1;
+        (void)::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        m_held = ::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                 ::listen(m_socket, 1) == 0;
+    }
+    ~HeldPort() { ::close(m_socket); }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+
+    bool IsHeld() const { return m_held; }
+
+private:
+    int m_socket;
+    bool m_held = false;
+};
+
+// A second member saves the servers' address in his home: every start of
+// the servers is on the ports of the last one, so the address stays good.
+// Only a port that something else took meanwhile changes, to a free one, and
+// the start after that keeps the new one.
+TEST(DemoServersTest, TheServersStartOnTheirLastPortsUnlessOneIsTaken)
+{
+    const TempHome home(false);
+    const auto ports = [](const DemoServers& servers) {
+        return std::array<unsigned, 3>{servers.HttpPort(), servers.HttpsPort(), servers.RouterPort()};
+    };
+    std::array<unsigned, 3> first{};
+    {
+        DemoServers servers(home.path());
+        ASSERT_TRUE(servers.IsRunning());
+        first = ports(servers);
+        EXPECT_TRUE(servers.Stop());
+    }
+    {
+        DemoServers servers(home.path());
+        ASSERT_TRUE(servers.IsRunning());
+        EXPECT_EQ(ports(servers), first);
+        EXPECT_TRUE(servers.Stop());
+    }
+    std::array<unsigned, 3> moved{};
+    {
+        const HeldPort taken(first[0]);
+        ASSERT_TRUE(taken.IsHeld());
+        DemoServers servers(home.path());
+        ASSERT_TRUE(servers.IsRunning());
+        moved = ports(servers);
+        EXPECT_NE(moved[0], first[0]);
+        EXPECT_NE(moved[0], 0u);
+        EXPECT_EQ(moved[1], first[1]);
+        EXPECT_EQ(moved[2], first[2]);
+        EXPECT_TRUE(servers.Stop());
+    }
+    DemoServers servers(home.path());
+    ASSERT_TRUE(servers.IsRunning());
+    EXPECT_EQ(ports(servers), moved);
     EXPECT_TRUE(servers.Stop());
 }
 

@@ -3,11 +3,12 @@
 
 Written from the wire documents alone, sharing no code with the client, so
 that a mistake in the client's XML is not mirrored here. It listens on
-127.0.0.1 on two ports the system picks (HTTP and HTTPS; the test CA and the
+127.0.0.1 on two ports the system picks, or on the two it is asked for when
+they are free (HTTP and HTTPS; the test CA and the
 server certificate are made at start with the openssl command), prints
 "READY <http port> <https port>" and then takes one command a line on standard
 input, answering one line each (see COMMANDS). End of input stops it.
-    loopback_server.py <folder> [--state <folder>]
+    loopback_server.py <folder> [--state <folder>] [--ports <http> <https>]
 The first folder receives the certificates of the run; with a state folder
 the network's accounts, profiles, members and public directory last from run
 to run there (network_state.py), else the server starts empty.
@@ -758,18 +759,39 @@ member_action <member> <id> <kind> <args...>, relay_serve <name> <file>
                        one member's invitation notices and relayed files (member_actions.py)"""
 
 
+def listen(server_class, port, *args):
+    """The server on the port asked for, or on one the system picks when that
+    one is taken (or none was asked for)."""
+    if port:
+        try:
+            return server_class(("127.0.0.1", port), *args)
+        except (OSError, OverflowError):
+            pass
+    return server_class(("127.0.0.1", 0), *args)
+
+
 def main():
+    usage = "usage: loopback_server.py <folder> [--state <folder>] [--ports <http> <https>]"
+    if len(sys.argv) < 2:
+        sys.exit(usage)
     folder = sys.argv[1]
-    # "--state <folder>": the network's state lasts from run to run there.
-    if len(sys.argv) == 4 and sys.argv[2] == "--state":
-        network_state.install(sys.modules[__name__], sys.argv[3])
-    elif len(sys.argv) != 2:
-        sys.exit("usage: loopback_server.py <folder> [--state <folder>]")
+    options = sys.argv[2:]
+    ports = (0, 0)
+    while options:
+        if options[0] == "--state" and len(options) >= 2:
+            # The network's state lasts from run to run there.
+            network_state.install(sys.modules[__name__], options[1])
+            options = options[2:]
+        elif options[0] == "--ports" and len(options) >= 3 and options[1].isdigit() and options[2].isdigit():
+            ports = (int(options[1]), int(options[2]))
+            options = options[3:]
+        else:
+            sys.exit(usage)
     certificate, key = make_certificates(folder)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(certificate, key)
-    plain = Server(("127.0.0.1", 0), Handler)
-    secure = TlsServer(("127.0.0.1", 0), Handler, context)
+    plain = listen(Server, ports[0], Handler)
+    secure = listen(TlsServer, ports[1], Handler, context)
     PORTS["http"] = plain.server_address[1]
     PORTS["https"] = secure.server_address[1]
     for server in (plain, secure):
