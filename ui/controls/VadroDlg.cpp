@@ -9,6 +9,7 @@
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -262,11 +263,20 @@ void CVadroDlg::SetIdleUpdateUI(bool on)
     if (on == m_idleUpdate)
         return;
     m_idleUpdate = on;
-    // The dialog sees the input of its controls before they do.
-    if (on)
+    // The dialog sees the input of its controls before they do, and updates
+    // them again whenever the event loop runs out of work: what changed
+    // without input (a list's items arriving) shows without it too.
+    if (on) {
         qApp->installEventFilter(this);
-    else
+        connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (isVisible())
+                UpdateDialogControls(true);
+        });
+    } else {
         qApp->removeEventFilter(this);
+        disconnect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock, this,
+                   nullptr);
+    }
 }
 
 bool CVadroDlg::eventFilter(QObject* watched, QEvent* event)

@@ -28,8 +28,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMimeData>
+#include <QTimer>
+#include <QTreeWidgetItem>
 #include <QUrl>
 
 #include <chrono>
@@ -38,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tulk::test;
@@ -236,6 +240,39 @@ TEST_F(AlbumFileSelectDlgTest, TheSameFolderIsNotListedAgainButNewMediaTypesList
     m_runner.types = [this] { m_settings.SetDWORD("DoScanImage", 1, false); };
     ChooseSetting(*dialog, CAlbumFileSelectDlg::kMediaTypes);
     EXPECT_TRUE(Shows(*dialog->FolderList(), 1));
+}
+
+// The buttons follow the lists as their files come in, whether or not the
+// member moves the mouse: clicking another folder and then the first one
+// again leaves "Add All" available for the files listed.
+TEST_F(AlbumFileSelectDlgTest, AddAllFollowsTheFolderListAsItsFilesComeIn)
+{
+    const std::unique_ptr<CAlbumFileSelectDlg> dialog = Open({});
+    dialog->show();
+    CShellTreeCtrl& tree = *dialog->Tree();
+    const std::string other = (m_home.path() / "other").string();
+    ASSERT_TRUE(tree.SelectPath(QString::fromStdString(other)));
+    QTreeWidgetItem* const otherItem = tree.currentItem();
+    ASSERT_TRUE(tree.SelectPath(QString::fromStdString(m_folder)));
+    QTreeWidgetItem* const folderItem = tree.currentItem();
+    ASSERT_TRUE(Shows(*dialog->FolderList(), 2));
+    QWidget& addAll = *GetDlgItem(*dialog, CAlbumFileSelectDlg::kAddAllId);
+    const auto click = [&tree](QTreeWidgetItem* item) {
+        const QPoint at = tree.visualItemRect(item).center();
+        SendMouse(*tree.viewport(), QEvent::MouseButtonPress, at);
+        SendMouse(*tree.viewport(), QEvent::MouseButtonRelease, at);
+    };
+    for (const auto& [item, files] : {std::pair{otherItem, 1}, std::pair{folderItem, 2}}) {
+        click(item);
+        ASSERT_TRUE(Shows(*dialog->FolderList(), files));
+        // The program's own event loop, which waits when it has nothing to do.
+        QEventLoop loop;
+        for (int turn = 0; turn < 100 && !addAll.isEnabled(); ++turn) {
+            QTimer::singleShot(20ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        EXPECT_TRUE(addAll.isEnabled()) << files;
+    }
 }
 
 TEST_F(AlbumFileSelectDlgTest, SettingsMenuKeepsSizeAndOrderAndTheFolderShownLastIsKept)
