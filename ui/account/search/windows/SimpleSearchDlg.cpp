@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 
 template <class Widget>
@@ -42,12 +44,12 @@ CSimpleSearchDlg::CSimpleSearchDlg(const UiTheme& theme, ISearchBarHost& host, Q
                            228, 35, 120, 10)),
       m_start(Place(new CVadroButton(theme, 1, this), kStartId, 7, 56, 71, 16)),
       m_clear(Place(new CVadroButton(theme, 1, this), kClearId, 82, 56, 50, 16)),
-      m_text(Place(new QLineEdit(this), kTextId, 7, 19, 199, 12))
+      m_text(Place(new QLineEdit(this), kTextId, 7, 19, 199, 12)),
+      m_searchLabel(Place(new QLabel(QStringLiteral("Search:"), this), IDC_STATIC, 223, 7, 26, 8)),
+      m_line(Place(new QFrame(this), IDC_STATIC, 7, 50, 345, 1))
 {
     Place(new QLabel(QStringLiteral("File or description contains:"), this), IDC_STATIC, 7, 7, 196, 8);
-    Place(new QLabel(QStringLiteral("Search:"), this), IDC_STATIC, 223, 7, 26, 8);
-    auto* line = Place(new QFrame(this), IDC_STATIC, 7, 50, 345, 1);
-    line->setFrameShape(QFrame::HLine);
+    m_line->setFrameShape(QFrame::HLine);
     m_start->setText(QStringLiteral("&Start Search!"));
     m_clear->setText(QStringLiteral("&Clear"));
     m_start->SetIcon(LoadIconSized(kStartIcon, 16));
@@ -66,6 +68,32 @@ CSimpleSearchDlg::CSimpleSearchDlg(const UiTheme& theme, ISearchBarHost& host, Q
 
     m_publicAlbums->setChecked(true);
     UpdateControls();
+}
+
+void CSimpleSearchDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitToWidth();
+}
+
+void CSimpleSearchDlg::FitToWidth()
+{
+    // The template's places, in this font: margins, the column of the
+    // choice and its radio buttons' indent, the gap before it.
+    const QRect margin = DialogUnitsToPixels(7, 19, 199, 12);
+    const int column = DialogUnitsToPixels(223, 0, 0, 0).x();
+    const int indent = DialogUnitsToPixels(5, 0, 0, 0).x();
+    const int gap = column - margin.right() - 1;
+    const int choice = std::max({m_searchLabel->width() - indent, m_myAlbums->width(), m_publicAlbums->width()});
+    const int smallestEdit = DialogUnitsToPixels(0, 0, 60, 0).width();
+    const int left = std::max(std::min(column, width() - margin.left() - indent - choice),
+                              margin.left() + smallestEdit + gap);
+    m_searchLabel->move(left, m_searchLabel->y());
+    m_myAlbums->move(left + indent, m_myAlbums->y());
+    m_publicAlbums->move(left + indent, m_publicAlbums->y());
+    m_text->resize(left - gap - margin.left(), m_text->height());
+    const int lineWidth = DialogUnitsToPixels(0, 0, 345, 0).width();
+    m_line->resize(std::min(lineWidth, width() - 2 * margin.left()), m_line->height());
 }
 
 void CSimpleSearchDlg::UpdateControls()

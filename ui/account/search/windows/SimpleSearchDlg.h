@@ -4,6 +4,8 @@
 
 class CVadroButton;
 class ISearchBarHost;
+class QFrame;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class UiTheme;
@@ -40,12 +42,19 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Narrower than its template, the bar keeps the choice whole at its
+    // right edge and gives the text field what is left.
+    void FitToWidth();
+
     ISearchBarHost& m_host;
     QRadioButton* m_myAlbums;
     QRadioButton* m_publicAlbums;
     CVadroButton* m_start;
     CVadroButton* m_clear;
     QLineEdit* m_text;
+    QLabel* m_searchLabel;
+    QFrame* m_line;
 };
