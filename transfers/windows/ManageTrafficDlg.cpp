@@ -512,6 +512,8 @@ void CManageTrafficDlg::UpdatePlaceholder(Group group)
             list.InsertItem(Text(kPlaceholderTexts[group]), kRowImage, kRowImage, parent);
         (void)list.SetItemValue(placeholder, 0, kPlaceholderRowTag);
         placeholder->setData(0, kFinishedRole, true);
+        // A line of its own across the row: it has no sender, speed or status.
+        placeholder->setFirstColumnSpanned(true);
         list.Expand(parent, true);
     } else if (parent->childCount() > 1 && IsPlaceholder(parent->child(0))) {
         (void)list.DeleteItem(parent->child(0));
