@@ -1,5 +1,7 @@
 #include "ui/controls/ShellTreeCtrl.h"
 
+#include "ui/controls/VadroTreeCtrl.h"
+
 #include <QDirIterator>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -14,6 +16,7 @@ CShellTreeCtrl::CShellTreeCtrl(QWidget* parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setColumnCount(1);
+    ScrollSidewaysToLongRows(*this);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         // Children are read once; collapsing and opening again keeps them.
         if (item->childCount() == 0)

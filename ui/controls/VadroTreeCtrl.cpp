@@ -335,3 +335,9 @@ QTreeWidgetItem* FindTreeRow(QTreeWidget& tree, const std::function<bool(const Q
             return *row;
     return nullptr;
 }
+
+void ScrollSidewaysToLongRows(QTreeWidget& tree)
+{
+    tree.header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree.header()->setStretchLastSection(false);
+}

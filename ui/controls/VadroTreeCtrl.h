@@ -95,3 +95,6 @@ private:
 
 // The first row of the tree, top to bottom, that the test accepts; null for none.
 QTreeWidgetItem* FindTreeRow(QTreeWidget& tree, const std::function<bool(const QTreeWidgetItem*)>& test);
+// A one-column tree whose column is as wide as its widest row: a row longer
+// than the tree is wide scrolls sideways instead of being cut short.
+void ScrollSidewaysToLongRows(QTreeWidget& tree);

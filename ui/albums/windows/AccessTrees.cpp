@@ -4,6 +4,7 @@
 #include "core/text/StringIds.h"
 #include "ui/albums/AccessSelectionSession.h"
 #include "ui/controls/VadroDlg.h"
+#include "ui/controls/VadroTreeCtrl.h"
 
 #include <QFont>
 #include <QTreeWidget>
@@ -59,6 +60,7 @@ CAccessTrees::CAccessTrees(QTreeWidget& all, QTreeWidget& chosen, CAccessSelecti
     for (QTreeWidget* tree : {&m_all, &m_chosen}) {
         tree->setHeaderHidden(true);
         tree->setRootIsDecorated(true);
+        ScrollSidewaysToLongRows(*tree);
     }
 }
 

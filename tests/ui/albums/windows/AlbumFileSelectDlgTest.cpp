@@ -35,6 +35,7 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -258,7 +259,10 @@ TEST_F(AlbumFileSelectDlgTest, AddAllFollowsTheFolderListAsItsFilesComeIn)
     ASSERT_TRUE(Shows(*dialog->FolderList(), 2));
     QWidget& addAll = *GetDlgItem(*dialog, CAlbumFileSelectDlg::kAddAllId);
     const auto click = [&tree](QTreeWidgetItem* item) {
-        const QPoint at = tree.visualItemRect(item).center();
+        // On the name's start, in view: a long row runs on beyond the tree's edge.
+        tree.scrollToItem(item);
+        const QRect row = tree.visualItemRect(item);
+        const QPoint at(std::max(row.left(), 0) + 8, row.center().y());
         SendMouse(*tree.viewport(), QEvent::MouseButtonPress, at);
         SendMouse(*tree.viewport(), QEvent::MouseButtonRelease, at);
     };
