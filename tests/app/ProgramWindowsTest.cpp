@@ -122,6 +122,7 @@
 #include "ui/people/windows/SimpleSelectEmailDlg.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -251,10 +252,24 @@ private:
                               .toStdString());
     }
 
-    // The control lies inside the window: nothing of it is cut off by the
-    // window's edge.
+    // The control lies inside the window and inside each pane it sits in:
+    // nothing of it is cut off by an edge. What a scrolling view holds may
+    // lie beyond the view's edge; the view scrolls to it.
     void MeasureInside(const QWidget& window, const QWidget& widget, const QString& name, const QString& text)
     {
+        for (const QWidget* pane = widget.parentWidget(); pane != nullptr && pane != &window;
+             pane = pane->parentWidget()) {
+            const auto* area = pane->parentWidget() ? qobject_cast<QAbstractScrollArea*>(pane->parentWidget()) : nullptr;
+            if (area != nullptr && area->viewport() == pane)
+                break;
+            if (pane->rect().isEmpty())
+                return; // a collapsed pane shows nothing of it
+            const QRect placed(widget.mapTo(pane, QPoint(0, 0)), widget.size());
+            if (!pane->rect().adjusted(-1, -1, 1, 1).contains(placed)) {
+                Misfit(name, widget, QStringLiteral("\"%1\" is cut by the edge of its %2").arg(text, ClassName(*pane)));
+                return;
+            }
+        }
         const QRect placed(widget.mapTo(&window, QPoint(0, 0)), widget.size());
         if (!window.rect().adjusted(-1, -1, 1, 1).contains(placed))
             Misfit(name, widget, QStringLiteral("\"%1\" reaches outside the window").arg(text));
@@ -465,12 +480,18 @@ private:
         }
     }
 
+    void MeasureCells(QTreeWidget& tree, const QString& name);
+
     void MeasureView(QAbstractItemView& view, const QString& name)
     {
         if (auto* tree = qobject_cast<QTreeWidget*>(&view)) {
             for (QTreeWidgetItemIterator item(tree); *item != nullptr; ++item)
                 for (int column = 0; column < tree->columnCount(); ++column)
                     Collect((*item)->text(column));
+            // The program's own tree draws its rows itself and scrolls
+            // sideways to what is wider than it.
+            if (dynamic_cast<CVadroTreeCtrl*>(tree) == nullptr)
+                MeasureCells(*tree, name);
         }
         // Room for one row at least: a thumbnail's when it is a thumbnail list.
         int row = QFontMetrics(view.font()).height();
@@ -484,6 +505,31 @@ private:
                                    .arg(row));
     }
 };
+
+void FitCheck::MeasureCells(QTreeWidget& tree, const QString& name)
+{
+    const int margin = 2 * (tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1);
+    for (QTreeWidgetItemIterator row(&tree); *row != nullptr; ++row) {
+        for (int column = 0; column < tree.columnCount(); ++column) {
+            const QModelIndex index = tree.model()->index(tree.indexFromItem(*row).row(), column,
+                                                          tree.indexFromItem(*row).parent());
+            const QRect cell = tree.visualRect(index);
+            const QString text = (*row)->text(column);
+            if (cell.isEmpty() || text.isEmpty() || tree.isColumnHidden(column))
+                continue;
+            const QVariant font = (*row)->data(column, Qt::FontRole);
+            int needed = QFontMetrics(font.isValid() ? font.value<QFont>() : tree.font()).horizontalAdvance(text) + margin;
+            if (!(*row)->icon(column).isNull())
+                needed += tree.iconSize().width() + 4;
+            if (needed > cell.width())
+                misfits.push_back(QStringLiteral("%1: row \"%2\" of %3 needs %4 pixels, has %5")
+                                      .arg(name, text, ClassName(tree))
+                                      .arg(needed)
+                                      .arg(cell.width())
+                                      .toStdString());
+        }
+    }
+}
 
 std::string Lines(const std::vector<std::string>& lines)
 {
@@ -535,6 +581,8 @@ protected:
             m_qt = std::make_unique<QApplication>(m_argc, m_argv.data());
         }
         platform::RegistryReset();
+        // The colours and fonts the program starts with.
+        GetUiTheme().Init();
         m_app = std::make_unique<CVadroApp>(m_prompt, m_appServices);
         m_app->LoadRegistryPaths();
         ASSERT_TRUE(m_app->InitProcessServices());
