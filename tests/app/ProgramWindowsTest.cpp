@@ -1092,8 +1092,9 @@ TEST_F(ProgramWindowsTest, ARescanThatFindsNewFilesShowsTheCurrentAlbumAgain)
 }
 
 // The side panes at the main window's size: every row's text can be read
-// whole, the empty groups' texts too ("You do not have any public albums"),
-// the tree scrolling sideways for what is longer than the pane is wide.
+// whole, the tree scrolling sideways for a name longer than the pane is
+// wide; the hints of the empty groups ("You do not have any public albums")
+// wrap within the pane's width, on as many lines as their row has room for.
 TEST_F(ProgramWindowsTest, TheSidePanesRowsCanBeReadWhole)
 {
     m_frame->showNormal();
@@ -1104,6 +1105,7 @@ TEST_F(ProgramWindowsTest, TheSidePanesRowsCanBeReadWhole)
     ASSERT_NE(albums, nullptr);
     ASSERT_NE(contacts, nullptr);
     int rows = 0;
+    int hints = 0;
     for (CVadroTreeCtrl* const tree : {&albums->Tree(), &contacts->Tree()}) {
         for (QTreeWidgetItemIterator row(tree); *row != nullptr; ++row) {
             const QRect place = tree->visualItemRect(*row);
@@ -1111,6 +1113,14 @@ TEST_F(ProgramWindowsTest, TheSidePanesRowsCanBeReadWhole)
                 continue; // under a closed row
             ++rows;
             const QFontMetrics metrics(GetUiTheme().GetFont((*row)->font(0).bold() ? 5 : 6));
+            if (CVadroTreeCtrl::IsHintRow(*row)) {
+                ++hints;
+                const int room = tree->viewport()->width() - CVadroTreeCtrl::TextLeft(*row) - 2;
+                const QRect lines = metrics.boundingRect(QRect(0, 0, room, 0), Qt::TextWordWrap, (*row)->text(0));
+                EXPECT_LE(lines.width(), room) << (*row)->text(0).toStdString();
+                EXPECT_LE(lines.height(), place.height()) << (*row)->text(0).toStdString();
+                continue;
+            }
             // Where the text ends at least (a row with a picture has it
             // one column further in).
             const int end = (CVadroTreeCtrl::GetItemDepth(*row) + 1) * CVadroTreeCtrl::kColumn + 4 +
@@ -1120,6 +1130,7 @@ TEST_F(ProgramWindowsTest, TheSidePanesRowsCanBeReadWhole)
         }
     }
     EXPECT_GT(rows, 4);
+    EXPECT_GE(hints, 4);
 }
 
 // The first pixel of a flat pop-up's first item: its icon strip, a gradient

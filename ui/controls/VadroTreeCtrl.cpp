@@ -21,14 +21,18 @@ constexpr int kImageRole = Qt::UserRole + 101;
 constexpr int kOverlayRole = Qt::UserRole + 102;
 constexpr int kEdge = 20;
 
-// Every row is 22 pixels high.
+// Every row is 22 pixels high, a hint as high as its lines.
 class RowHeight : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit RowHeight(CVadroTreeCtrl& tree) : QStyledItemDelegate(&tree), m_tree(tree) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), CVadroTreeCtrl::kRowHeight);
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(),
+                     m_tree.RowHeightOf(m_tree.itemFromIndex(index)));
     }
+
+private:
+    CVadroTreeCtrl& m_tree;
 };
 
 } // namespace
@@ -36,10 +40,10 @@ public:
 CVadroTreeCtrl::CVadroTreeCtrl(const UiTheme& theme, QWidget* parent) : QTreeWidget(parent), m_theme(theme)
 {
     setHeaderHidden(true);
-    setItemDelegate(new RowHeight(this));
+    setItemDelegate(new RowHeight(*this));
     setIndentation(kColumn);
     setMouseTracking(true);
-    setUniformRowHeights(true);
+    setUniformRowHeights(false); // hints take more lines in a narrow tree
     // The one column is as wide as the widest row (updateGeometries): a long
     // text scrolls sideways rather than being cut at the tree's edge.
     header()->setStretchLastSection(false);
@@ -99,6 +103,46 @@ QRect CVadroTreeCtrl::GetIconButtonRect(const QTreeWidgetItem* item) const
     return QRect(QPoint(d * kColumn + 23, top), QPoint(d * kColumn + 38, top + 15)).adjusted(-1, -1, 1, 1);
 }
 
+bool CVadroTreeCtrl::IsHintRow(const QTreeWidgetItem* item)
+{
+    return item != nullptr && item->childCount() == 0 && (item->data(0, kFlagsRole).toInt() & kFlagDimmed) != 0;
+}
+
+int CVadroTreeCtrl::TextLeft(const QTreeWidgetItem* item)
+{
+    return (GetItemDepth(item) + (item->data(0, kImageRole).isValid() ? 2 : 1)) * kColumn + 4;
+}
+
+QFont CVadroTreeCtrl::ItemFont(const QTreeWidgetItem* item) const
+{
+    return m_theme.GetFont(item->font(0).bold() ? 5 : 6);
+}
+
+QRect CVadroTreeCtrl::HintLines(const QTreeWidgetItem* item) const
+{
+    // Never narrower than a few words, however narrow the tree.
+    const int width = std::max(viewport()->width() - TextLeft(item) - 2, 8 * kColumn);
+    return QFontMetrics(ItemFont(item))
+        .boundingRect(QRect(0, 0, width, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, item->text(0));
+}
+
+int CVadroTreeCtrl::RowHeightOf(const QTreeWidgetItem* item) const
+{
+    if (!IsHintRow(item))
+        return kRowHeight;
+    const QFontMetrics metrics(ItemFont(item));
+    return std::max(kRowHeight, HintLines(item).height() + kRowHeight - metrics.height());
+}
+
+void CVadroTreeCtrl::resizeEvent(QResizeEvent* event)
+{
+    const int before = viewport()->width();
+    QTreeWidget::resizeEvent(event);
+    // The hints wrap anew at the new width.
+    if (viewport()->width() != before)
+        scheduleDelayedItemsLayout();
+}
+
 void CVadroTreeCtrl::updateGeometries()
 {
     int widest = viewport()->width();
@@ -109,10 +153,17 @@ void CVadroTreeCtrl::updateGeometries()
             shown = parent->isExpanded();
         if (!shown)
             continue;
-        // Where drawRow puts the text, and the text in its font.
-        const int column = GetItemDepth(item) + (item->data(0, kImageRole).isValid() ? 2 : 1);
-        const QFontMetrics metrics(m_theme.GetFont(item->font(0).bold() ? 5 : 6));
-        widest = std::max(widest, column * kColumn + 4 + metrics.horizontalAdvance(item->text(0)) + 2);
+        // Where drawRow puts the text, and the text in its font; a hint
+        // wraps, and only its longest word must fit.
+        const QFontMetrics metrics(ItemFont(item));
+        int text = 0;
+        if (IsHintRow(item)) {
+            for (const QString& word : item->text(0).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                text = std::max(text, metrics.horizontalAdvance(word));
+        } else {
+            text = metrics.horizontalAdvance(item->text(0));
+        }
+        widest = std::max(widest, TextLeft(item) + text + 2);
     }
     if (header()->sectionSize(0) != widest)
         header()->resizeSection(0, widest);
@@ -168,13 +219,15 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
         column = level + 2;
     }
     if (item != m_editItem) {
-        const QFont font = m_theme.GetFont(item->font(0).bold() ? 5 : 6);
+        const QFont font = ItemFont(item);
         painter->setFont(font);
         const QFontMetrics metrics(font);
         const QString label = item->text(0);
-        const int w = metrics.horizontalAdvance(label);
-        const QRect textRect(column * kColumn + 4, row.top() + (row.height() - metrics.height()) / 2, 1000,
-                             metrics.height());
+        const bool hint = IsHintRow(item);
+        const QRect lines = hint ? HintLines(item) : QRect(0, 0, 1000, metrics.height());
+        const int w = hint ? lines.width() : metrics.horizontalAdvance(label);
+        const QRect textRect(column * kColumn + 4, row.top() + (kRowHeight - metrics.height()) / 2, lines.width(),
+                             lines.height());
         if (w > 0) {
             const QRect filled(textRect.left() - 2, textRect.top(), w + 4, textRect.height());
             painter->fillRect(filled, m_theme.PickTreeItemColor(false, selected, focused, false, disabled));
@@ -185,7 +238,8 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
             }
         }
         painter->setPen(text);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | (hint ? Qt::TextWordWrap : Qt::TextSingleLine),
+                          label);
     }
     painter->restore();
 }

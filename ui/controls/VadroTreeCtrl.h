@@ -40,6 +40,13 @@ public:
     // The 18 x 18 square over the item image, in viewport coordinates of an
     // unscrolled tree.
     QRect GetIconButtonRect(const QTreeWidgetItem* item) const;
+    // A hint (a dimmed row without children, such as "You do not have any
+    // groups") wraps onto as many lines as the tree's width asks for; every
+    // other row is one line of kRowHeight.
+    static bool IsHintRow(const QTreeWidgetItem* item);
+    int RowHeightOf(const QTreeWidgetItem* item) const;
+    // Where the row's text starts, in an unscrolled row.
+    static int TextLeft(const QTreeWidgetItem* item);
 
     // Drag support: called by the owner as a drag moves, enters and leaves.
     void UpdateDragHover();
@@ -77,9 +84,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QTreeWidgetItem* ItemUnderCursor() const;
+    QFont ItemFont(const QTreeWidgetItem* item) const;
+    // The lines of a hint row at the tree's width, from its text's start.
+    QRect HintLines(const QTreeWidgetItem* item) const;
 
     const UiTheme& m_theme;
     std::array<QPixmap, 4> m_buttons;
