@@ -130,6 +130,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -137,6 +138,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
@@ -1235,6 +1237,62 @@ TEST_F(ProgramWindowsTest, TheWorkspacesAndTheContainersMenusAreDrawnFlat)
         EXPECT_EQ(shots[i].pixel(0, 8), m_frame->palette().color(QPalette::Shadow).rgb()) << "the frame";
         EXPECT_EQ(shots[i].pixel(strips[i]), kStripStart);
     }
+}
+
+// The side panes' tips show whole on the screen, whatever they say and
+// wherever they open: an album's tip with a description longer than the
+// screen is wide wraps its lines, and the contact pane's inbox notice, at
+// the screen's right edge with the main window filling the screen, opens
+// inside it.
+TEST_F(ProgramWindowsTest, TheSidePanesTipsShowWholeOnTheScreen)
+{
+    const QRect screen = m_frame->screen()->availableGeometry();
+    m_frame->showNormal();
+    m_frame->setGeometry(screen);
+    m_frame->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(m_frame->isActiveWindow()) << "tips show over the window in front";
+    std::string description;
+    while (description.size() < 400)
+        description += "Pictures of our long walk along the ridge, with the dogs. ";
+    CT_AlbumInfo album;
+    ASSERT_TRUE(CreateLocalAlbum("Holidays in the mountains", album, description, false, false, false));
+    CAlbumPane* const albums = GetAlbumPane();
+    CContactPane* const contacts = GetContactPane();
+    ASSERT_NE(albums, nullptr);
+    ASSERT_NE(contacts, nullptr);
+    QTreeWidgetItem* row = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (row = albums->FindAlbumRow(album.AlbumGUID.GetValue())) != nullptr; }));
+
+    const auto shownTip = [] {
+        QLabel* shown = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowType() == Qt::ToolTip)
+                shown = qobject_cast<QLabel*>(window);
+        return shown;
+    };
+    const auto expectWhole = [&screen](const QLabel* tip, const char* which) {
+        ASSERT_NE(tip, nullptr) << which;
+        EXPECT_TRUE(screen.contains(tip->frameGeometry()))
+            << which << " at " << tip->x() << "," << tip->y() << ", " << tip->width() << " x " << tip->height();
+        const int needed = tip->wordWrap() ? tip->heightForWidth(tip->width()) : tip->sizeHint().height();
+        EXPECT_LE(needed, tip->height()) << which;
+        if (!tip->wordWrap()) {
+            EXPECT_LE(tip->sizeHint().width(), tip->width()) << which;
+        }
+    };
+
+    CVadroTreeCtrl& tree = albums->Tree();
+    tree.scrollToItem(row);
+    const QPoint at(tree.visualItemRect(row).left() + 30, tree.visualItemRect(row).center().y());
+    QHelpEvent hover(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree.viewport(), &hover);
+    QApplication::processEvents();
+    expectWhole(shownTip(), "the album's tip");
+
+    contacts->OnNewInboxItem();
+    QApplication::processEvents();
+    expectWhole(shownTip(), "the inbox notice");
 }
 
 } // namespace program_windows_test

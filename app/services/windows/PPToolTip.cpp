@@ -3,14 +3,17 @@
 #include "core/text/StringTable.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -210,8 +213,32 @@ void CPPToolTip::ShowText(const QPoint& globalPosition, std::string html)
         return;
     }
     m_tip->setText(ToRichText(html));
-    m_tip->adjustSize();
-    m_tip->move(position);
+    // The whole tip on the screen of its point: a tip wider than the screen
+    // wraps its lines, one beyond an edge moves back inside it.
+    const QScreen* const screen = QGuiApplication::screenAt(position) != nullptr ? QGuiApplication::screenAt(position)
+                                  : m_parent                                    ? m_parent->screen()
+                                                                                : QGuiApplication::primaryScreen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(position, QSize(4096, 4096));
+    // Its own size, not the share of the screen a window adjusts itself to;
+    // the frame the window system puts around it, if any, counts too.
+    m_tip->setWordWrap(false);
+    m_tip->resize(m_tip->sizeHint());
+    (void)m_tip->winId();
+    const QSize frame = m_tip->frameGeometry().size() - m_tip->size();
+    if (m_tip->width() + frame.width() > room.width()) {
+        const int width = room.width() - frame.width();
+        m_tip->setWordWrap(true);
+        m_tip->resize(width, m_tip->heightForWidth(width));
+    }
+    const QSize outer = m_tip->size() + frame;
+    QPoint placed = position;
+    if (placed.x() + outer.width() > room.right() + 1)
+        placed.setX(room.right() + 1 - outer.width());
+    if (placed.y() + outer.height() > room.bottom() + 1)
+        placed.setY(position.y() - outer.height()); // above the point instead
+    placed.setX(std::max(placed.x(), room.left()));
+    placed.setY(std::max(placed.y(), room.top()));
+    m_tip->move(placed);
     m_tip->show();
     m_hideTimer->start(m_stayMs);
 }
