@@ -76,13 +76,8 @@ void CFrameCommands::BuildCommands()
     const auto parent = [&host] { return host.FrameWindow(); };
 
     m_commands = {
-        {ID_SHOW_LOG,
-         [] {
-             LogWndHolder& log = GetLogWnd();
-             if (log.GetWindow() == nullptr)
-                 log.Start();
-             log.Show(true);
-         }},
+        // The window runs from the program's start on; this only shows it.
+        {ID_SHOW_LOG, [] { GetLogWnd().Show(true); }},
         {ID_CONNECTION_STATUS, [&services, parent] { (void)services.ConnectionStatus(parent()); }},
         {ID_MANAGE_TRANSFERS, [&services, parent] { (void)services.ManageTransfers(parent()); }},
         {ID_TRANSFERS_BUTTON, [&services, parent] { (void)services.ManageTransfers(parent()); }},

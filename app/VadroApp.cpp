@@ -62,6 +62,7 @@
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
 #include "platform/qt/QtThreadMessages.h"
+#include "ui/controls/LogWndHolder.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/menus/MenuXP.h"
 #include "ui/controls/UiTheme.h"
@@ -247,6 +248,9 @@ bool CVadroApp::InitProcessServices()
 {
     if (m_presence)
         m_presence->SetHandler(this);
+    // From here on every line the process logs, the start-up's and the
+    // sign-in's among them, is kept in the log window (hidden until asked for).
+    GetLogWnd().Start();
     // Every sign-in reports the primary screen's size.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         SetPrimaryScreenSize(screen->size().width(), screen->size().height());

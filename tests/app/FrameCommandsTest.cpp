@@ -205,8 +205,10 @@ TEST_F(FrameCommandsTest, WatchedFoldersAreWatchedAnewOnlyAfterOk)
 
 TEST_F(FrameCommandsTest, LogKeyShowsTheLogWindow)
 {
-    ASSERT_TRUE(m_commands.OnCommand(ID_SHOW_LOG));
+    GetLogWnd().Start(); // as the program's start-up does
     ASSERT_NE(GetLogWnd().GetWindow(), nullptr);
+    EXPECT_FALSE(GetLogWnd().GetWindow()->isVisible());
+    ASSERT_TRUE(m_commands.OnCommand(ID_SHOW_LOG));
     EXPECT_TRUE(GetLogWnd().GetWindow()->isVisible());
     GetLogWnd().Stop();
 }

@@ -9,6 +9,8 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 #include "ui/controls/HtmlWnd.h"
+#include "ui/controls/LogWnd.h"
+#include "ui/controls/LogWndHolder.h"
 #include "tests/support/windows/NullAppServices.h"
 #include "tests/ui/controls/TestInput.h"
 
@@ -143,6 +145,19 @@ TEST_F(StartUpTest, TheCommandLineOfTheStartAndOfLaterStarts)
     EXPECT_TRUE(m_app.HandleCommandLine("x.zro")) << "left to the caller";
     EXPECT_EQ(m_services.packages.size(), 1u);
     EXPECT_TRUE(m_app.OnIdle(0));
+}
+
+// The log window runs from the process services on, hidden: what the
+// start-up and the session logged is there when Ctrl+Shift+L shows it.
+TEST_F(StartUpTest, TheLogWindowKeepsTheLinesOfTheStartUp)
+{
+    ASSERT_TRUE(m_app.InitInstance(""));
+    const CLogWnd* const window = GetLogWnd().GetWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    QCoreApplication::processEvents();
+    const QString text = window->GetText();
+    EXPECT_TRUE(text.contains(QStringLiteral("INFO:     Database established at "))) << text.toStdString();
 }
 
 TEST_F(StartUpTest, TheUsersOwnInvitationFileIsAnsweredWithAMessage)

@@ -27,15 +27,21 @@ struct LogWndBuffer {
 };
 
 // Receives the process log's lines and adds each whole line
-// "[<24-character time>] <level word><text>\n" to the shared buffer. Made as
+// "[<24-character time>] <level word><text>\n" to the shared buffer, and
+// hands it on to the handler it took the place of (the console, which a
+// terminal and the program's helpers read). Made as
 // RefCountImpl<PPL_LogHandler>.
 class PPL_LogHandler : public ILogOutHandler {
 public:
-    explicit PPL_LogHandler(std::shared_ptr<LogWndBuffer> buffer) : m_buffer(std::move(buffer)) {}
+    PPL_LogHandler(std::shared_ptr<LogWndBuffer> buffer, RefPtr<ILogOutHandler> next)
+        : m_buffer(std::move(buffer)), m_next(std::move(next))
+    {
+    }
     void Write(const char* text, PPL_LogLevel level) override;
 
 private:
     std::shared_ptr<LogWndBuffer> m_buffer;
+    RefPtr<ILogOutHandler> m_next;
 };
 
 // Owns the log window and the buffer that feeds it. Start installs the handler
@@ -49,6 +55,7 @@ public:
     LogWndHolder(const LogWndHolder&) = delete;
     LogWndHolder& operator=(const LogWndHolder&) = delete;
 
+    // Nothing while a window exists already, or without a QApplication.
     void Start(PPL_Log& log = PPL_GetLog());
     // Detaches the handler, drops later text and closes the window; also run
     // by the destructor, and for the process-wide holder when the
@@ -67,6 +74,8 @@ private:
     std::shared_ptr<LogWndBuffer> m_buffer;
     PPL_Log* m_log = nullptr;
     RefPtr<ILogOutHandler> m_handler;
+    // The handler installed before ours, back in place when we stop.
+    RefPtr<ILogOutHandler> m_previous;
     std::unique_ptr<CLogWnd> m_window;
     // Carries drains to the window's thread; goes before the window.
     std::unique_ptr<platform::QtCallQueue> m_calls;
