@@ -191,6 +191,10 @@ void CAddEditAlbumDlg::ViewFile(int id)
 
 void CAddEditAlbumDlg::OnChooseFiles()
 {
+    // The sharing chosen so far is the next album's default, also when this
+    // dialog is cancelled afterwards.
+    SaveValues();
+    m_session.SaveDefaults();
     std::vector<std::string> files = m_session.Files();
     if (!ChooseAlbumFiles(files, m_settings, this))
         return;

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -37,6 +38,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -136,6 +138,30 @@ TEST_F(AlbumDialogsTest, ANewAlbumPicksAContactThroughTheAccessDialogAndIsStored
     EXPECT_EQ(Row(guid)->AlbumName.GetValue(), "Holiday");
     EXPECT_EQ(Permits(guid), 1);
     EXPECT_EQ(m_shares.told, std::vector<std::string>{kContact1 + "@" + guid});
+}
+
+// "Choose Files..." keeps the sharing chosen so far as the next album's
+// default, whatever becomes of the dialog afterwards.
+TEST_F(AlbumDialogsTest, ChoosingFilesStoresTheSharingDefaultsEvenWhenCancelled)
+{
+    const auto setting = [this](const char* name) {
+        std::uint32_t value = 9;
+        (void)m_settings.GetDWORD(name, value);
+        return value;
+    };
+    CAddEditAlbumDlg dialog(true, nullptr, &m_settings);
+    dialog.InitDialog();
+    qobject_cast<QRadioButton*>(GetDlgItem(dialog, IDC_VISIBLE_PUBLIC))->setChecked(true);
+    (void)dialog.OnCommand(IDC_VISIBLE_PUBLIC);
+    qobject_cast<QCheckBox*>(GetDlgItem(dialog, IDC_ALBUM_ADULT))->setChecked(true);
+    (void)dialog.OnCommand(IDC_CHOOSE_FILES); // the member closes the file browser
+    EXPECT_EQ(m_modal.runs, 1);
+    (void)dialog.OnCommand(IDCANCEL);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(setting("PreferenceAccess"), 0U);
+    EXPECT_EQ(setting("PreferenceOffline"), 0U);
+    EXPECT_EQ(setting("DefaultImageRating"), 1U);
+    EXPECT_EQ(setting("LastAlbumCounter"), 0U) << "no album was made";
 }
 
 // The downloads box's text marks its key letter with "&", which the box
@@ -383,6 +409,35 @@ TEST_F(ScanOptionsDlgTest, OpensWithTheSavedAccessAndStartSavesTheChoices)
     EXPECT_EQ(Text(handed, IDC_SCAN_FOLDER_EDIT).toStdString(), "/handed/over");
     EXPECT_TRUE(Checked(handed, IDC_VISIBLE_OFFLINE));
     EXPECT_FALSE(Checked(handed, IDC_SCAN_SUBFOLDERS));
+}
+
+// "Start Scan!" follows the folder while the dialog runs, also when nothing
+// is typed: it is looked at whenever the window has nothing else to do.
+TEST_F(ScanOptionsDlgTest, StartFollowsTheFolderWhileTheDialogRuns)
+{
+    m_settings.SetDWORD("AlbumScanPrivate", 0, false); // public: no contacts to choose
+    CScanAlbumOptionsDlg dialog(nullptr, m_folder, m_settings);
+    dialog.show();
+    const auto idle = [] {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    idle();
+    EXPECT_TRUE(GetDlgItem(dialog, IDOK)->isEnabled());
+    std::filesystem::remove(m_folder);
+    idle();
+    EXPECT_FALSE(GetDlgItem(dialog, IDOK)->isEnabled()) << "the folder went";
+    (void)dialog.OnCommand(IDOK);
+    EXPECT_NE(dialog.result(), QDialog::Accepted) << "nothing to scan";
+    std::filesystem::create_directories(m_folder);
+    idle();
+    EXPECT_TRUE(GetDlgItem(dialog, IDOK)->isEnabled());
+    // The other controls keep their states.
+    EXPECT_TRUE(GetDlgItem(dialog, IDC_SCAN_SUBFOLDERS)->isEnabled());
+    EXPECT_TRUE(GetDlgItem(dialog, IDC_ALBUM_ADULT)->isEnabled());
+    EXPECT_FALSE(GetDlgItem(dialog, IDC_SELECT_CONTACTS)->isEnabled());
+    EXPECT_TRUE(GetDlgItem(dialog, IDC_SCAN_BROWSE)->isEnabled());
 }
 
 TEST_F(ScanOptionsDlgTest, TheChosenContactsAndGroupsAreTheSelection)
