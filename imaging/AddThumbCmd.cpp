@@ -26,15 +26,24 @@ int CAddThumbCmd::Execute()
 int CAddThumbCmd::StoreImage(const CLiveImageObject& image, const std::string& fileGuid,
                              const std::string& fileDate, int resX, int resY)
 {
-    if (!image.HasData() || image.GetSize() > static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
+    if (!image.HasData())
+        return 0;
+    return StoreBytes(image.GetData(), image.GetSize(), image.GetWidth(), image.GetHeight(), fileGuid, fileDate, resX,
+                      resY);
+}
+
+int CAddThumbCmd::StoreBytes(const void* bytes, std::size_t size, int width, int height, const std::string& fileGuid,
+                             const std::string& fileDate, int resX, int resY)
+{
+    if (!bytes || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return 0;
     CT_FileGUIDToThumbnail row;
     row.FileGUID.SetValue(fileGuid);
     row.ThumbUpdateDate.SetValue(fileDate);
-    row.XThumbSize.SetValue(image.GetWidth());
-    row.YThumbSize.SetValue(image.GetHeight());
+    row.XThumbSize.SetValue(width);
+    row.YThumbSize.SetValue(height);
     row.XFileSize.SetValue(resX);
     row.YFileSize.SetValue(resY);
-    CAddDBThumbFromThumbRecordCmd store(&row, image.GetData(), static_cast<int>(image.GetSize()));
+    CAddDBThumbFromThumbRecordCmd store(&row, bytes, static_cast<int>(size));
     return store.Execute();
 }

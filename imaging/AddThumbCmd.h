@@ -4,6 +4,7 @@
 #include "core/live/LiveObject.h"
 #include "imaging/LiveThumbObject.h"
 
+#include <cstddef>
 #include <string>
 
 class CLiveImageObject;
@@ -27,6 +28,9 @@ public:
     // thread.
     [[nodiscard]] static int StoreImage(const CLiveImageObject& image, const std::string& fileGuid,
                                         const std::string& fileDate, int resX, int resY);
+    // The same for JPEG bytes of the given pixel size that the caller holds.
+    [[nodiscard]] static int StoreBytes(const void* bytes, std::size_t size, int width, int height,
+                                        const std::string& fileGuid, const std::string& fileDate, int resX, int resY);
 
 private:
     CLiveObjectPtr<CLiveThumbObject> m_thumb;

@@ -1,5 +1,6 @@
 #include "imaging/GetScanThumbCmd.h"
 
+#include "core/threads/Dispatcher.h"
 #include "database/sqlite/DirectFileOps.h"
 #include "database/tables/LiveDB.h"
 #include "imaging/AddThumbCmd.h"
@@ -9,8 +10,40 @@
 #include "imaging/LiveImageObject.h"
 #include "imaging/StoredThumbnail.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// The storing of a thumbnail made off the database thread, queued to the
+// database with a copy of the bytes: the image may be emptied meanwhile.
+class StoreThumbCopyCmd : public CLiveCmd {
+public:
+    StoreThumbCopyCmd(std::vector<std::uint8_t> bytes, int width, int height, std::string fileGuid,
+                      std::string fileDate, int resX, int resY)
+        : CLiveCmd(kNoCullKey), m_bytes(std::move(bytes)), m_width(width), m_height(height),
+          m_fileGuid(std::move(fileGuid)), m_fileDate(std::move(fileDate)), m_resX(resX), m_resY(resY)
+    {
+    }
+    int Execute() override
+    {
+        return CAddThumbCmd::StoreBytes(m_bytes.data(), m_bytes.size(), m_width, m_height, m_fileGuid, m_fileDate,
+                                        m_resX, m_resY);
+    }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+    int m_width;
+    int m_height;
+    std::string m_fileGuid;
+    std::string m_fileDate;
+    int m_resX;
+    int m_resY;
+};
+
+} // namespace
 
 CGetScanThumbCmd::CGetScanThumbCmd(std::string fileGuid, std::string pathGuid, std::string fileName,
                                    std::string fileDate, int resX, int resY, Dispatcher* database,
@@ -47,6 +80,21 @@ int CGetScanThumbCmd::Execute()
     return Decode();
 }
 
+void CGetScanThumbCmd::Store(const CLiveImageObject& image) const
+{
+    if (m_database->OnWorkerThread()) {
+        (void)CAddThumbCmd::StoreImage(image, m_fileGuid, m_fileDate, m_resX, m_resY);
+        return;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!image.CopyData(bytes))
+        return;
+    // A refused one is freed: the file is decoded again next time.
+    (void)m_database->PostTail(std::make_unique<StoreThumbCopyCmd>(std::move(bytes), image.GetWidth(),
+                                                                   image.GetHeight(), m_fileGuid, m_fileDate, m_resX,
+                                                                   m_resY));
+}
+
 int CGetScanThumbCmd::Decode()
 {
     std::string path;
@@ -73,6 +121,6 @@ int CGetScanThumbCmd::Decode()
     }
     // The thumbnail is shown whether or not it could be kept.
     if (m_database && *m_result)
-        (void)CAddThumbCmd::StoreImage(**m_result, m_fileGuid, m_fileDate, m_resX, m_resY);
+        Store(**m_result);
     return result;
 }

@@ -10,13 +10,14 @@ class CLiveImageObject;
 class Dispatcher;
 class ImageDispatch;
 
-// The thumbnail of one file for the folder-scan preview and the single-file
-// look-up, run on the database thread: the cached variant the descriptor
-// names, else the file's stored JPEG (wrapped without a pixel decode and
-// cached), else, unless the image dispatcher has that variant queued
-// already, the picture file decoded here at quality 85 and cached, and with
-// a database dispatcher given also stored as the file's thumbnail (its Date
-// as ThumbUpdateDate, ResX and ResY as the file size). The caller's pointer
+// The thumbnail of one file for the folder-scan preview (run on the image
+// dispatcher) and the single-file look-up (run on the database thread): the
+// cached variant the descriptor names, else the file's stored JPEG (wrapped
+// without a pixel decode and cached), else, unless the image dispatcher has
+// that variant queued already, the picture file decoded here at quality 85
+// and cached, and with a database dispatcher given also stored as the file's
+// thumbnail (its Date as ThumbUpdateDate, ResX and ResY as the file size):
+// in place on the database thread, else queued to it. The caller's pointer
 // receives the image, or stays null when there is none (or the queued
 // request brings it). A cached image is the cache's; without a cache the
 // caller owns a decoded one and deletes it. 1 when the image is there, the
@@ -35,6 +36,7 @@ public:
 
 private:
     [[nodiscard]] int Decode();
+    void Store(const CLiveImageObject& image) const;
 
     std::string m_fileGuid;
     std::string m_pathGuid;

@@ -1,37 +1,24 @@
 #include "ui/albums/windows/ScanAlbumDlg.h"
 
-#include "database/dispatch/DbCall.h"
-#include "database/files/LocalPathCmds.h"
+#include "imaging/ImageDispatch.h"
+#include "imaging/thumbnails/ScanPreviewCmd.h"
 #include "platform/qt/QtCallQueue.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/PLBmpWnd.h"
 #include "ui/controls/StaticPic.h"
 
 #include <QEvent>
-#include <QImageReader>
 #include <QLabel>
 
 #include <utility>
 
 namespace {
 
-// A preview of the file, decoded scaled down to fit the slot; null when the
-// file has no local path or cannot be read.
-QImage ReadPreview(CLiveDB& database, const std::string& fileGuid)
-{
-    std::string path;
-    CGetFilenameFromGuidCmd command(fileGuid, &path);
-    if (!command.Execute(database) || path.empty())
-        return {};
-    QImageReader reader(QString::fromStdString(path));
-    const QSize size = reader.size();
-    if (size.isValid())
-        reader.setScaledSize(
-            size.scaled(CScanAlbumDlg::kPreviewSize, CScanAlbumDlg::kPreviewSize, Qt::KeepAspectRatio));
-    return reader.read();
-}
+// The key under which the previews' picture work waits.
+constexpr const char* kScanCullKey = "CScanAlbumDlg";
 
 void SetItemText(const QWidget& dialog, int id, const QString& text)
 {
@@ -52,6 +39,9 @@ CScanAlbumDlg::CScanAlbumDlg(ScanAlbumBuilder& builder, QWidget* parent)
     if (QWidget* const main = MainWindow())
         main->installEventFilter(this);
     OnCommandId(IDCANCEL, [this] {
+        // The previews still waiting are not wanted any more; those of a scan
+        // that ended go on, and keep their files' thumbnails for the views.
+        CancelImageJobs(kScanCullKey);
         for (std::size_t slot = 0; slot < m_previews.size(); ++slot) {
             m_pictures[slot] = QImage();
             if (m_previews[slot]) {
@@ -167,19 +157,17 @@ void CScanAlbumDlg::FileAdded(const std::string& fileGuid)
 {
     ++m_filesAdded;
     SetItemText(*this, IDC_SCAN_FILES, QString::number(m_filesAdded));
-    // Read on the database thread, shown when it comes back: this thread
-    // never waits for the queue the scan is filling.
-    (void)DB_CallThen([fileGuid](CLiveDB& database) { return ReadPreview(database, fileGuid); }, m_calls->Poster(),
-                      [this](QImage preview) { ShowPreview(std::move(preview)); });
+    // Made on the picture worker and shown when it comes back: this thread
+    // neither decodes nor waits for the queue the scan is filling. A file
+    // without a preview leaves the slots as they are.
+    (void)CScanPreviewCmd::Request(fileGuid, kScanCullKey, m_calls->Poster(),
+                                   [this](const std::shared_ptr<const Bitmap32>& preview) { ShowPreview(*preview); });
 }
 
-void CScanAlbumDlg::ShowPreview(QImage preview)
+void CScanAlbumDlg::ShowPreview(const Bitmap32& preview)
 {
-    // A failed preview leaves its slot for the next file.
-    if (preview.isNull())
-        return;
     const auto slot = static_cast<std::size_t>(m_nextSlot);
-    m_pictures[slot] = std::move(preview);
+    m_pictures[slot] = ImageOverBitmap(preview).copy(); // the copy outlives the bitmap
     if (m_previews[slot]) {
         m_previews[slot]->SetPicture(&m_pictures[slot]);
         m_previews[slot]->repaint();

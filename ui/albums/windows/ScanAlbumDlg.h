@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class Bitmap32;
 class CStaticPic;
 class ScanAlbumBuilder;
 namespace platform {
@@ -22,7 +23,6 @@ class QtCallQueue;
 // walk stops at its next entry, and waits for the thread to end.
 class CScanAlbumDlg : public CVadroDlg, public IScanAlbumBuilderProgressCallback {
 public:
-    static constexpr int kPreviewSize = 96;
     static constexpr int kPreviewSlots = 8;
 
     // Attaches itself to the builder, which must outlive the window.
@@ -52,7 +52,7 @@ protected:
 
 private:
     void FileAdded(const std::string& fileGuid);
-    void ShowPreview(QImage preview);
+    void ShowPreview(const Bitmap32& preview);
     void StopScan();
     // The program's window the scan was started over, or null.
     QWidget* MainWindow() const;

@@ -1,5 +1,10 @@
 #include "database/dispatch/DbCall.h"
 #include "database/sqlite/DBQuery.h"
+#include "database/tables/LiveDB.h"
+#include "database/tables/Tables.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
+#include "imaging/ImageDispatch.h"
+#include "imaging/LiveImageCache.h"
 #include "tests/support/BmpFile.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/WaitFor.h"
@@ -19,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -45,6 +51,8 @@ std::string ItemText(const QWidget& dialog, int id)
     return label ? label->text().toStdString() : "<no label>";
 }
 
+// The profile's databases with the image cache and the picture worker that
+// the previews come from, as a session has them.
 class ScanAlbumDlgTest : public OwnAlbumsFixture {
 protected:
     void SetUp() override
@@ -52,25 +60,43 @@ protected:
         (void)TestApp();
         GetUiTheme().Init(); // the program's colours, as the application sets them up
         OwnAlbumsFixture::SetUp();
+        ASSERT_TRUE(StartImageDispatch());
         m_root = m_home.path() / "scan" / "Holiday";
         fs::create_directories(m_root);
     }
+    void TearDown() override
+    {
+        DispatchStop(GetImageDispatch());
+        OwnAlbumsFixture::TearDown();
+    }
 
+    // The rows of the thumbnail database's table.
+    static int StoredThumbnails()
+    {
+        return DB_Call([] {
+                   const CT_FileGUIDToThumbnail row;
+                   return GetLiveThumbDB()->CountAll(row);
+               })
+            .value_or(-1);
+    }
+
+    ImageDispatch m_images;
+    CurrentInstance<ImageDispatch>::Scope m_imagesCurrent{m_images};
+    CLiveImageCache m_cache;
+    CurrentInstance<IThumbnailImageCache>::Scope m_cacheCurrent{m_cache};
     fs::path m_root;
 };
 
-// Ten pictures of different shapes: each preview is told by its height, the
-// width always filling the slot.
+// Ten pictures of different widths: each preview, the file's thumbnail,
+// is told by its width.
 TEST_F(ScanAlbumDlgTest, AScanShowsItsProgressAndTheNinthFileReplacesTheFirstPreview)
 {
     for (int k = 0; k < 10; ++k)
         ASSERT_TRUE(WriteBmp((m_root / ("p" + std::to_string(k) + ".bmp")).string(), 10 + k, 10));
     // The scan reports the files of a folder in the order it read them.
-    std::vector<int> heights;
-    for (const fs::directory_entry& entry : fs::directory_iterator(m_root)) {
-        const int k = std::stoi(entry.path().stem().string().substr(1));
-        heights.push_back(QSize(10 + k, 10).scaled(96, 96, Qt::KeepAspectRatio).height());
-    }
+    std::vector<int> widths;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_root))
+        widths.push_back(10 + std::stoi(entry.path().stem().string().substr(1)));
 
     ScanAlbumBuilder builder(m_root.string(), nullptr, true, false);
     CScanAlbumDlg dialog(builder, nullptr);
@@ -87,14 +113,40 @@ TEST_F(ScanAlbumDlgTest, AScanShowsItsProgressAndTheNinthFileReplacesTheFirstPre
                     "a.AlbumName = 'Holiday'"),
               "10");
     // The previews come after the files, the last one into the second slot.
-    ASSERT_TRUE(PumpUntil([&] { return dialog.Preview(1) && dialog.Preview(1)->height() == heights[9]; }));
+    ASSERT_TRUE(PumpUntil([&] { return dialog.Preview(1) && dialog.Preview(1)->width() == widths[9]; }));
     std::vector<int> shown;
     for (int slot = 0; slot < CScanAlbumDlg::kPreviewSlots; ++slot)
-        shown.push_back(dialog.Preview(slot) ? dialog.Preview(slot)->height() : 0);
-    EXPECT_EQ(shown, (std::vector<int>{heights[8], heights[9], heights[2], heights[3], heights[4], heights[5],
-                                       heights[6], heights[7]}));
+        shown.push_back(dialog.Preview(slot) ? dialog.Preview(slot)->width() : 0);
+    EXPECT_EQ(shown, (std::vector<int>{widths[8], widths[9], widths[2], widths[3], widths[4], widths[5], widths[6],
+                                       widths[7]}));
     EXPECT_TRUE(dialog.grab().save(QString::fromUtf8(BuildPath("BINARY_DIR")) +
                                    QStringLiteral("/scan-progress.png")));
+}
+
+// Every picture format the program reads gets its preview through the
+// program's own decoders, and each thumbnail made is kept for the views.
+TEST_F(ScanAlbumDlgTest, EveryFormatTheProgramReadsShowsItsPreviewAndIsStored)
+{
+    // The decoders' fuzz seeds: a selector byte, then the picture file.
+    const fs::path samples = fs::path(BuildPath("FUZZ_CORPUS")) / "image_decoders";
+    const std::vector<std::string> files = {"tiff.tif",         "psd-raw.psd", "tga-24.tga",     "pcx-24.pcx",
+                                            "pict-direct.pict", "sgi.sgi",     "iff-planes.iff", "wmf.wmf"};
+    for (const std::string& file : files) {
+        std::ifstream seed(samples / file, std::ios::binary);
+        ASSERT_TRUE(seed.ignore(1)) << file;
+        std::ofstream(m_root / file, std::ios::binary) << seed.rdbuf();
+    }
+    ScanAlbumBuilder builder(m_root.string(), nullptr, true, false);
+    CScanAlbumDlg dialog(builder, nullptr);
+    dialog.show();
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }));
+    ASSERT_EQ(dialog.FilesAdded(), static_cast<int>(files.size()));
+    EXPECT_TRUE(PumpUntil([&] { return dialog.Preview(CScanAlbumDlg::kPreviewSlots - 1) != nullptr; }));
+    for (int slot = 0; slot < CScanAlbumDlg::kPreviewSlots; ++slot)
+        EXPECT_NE(dialog.Preview(slot), nullptr) << "slot " << slot;
+    ASSERT_TRUE(SyncImageDispatch());
+    ASSERT_TRUE(WaitForDatabaseIdle()); // the thumbnails' storing, queued by the picture worker
+    EXPECT_EQ(StoredThumbnails(), static_cast<int>(files.size()));
 }
 
 // Stands in for the member closing the window while the scan thread is at
