@@ -264,18 +264,18 @@ void CVadroDlg::SetIdleUpdateUI(bool on)
         return;
     m_idleUpdate = on;
     // The dialog sees the input of its controls before they do, and updates
-    // them again whenever the event loop runs out of work: what changed
-    // without input (a list's items arriving) shows without it too.
+    // them again whenever the thread runs out of events, so that they follow
+    // what changes without any input (a folder that appears or goes).
     if (on) {
         qApp->installEventFilter(this);
-        connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (isVisible())
-                UpdateDialogControls(true);
-        });
+        m_idleConnection = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                   this, [this] {
+                                       if (isVisible())
+                                           UpdateDialogControls(true);
+                                   });
     } else {
         qApp->removeEventFilter(this);
-        disconnect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock, this,
-                   nullptr);
+        disconnect(m_idleConnection);
     }
 }
 
@@ -388,7 +388,9 @@ void CVadroDlg::UpdateDialogControls(bool disableIfNoHandler)
         if (id == 0 || id == IDC_STATIC)
             continue;
         CCmdUI cmdUI(id, button, nullptr);
-        if (!OnUpdateCommand(cmdUI) && disableIfNoHandler)
+        // Check boxes and radio buttons work by themselves: none is disabled
+        // for want of a handler.
+        if (!OnUpdateCommand(cmdUI) && disableIfNoHandler && !button->isCheckable())
             cmdUI.Enable(HasCommandHandler(id));
     }
 }

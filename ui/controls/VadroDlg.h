@@ -55,8 +55,8 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& cmdUI) override;
     bool HasCommandHandler(int id) const override;
-    // Offers every control with an id to its update handler; a control that
-    // has neither an update nor a command handler is disabled when asked.
+    // Offers every button with an id to its update handler; a push button
+    // that has neither an update nor a command handler is disabled when asked.
     void UpdateDialogControls(bool disableIfNoHandler);
     // Offers each item of a menu about to open to the update handlers.
     void OnInitMenuPopup(QMenu& popup);
@@ -90,6 +90,7 @@ private:
     bool m_bannerCreated = false;
     bool m_initialized = false;
     bool m_idleUpdate = false;
+    QMetaObject::Connection m_idleConnection;
     std::map<int, std::function<void()>> m_commands;
     std::map<int, std::function<void(CCmdUI&)>> m_updates;
 };

@@ -52,6 +52,9 @@ CScanAlbumOptionsDlg::CScanAlbumOptionsDlg(QWidget* parent, const std::string& i
         (void)RunModal(options);
     });
     OnCommandId(IDOK, [this] { OnStart(); });
+    // Followed while the dialog runs: the folder may appear or go meanwhile.
+    OnUpdateCommandId(IDOK, [this](CCmdUI& ui) { ui.Enable(NamesAFolder()); });
+    OnUpdateCommandId(IDC_SELECT_CONTACTS, [this](CCmdUI& ui) { ui.Enable(m_access == Access::Private); });
 }
 
 CScanAlbumOptionsDlg::~CScanAlbumOptionsDlg() = default;
@@ -59,6 +62,12 @@ CScanAlbumOptionsDlg::~CScanAlbumOptionsDlg() = default;
 std::string CScanAlbumOptionsDlg::Folder() const
 {
     return FolderEdit(*this).text().toStdString();
+}
+
+bool CScanAlbumOptionsDlg::NamesAFolder() const
+{
+    const QString text = FolderEdit(*this).text();
+    return !text.isEmpty() && QFileInfo(text).isDir();
 }
 
 QWidget* CScanAlbumOptionsDlg::CreateDlgItem(const DlgItemTemplate& item)
@@ -96,11 +105,11 @@ bool CScanAlbumOptionsDlg::OnInitDialog()
 
     QLineEdit& edit = FolderEdit(*this);
     // Only an existing folder can be scanned.
-    connect(&edit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { EnableDlgItem(IDOK, !text.isEmpty() && QFileInfo(text).isDir()); });
+    connect(&edit, &QLineEdit::textChanged, this, [this] { EnableDlgItem(IDOK, NamesAFolder()); });
     edit.setText(QString::fromStdString(folder));
-    EnableDlgItem(IDOK, !folder.empty() && QFileInfo(edit.text()).isDir());
+    EnableDlgItem(IDOK, NamesAFolder());
     SetAccess(m_access);
+    SetIdleUpdateUI(true);
     return true;
 }
 
@@ -144,6 +153,8 @@ void CScanAlbumOptionsDlg::OnSelectContactsAndGroups()
 
 void CScanAlbumOptionsDlg::OnStart()
 {
+    if (!NamesAFolder())
+        return; // gone since the button was last updated
     const std::string folder = Folder();
     if (!folder.empty())
         m_settings.SetString("LastAlbumScanFolder", folder, false);

@@ -33,6 +33,8 @@ protected:
 private:
     enum class Access { Offline, Public, Private };
 
+    // The edit box names a folder that exists: a scan can start.
+    bool NamesAFolder() const;
     void SetAccess(Access access);
     void UpdateSummaries();
     void OnBrowse();
