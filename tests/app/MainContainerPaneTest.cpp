@@ -6,6 +6,7 @@
 #include "app/packages/PackageManager.h"
 #include "app/ToolTipLookups.h"
 #include "app/services/CollectionMessage.h"
+#include "app/services/NetworkApplication.h"
 #include "app/services/ServiceSettings.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
@@ -24,6 +25,8 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/LiveThumbObject.h"
+#include "netcore/peers/IClientMessageEventHandler.h"
+#include "netcore/requests/IRequestSender.h"
 #include "imaging/UserSession.h"
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/ThumbStyles.h"
@@ -68,6 +71,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -498,6 +502,57 @@ TEST_F(MainContainerPaneTest, EmptyAndChangedContactAlbumsSetTheirMessages)
     AddContactAlbum(offline, kStranger, "0000");
     m_pane->BrowseToAlbum(offline, false, true, kStranger);
     EXPECT_EQ(ShownKey(), changed);
+}
+
+// Stands in for the network core when no contact can be reached: every peer
+// request fails as one that timed out does.
+class UnreachablePeers : public IRequestSender {
+public:
+    int SendServerMessage(MixinRefCountedImpl<csm::message>*, IServerRequestEventHandler*) override
+    {
+        return VNC_NotRunning;
+    }
+    int SendClientMessage(const std::string& peerId, MixinRefCountedImpl<ccm::message>* message, bool, int, bool,
+                          IClientMessageEventHandler* handler) override
+    {
+        if (handler != nullptr)
+            handler->OnFailure(peerId, message, VNC_TimedOut);
+        return VNC_OK;
+    }
+    int SendMulticastMessage(const std::set<std::string>&, MixinRefCountedImpl<ccm::message>*, int, bool,
+                             IClientMulticastMessageEventHandler*) override
+    {
+        return VNC_NotRunning;
+    }
+    int SendImage(const std::string&, const std::vector<ImageRequestItem>&, IClientSendImageEventHandler*) override
+    {
+        return VNC_NotRunning;
+    }
+    int RequestImages(const std::string&, const std::vector<ImageRequestItem>&, IClientMessageEventHandler*,
+                      int) override
+    {
+        return VNC_NotRunning;
+    }
+};
+
+// A contact's album whose file list cannot be had says so in its view, in
+// the program's words.
+TEST_F(MainContainerPaneTest, AContactAlbumThatCannotBeListedSaysSo)
+{
+    CNetworkApplication application;
+    const CurrentInstance<INetworkApplication>::Scope current(application);
+    ASSERT_TRUE(application.StartPeerReplies());
+    UnreachablePeers core;
+    SetRequestSender(&core);
+    AddContact(kFriend, "0001");
+    AddContactAlbum(kAlbum, kFriend, "0001");
+    m_pane->BrowseToAlbum(kAlbum, false, true, kFriend);
+    EXPECT_TRUE(Pump([&] {
+        return m_pane->GetThumbViewer()->GetCollectionMessage(kAlbum) ==
+               "An error occurred retrieving the contents of this album.";
+    })) << m_pane->GetThumbViewer()->GetCollectionMessage(kAlbum);
+    SetRequestSender(nullptr);
+    application.StopPeerReplies();
 }
 
 TEST_F(MainContainerPaneTest, AMissingAlbumIsTriedSixTimesTwoSecondsApartThenReported)
