@@ -386,6 +386,13 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
     return pane.release(); // the client area's child now
 }
 
+QWidget* CVadroFrame::ChatWindow(const std::string& contactGuid, bool open)
+{
+    if (!m_created || !m_commands)
+        return nullptr;
+    return open ? m_commands->OpenChat(contactGuid, false) : m_commands->FindChat(contactGuid);
+}
+
 bool CVadroFrame::CreateStatusBar()
 {
     m_statusBar = new CExtStatusControlBar(m_client);

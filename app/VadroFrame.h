@@ -142,6 +142,9 @@ public:
     [[nodiscard]] bool IsCommandEnabled(int id);
     // The commands and messages behind the menus; null before Create.
     [[nodiscard]] CFrameCommands* Commands() const { return m_commands.get(); }
+    // The contact's chat window for chat from peers, opened when `open` is
+    // set; null while the window is not made (chat then waits for it).
+    [[nodiscard]] QWidget* ChatWindow(const std::string& contactGuid, bool open);
     // What the album pane asks of the frame; null until the pane is made.
     [[nodiscard]] CFrameAlbumCommands* AlbumCommands() const { return m_albumCommands.get(); }
 

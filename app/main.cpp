@@ -5,7 +5,6 @@
 #include "app/ChatRouter.h"
 #include "app/DefaultFrameServices.h"
 #include "app/ExitSignals.h"
-#include "app/FrameCommands.h"
 #include "app/InputTimeTracker.h"
 #include "app/NetworkServices.h"
 #include "app/QtTrayIcon.h"
@@ -79,11 +78,8 @@ int main(int argc, char** argv)
     frame.SetFrameServices(frameServices);
     network.SetStatusTarget(frame.MessageTarget());
     // Chat from peers opens or finds the contact's chat window.
-    const CChatRouter chatRouter(&frame, [&frame](const std::string& contactGuid, bool open) -> QWidget* {
-        CFrameCommands* const commands = frame.Commands();
-        if (commands == nullptr)
-            return nullptr;
-        return open ? commands->OpenChat(contactGuid, false) : commands->FindChat(contactGuid);
+    const CChatRouter chatRouter(&frame, [&frame](const std::string& contactGuid, bool open) {
+        return frame.ChatWindow(contactGuid, open);
     });
     network.Application().SetChatWindow(chatRouter.Target());
     network.Application().SetRosterExpander([] {

@@ -13,7 +13,9 @@
 
 namespace {
 
-TEST(ChatRouterTest, MessagesAndInvitationsOpenTheWindowAndWritingOnlyFindsIt)
+// Without a window to show it in, a line waits, and the lines after it wait
+// behind it; someone writing is only looked for, never kept.
+TEST(ChatRouterTest, WritingOnlyFindsTheWindowAndLinesWithoutOneWait)
 {
     (void)TestApp();
     QObject receiver;
@@ -24,11 +26,12 @@ TEST(ChatRouterTest, MessagesAndInvitationsOpenTheWindowAndWritingOnlyFindsIt)
     });
     const UiBridge bridge(router.Target());
     const std::string bob(32, 'B');
-    bridge.PostChat(UiBridge::kChatMessage, bob, "hi");
     bridge.PostChat(UiBridge::kChatWriting, bob, {});
+    bridge.PostChat(UiBridge::kChatMessage, bob, "hi");
     bridge.PostChat(UiBridge::kChatInvite, bob, "<SendChatInvite/>");
+    bridge.PostChat(UiBridge::kChatWriting, bob, {});
     QCoreApplication::processEvents();
-    EXPECT_EQ(asked, (std::vector<std::pair<std::string, bool>> {{bob, true}, {bob, false}, {bob, true}}));
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, bool>> {{bob, false}, {bob, true}}));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "app/PaneContainer.h"
 #include "app/TrayIcon.h"
 #include "app/VadroApp.h"
+#include "app/ChatRouter.h"
 #include "app/VadroFrame.h"
 #include "app/WindowPlacement.h"
 #include "app/WorkspacePane.h"
@@ -34,6 +35,7 @@
 #include "imaging/windows/WatermarkAlbumSetDlg.h"
 #include "media/plugins/PluginManager.h"
 #include "media/plugins/windows/PluginPropertiesDlg.h"
+#include "netcore/shared/UiBridge.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/FakeClock.h"
@@ -60,6 +62,7 @@
 #include "ui/controls/ShellTreeCtrl.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/people/ContactPresence.h"
+#include "ui/people/windows/ChatWnd.h"
 #include "ui/people/windows/ContactPane.h"
 #include "ui/people/windows/NewInboxDlg.h"
 #include "tests/support/windows/NoNetworkCore.h"
@@ -427,6 +430,38 @@ TEST_F(VadroFrameTest, CreationSetsUpTrayEventsAndAccessors)
     EXPECT_FALSE(m_tray.shown);
     EXPECT_EQ(GetMainFrame(), nullptr);
     EXPECT_EQ(GetLiveMainPane(), nullptr);
+}
+
+// A peer's chat line that comes before the main window is made (the peer
+// was told it arrived) waits for it, and shows in the contact's chat window
+// once the window is there; someone writing meanwhile is not kept.
+TEST_F(VadroFrameTest, ChatThatComesBeforeTheWindowShowsOnceItIsMade)
+{
+    // A session's settings, which chat windows belong to.
+    SetServiceSettings(&m_global, &m_user);
+    CNetworkApplication application;
+    const CurrentInstance<INetworkApplication>::Scope applicationScope{application};
+    m_user.SetDWORD("AutoLogin", 0, true);
+    m_frame = std::make_unique<CVadroFrame>(GetUiTheme(), m_user, m_global, m_host, &m_tray, m_clock);
+    CVadroFrame* const frame = m_frame.get();
+    const CChatRouter router(frame, [frame](const std::string& contactGuid, bool open) {
+        return frame->ChatWindow(contactGuid, open);
+    });
+    const UiBridge bridge(router.Target());
+    const std::string bob(32, 'B');
+    bridge.PostChat(UiBridge::kChatMessage, bob, "first before the window");
+    bridge.PostChat(UiBridge::kChatWriting, bob, {});
+    bridge.PostChat(UiBridge::kChatMessage, bob, "second before the window");
+    Pump();
+    ASSERT_TRUE(frame->Create(false));
+    QWidget* chat = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (chat = frame->Commands()->FindChat(bob)) != nullptr; }));
+    const QString shown = static_cast<CChatWnd*>(chat)->History().toPlainText();
+    const qsizetype first = shown.indexOf(QStringLiteral("first before the window"));
+    EXPECT_GE(first, 0) << shown.toStdString();
+    EXPECT_GT(shown.indexOf(QStringLiteral("second before the window")), first) << "in the order they came";
+    m_frame.reset();
+    SetServiceSettings(nullptr, nullptr);
 }
 
 TEST_F(VadroFrameTest, ConnectionDisplayFollowsTheSignInStates)
