@@ -72,7 +72,12 @@ int WalkToTop(const std::string& albumGuid, CT_AlbumInfo* top)
 int DB_FetchAllChildren(const std::string& parentGuid, CCacheStringToPtr* children)
 {
     CFetchAllChildrenCmd command(parentGuid, children);
-    return RunDbCommandNow(command) ? 1 : 0;
+    return RunDbCommandNowResult(command);
+}
+
+const CT_AlbumInfo* AlbumRecordOf(const void* value)
+{
+    return dynamic_cast<const CT_AlbumInfo*>(static_cast<const CObject*>(value));
 }
 
 int DB_FetchChildAlbumGuids(const std::string& albumGuid, CFStringList* guids)

@@ -71,17 +71,22 @@ int CFetchAllChildrenCmd::Execute(CLiveDB& database)
     const MainNestedTransaction bracket(database);
     if (!m_children || m_parentGuid.empty())
         return 0;
-    const bool read = ForEachChild(database, m_parentGuid, [this, &database](const std::string& child) {
+    bool rowsRead = true;
+    const bool read = ForEachChild(database, m_parentGuid, [this, &database, &rowsRead](const std::string& child) {
         auto record = std::make_unique<CT_AlbumInfo>();
         // Inline: a post and wait from the dispatcher thread would wait for itself.
         CGetAlbumInfoFromAlbumGuidCmd lookup(child, record.get());
-        (void)lookup.Execute(database); // a child without a row is entered with an empty record
-        (void)m_children->AddIfAbsent(child, record.get()); // answers 1
+        // A child without a row is entered with an empty record; one whose
+        // row could not be read fails the fetch.
+        rowsRead = lookup.Execute(database) != 0 && rowsRead;
+        // The map's values are CObject pointers, which its owner deletes.
+        CObject* const value = record.get();
+        (void)m_children->AddIfAbsent(child, value); // answers 1
         void* stored = nullptr;
-        if (m_children->Map().Lookup(child, stored) && stored == record.get())
+        if (m_children->Map().Lookup(child, stored) && stored == value)
             (void)record.release(); // the map's owner frees it from now on
     });
-    return read ? 1 : 0;
+    return read && rowsRead ? 1 : 0;
 }
 
 CFetchAllChildGuidsCmd::CFetchAllChildGuidsCmd(std::string parentGuid, CFStringList* guids)

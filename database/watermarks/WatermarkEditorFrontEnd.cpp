@@ -8,7 +8,7 @@ int DB_FetchWatermarks(CBaseCollection* collection)
     if (!collection)
         return 0;
     CFetchWatermarksCmd command(collection);
-    return RunDbCommandNow(command) ? 1 : 0;
+    return RunDbCommandNowResult(command);
 }
 
 int DB_FetchEditors(CBaseCollection* collection)
@@ -16,5 +16,5 @@ int DB_FetchEditors(CBaseCollection* collection)
     if (!collection)
         return 0;
     CFetchEditorsCmd command(collection);
-    return RunDbCommandNow(command) ? 1 : 0;
+    return RunDbCommandNowResult(command);
 }

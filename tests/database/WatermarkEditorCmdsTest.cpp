@@ -218,6 +218,14 @@ TEST_F(WatermarkEditorCmdsTest, RefusedAndFailedLoadsAddNothing)
     ASSERT_TRUE(RunDbCommandNow(drop));
     CFetchWatermarksCmd failing(collection.get());
     EXPECT_EQ(RunForResult(failing), 0);
+    EXPECT_EQ(DB_FetchWatermarks(collection.get()), 0) << "a failed read is no empty table";
     EXPECT_EQ(collection->GetCount(), 0);
     EXPECT_TRUE(window->Take().empty());
+
+    FunctionCmd dropEditors([] {
+        const auto query = GetLiveDB()->NewQuery();
+        return query && query->Execute("DROP TABLE Editor") ? 1 : 0;
+    });
+    ASSERT_TRUE(RunDbCommandNow(dropEditors));
+    EXPECT_EQ(DB_FetchEditors(collection.get()), 0);
 }

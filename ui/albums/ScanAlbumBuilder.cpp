@@ -1,6 +1,7 @@
 #include "ui/albums/ScanAlbumBuilder.h"
 
 #include "core/live/CacheStringToPtr.h"
+#include "core/runtime/Log.h"
 #include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
@@ -53,6 +54,9 @@ void EnsureTrailingSlash(std::string& path)
 
 struct ScanAlbumBuilder::FolderNode {
     std::string albumGuid; // empty until the folder has an album
+    // Its album could not be looked up: none is made for it (nor below it),
+    // as one may exist already.
+    bool unknown = false;
     std::string name;
     std::shared_ptr<FolderNode> parent;
 };
@@ -156,7 +160,7 @@ void ScanAlbumBuilder::Run()
         LoadIgnoredFolders();
         auto root = std::make_shared<FolderNode>();
         root->name = RootAlbumName(m_rootPath);
-        root->albumGuid = FindTopLevelAlbum(root->name);
+        root->unknown = !FindTopLevelAlbum(root->name, root->albumGuid);
         Walk(m_rootPath, root);
     }
     if (IScanAlbumBuilderProgressCallback* const callback = m_callback.load())
@@ -209,7 +213,9 @@ void ScanAlbumBuilder::Walk(const std::string& folder, const std::shared_ptr<Fol
             child->name = name;
             child->parent = node;
             if (!node->albumGuid.empty())
-                child->albumGuid = FindSubAlbum(node->albumGuid, name);
+                child->unknown = !FindSubAlbum(node->albumGuid, name, child->albumGuid);
+            else
+                child->unknown = node->unknown;
             Walk(path + name, child);
             if (m_stopped)
                 break;
@@ -312,6 +318,8 @@ bool ScanAlbumBuilder::EnsureAlbum(FolderNode& node)
 {
     if (!node.albumGuid.empty())
         return true;
+    if (node.unknown)
+        return false;
     std::string parentGuid;
     if (node.parent) {
         if (!EnsureAlbum(*node.parent))
@@ -330,24 +338,34 @@ bool ScanAlbumBuilder::EnsureAlbum(FolderNode& node)
     return true;
 }
 
-std::string ScanAlbumBuilder::FindTopLevelAlbum(const std::string& name) const
+bool ScanAlbumBuilder::FindTopLevelAlbum(const std::string& name, std::string& albumGuid) const
 {
     CT_AlbumInfo album;
     CGetOwnChildAlbumByNameCmd find(m_clientGuid, m_machineGuid, kAlbumRootGuid, name, &album);
-    (void)RunDbCommandNow(find); // a read that cannot run leaves the GUID empty
-    return album.AlbumGUID.GetValue();
+    if (RunDbCommandNowResult(find) == 0) {
+        PPL_LogPrint(2, "The scan could not look up the album \"%s\"; its files wait for the next scan",
+                     name.c_str());
+        return false;
+    }
+    albumGuid = album.AlbumGUID.GetValue();
+    return true;
 }
 
-std::string ScanAlbumBuilder::FindSubAlbum(const std::string& parentGuid, const std::string& name)
+bool ScanAlbumBuilder::FindSubAlbum(const std::string& parentGuid, const std::string& name, std::string& albumGuid)
 {
     CCacheGroupGuidToListPtr children;
-    if (DB_FetchAllChildren(parentGuid, &children) == 0)
-        return {};
-    for (const auto& [guid, value] : children.Map()) {
-        const auto* const child = static_cast<const CT_AlbumInfo*>(value);
-        // A child without its album row has an empty record: never reused.
-        if (child->AlbumName.GetValue() == name && child->AlbumGUID.GetValue() == guid)
-            return guid;
+    if (DB_FetchAllChildren(parentGuid, &children) == 0) {
+        PPL_LogPrint(2, "The scan could not read the sub-albums of %s; the files of \"%s\" wait for the next scan",
+                     parentGuid.c_str(), name.c_str());
+        return false;
     }
-    return {};
+    for (const auto& [guid, value] : children.Map()) {
+        const CT_AlbumInfo* const child = AlbumRecordOf(value);
+        // A child without its album row has an empty record: never reused.
+        if (child != nullptr && child->AlbumName.GetValue() == name && child->AlbumGUID.GetValue() == guid) {
+            albumGuid = guid;
+            return true;
+        }
+    }
+    return true;
 }

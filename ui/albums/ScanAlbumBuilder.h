@@ -71,11 +71,13 @@ private:
     bool MakeScanCopiesFolder(const std::string& source, std::string& recordFolder);
     void Record(const std::string& folder, FolderNode& node, std::vector<WFFileEntry>& files);
     bool EnsureAlbum(FolderNode& node);
-    // The member's own top-level album of the name; empty when none.
-    std::string FindTopLevelAlbum(const std::string& name) const;
+    // The member's own top-level album of the name (left empty when none);
+    // false when it could not be looked up.
+    bool FindTopLevelAlbum(const std::string& name, std::string& albumGuid) const;
     // The first child album of the parent, in the order of their GUIDs,
-    // whose name is the folder's; empty when none.
-    static std::string FindSubAlbum(const std::string& parentGuid, const std::string& name);
+    // whose name is the folder's (left empty when none); false when the
+    // children could not be read.
+    static bool FindSubAlbum(const std::string& parentGuid, const std::string& name, std::string& albumGuid);
 
     std::atomic<IScanAlbumBuilderProgressCallback*> m_callback{nullptr};
     std::vector<std::string> m_ignoredFolders;

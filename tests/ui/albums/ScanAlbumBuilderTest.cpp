@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -307,6 +308,63 @@ TEST_F(ScanAlbumBuilderTest, ARescanWritesNothingAndStillReportsEveryFile)
     else
         ::unsetenv("TZ");
     ::tzset();
+}
+
+// Makes every read of the album tree fail, as a damaged database file would,
+// while writes still reach it; undone when it goes.
+class UnreadableAlbumTree {
+public:
+    UnreadableAlbumTree()
+    {
+        // The rows move aside; in their place a view that fails every read
+        // (an integer overflow) and passes inserts on.
+        Run("ALTER TABLE AParent RENAME TO AParentAside");
+        Run("CREATE TEMP VIEW AParent AS SELECT * FROM AParentAside WHERE abs(-9223372036854775808) IS NOT NULL");
+        Run("CREATE TEMP TRIGGER AParentInsert INSTEAD OF INSERT ON AParent BEGIN INSERT INTO AParentAside "
+            "(ParentGUID, ChildGUID) VALUES (NEW.ParentGUID, NEW.ChildGUID); END");
+    }
+    ~UnreadableAlbumTree()
+    {
+        Run("DROP VIEW temp.AParent");
+        Run("ALTER TABLE AParentAside RENAME TO AParent");
+    }
+    UnreadableAlbumTree(const UnreadableAlbumTree&) = delete;
+    UnreadableAlbumTree& operator=(const UnreadableAlbumTree&) = delete;
+
+private:
+    static void Run(const std::string& sql)
+    {
+        EXPECT_TRUE(DB_Call([&sql](CLiveDB& database) { return database.NewQuery()->Execute(sql); }).value_or(false))
+            << sql;
+    }
+};
+
+// An album that cannot be looked up is never made a second time: its
+// folder's new files wait for a scan that can read the tree.
+TEST_F(ScanAlbumBuilderTest, AnAlbumTreeThatCannotBeReadMakesNoSecondAlbum)
+{
+    Picture("top.bmp");
+    Picture("Sub/a.bmp");
+    Recorder first;
+    Scan(first);
+    const std::vector<std::string> tree = AlbumTree();
+    ASSERT_EQ(std::count(tree.begin(), tree.end(), "Photos/Sub"), 1) << ::testing::PrintToString(tree);
+
+    Picture("Sub/b.bmp");
+    {
+        const UnreadableAlbumTree damaged;
+        Recorder blind;
+        Scan(blind);
+        EXPECT_EQ(blind.Count("album "), 0);
+        EXPECT_EQ(blind.Count("file "), 0);
+    }
+    EXPECT_EQ(AlbumTree(), tree);
+
+    Recorder again;
+    Scan(again);
+    EXPECT_EQ(again.Count("album "), 0);
+    EXPECT_EQ(AlbumTree(), tree);
+    EXPECT_EQ(AlbumFiles(), (std::vector<std::string>{"Photos: top.bmp", "Sub: a.bmp", "Sub: b.bmp"}));
 }
 
 // A changed file is rewritten from disk with Rotation 0, and what the user
