@@ -21,8 +21,11 @@
 #include "netcore/directory/CurlHandlePool.h"
 #include "netcore/directory/EndpointTable.h"
 #include "netcore/requests/OnlineStatus.h"
+#include "netcore/requests/SendFunctions.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "netcore/VadroNetCore.h"
+#include "protocol/CcmMessage.h"
+#include "protocol/PeerChatMessages.h"
 #include "tests/support/BuildPaths.h"
 #include "ui/account/windows/LogoutDlg.h"
 #include "ui/controls/CollapsibleSizerBar.h"
@@ -384,6 +387,51 @@ TEST_F(FrameSignInTest, SigningOutTellsTheServerAndEndsOffline)
     for (int i = 0; i < total; ++i)
         loggedOff = loggedOff || s_server->Recorded(i, "element") == "ClientLogoff";
     EXPECT_TRUE(loggedOff);
+}
+
+// A chat line still waiting for its answer when the member signs out is not
+// lost: it goes to the server for delivery ahead of the sign-out, and the
+// chat window hears that it was relayed.
+TEST_F(FrameSignInTest, AChatLineWaitingAtSignOutGoesThroughTheServer)
+{
+    CVadroFrame& frame = MakeFrame();
+    ASSERT_TRUE(PumpUntil([&] { return Shows(" You are online") && !frame.IsSignInInProgress(); }));
+    RefCountImpl<CLiveEvent>* made = nullptr;
+    RefCountImpl<CLiveEvent>::CreateInstance(&made);
+    ASSERT_NE(made, nullptr);
+    const auto chat = RefPtr<CLiveEvent>::Adopt(made);
+    ArgListQueue answers;
+    const std::uint32_t cookie = chat->SubscribeQueue(&answers, 1);
+    auto line = std::make_unique<ccm::message>();
+    line->request = std::make_unique<ccm::request>();
+    line->request->Add<ccm::SendChatMessage>().Message = "still there?";
+    // A contact that never answers: the line waits with relay fallback, as
+    // the chat window sends it.
+    m_core->SetProperty("ClientGUID", "A11CE000000000000000000000000001"); // as the session gives it
+    ASSERT_TRUE(SendClientMessage(std::move(line), "C0C00000000000000000000000000099", chat.get(), true, 60));
+
+    CLogoutDlg dialog(m_core, &frame);
+    EXPECT_EQ(dialog.exec(), IDOK);
+    std::uint32_t message = 0;
+    ArgList delivery;
+    ASSERT_EQ(answers.Wait(&message, &delivery, kWaitMs), 1);
+    delivery.Release();
+    ArgList* const answer = chat->PopArgs(cookie);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->Get<std::int32_t>(0), 0) << "not failed";
+    const auto* const reply = answer->size() > 3 ? answer->Get<const ccm::message*>(3) : nullptr;
+    EXPECT_TRUE(reply != nullptr && reply->response && reply->response->Get<ccm::MessageRelayedResponse>() != nullptr);
+    answer->Release();
+    (void)chat->Unsubscribe(cookie);
+
+    std::vector<std::string> elements;
+    const int total = std::stoi(s_server->Command("count"));
+    for (int i = 0; i < total; ++i) {
+        const std::string element = s_server->Recorded(i, "element");
+        if (element == "ClientRelay" || element == "ClientLogoff")
+            elements.push_back(element);
+    }
+    EXPECT_EQ(elements, (std::vector<std::string>{"ClientRelay", "ClientLogoff"}));
 }
 
 // The window a user meets after start-up: signed in at the server, the three

@@ -67,6 +67,10 @@ bool CLogoutDlg::OnInitDialog()
     CVadroDlg::OnInitDialog();
     if (m_core != nullptr) {
         (void)m_core->BeginServerBatch();
+        // A chat line still waiting for its answer goes to the server for
+        // delivery, in the batch ahead of the sign-out; the other requests
+        // still waiting are told they failed.
+        (void)m_core->RelayPendingQueries(); // answers 0
         m_core->GetPeerMessenger().AbandonPending();
     }
     m_timer = new QTimer(this);
