@@ -56,14 +56,17 @@ int CUpdateVuvuRarevSignatureCmd::Execute(CLiveDB& database)
 }
 
 CGetVuvuRarevSignatureCmd::CGetVuvuRarevSignatureCmd(std::string fileGuid, std::string typeFlag,
-                                                     std::string* signature, std::string* lastUpdateDate)
+                                                     std::string* signature, std::string* lastUpdateDate,
+                                                     bool* found)
     : m_fileGuid(std::move(fileGuid)), m_typeFlag(std::move(typeFlag)),
-      m_signature(signature), m_lastUpdateDate(lastUpdateDate)
+      m_signature(signature), m_lastUpdateDate(lastUpdateDate), m_found(found)
 {
 }
 
 int CGetVuvuRarevSignatureCmd::Execute(CLiveDB& database)
 {
+    if (m_found)
+        *m_found = false;
     if (m_fileGuid.empty() || m_typeFlag.empty() || !m_signature || !m_lastUpdateDate)
         return 0;
     CT_VuvuRarevSignatures record;
@@ -71,6 +74,9 @@ int CGetVuvuRarevSignatureCmd::Execute(CLiveDB& database)
         return 0;
     *m_signature = record.Signature.GetValue();
     *m_lastUpdateDate = record.LastUpdateDate.GetValue();
+    // A row read fills its key; without one the record stays empty.
+    if (m_found)
+        *m_found = !record.FileGUID.GetValue().empty();
     return 1;
 }
 

@@ -40,11 +40,12 @@ private:
 };
 
 // The signature and its date of one file and type; both outs empty when
-// there is no such row.
+// there is no such row. The found flag, when given, tells whether the row
+// exists (its signature may be empty).
 class CGetVuvuRarevSignatureCmd : public CDatabaseCmd {
 public:
     CGetVuvuRarevSignatureCmd(std::string fileGuid, std::string typeFlag, std::string* signature,
-                              std::string* lastUpdateDate);
+                              std::string* lastUpdateDate, bool* found = nullptr);
     int Execute(CLiveDB& database) override;
 
 private:
@@ -52,6 +53,7 @@ private:
     std::string m_typeFlag;
     std::string* m_signature;
     std::string* m_lastUpdateDate;
+    bool* m_found;
 };
 
 // INSERT of one action id; the same id twice makes two rows.

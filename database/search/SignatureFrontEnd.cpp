@@ -18,9 +18,9 @@ bool DB_UpdateVuvuRarevSignature(const std::string& fileGuid, const std::string&
 }
 
 bool DB_GetVuvuRarevSignature(const std::string& fileGuid, const std::string& typeFlag, std::string* signature,
-                              std::string* lastUpdateDate)
+                              std::string* lastUpdateDate, bool* found)
 {
-    CGetVuvuRarevSignatureCmd command(fileGuid, typeFlag, signature, lastUpdateDate);
+    CGetVuvuRarevSignatureCmd command(fileGuid, typeFlag, signature, lastUpdateDate, found);
     return RunDbCommandNow(command);
 }
 

@@ -12,9 +12,11 @@
                                             const std::string& signature, const std::string& lastUpdateDate);
 [[nodiscard]] bool DB_UpdateVuvuRarevSignature(const std::string& fileGuid, const std::string& typeFlag,
                                                const std::string& signature, const std::string& lastUpdateDate);
-// Both outs empty when the file has no signature of the type.
+// Both outs empty when the file has no signature of the type; the found
+// flag, when given, tells whether it has a row (whose signature may be empty).
 [[nodiscard]] bool DB_GetVuvuRarevSignature(const std::string& fileGuid, const std::string& typeFlag,
-                                            std::string* signature, std::string* lastUpdateDate);
+                                            std::string* signature, std::string* lastUpdateDate,
+                                            bool* found = nullptr);
 
 [[nodiscard]] bool DB_AddProcessedAction(const std::string& actionId);
 // The flag becomes 1 when the id is listed, else 0.

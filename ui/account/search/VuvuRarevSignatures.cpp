@@ -70,27 +70,32 @@ bool GetVuvuRarevSignature(const std::string& fileGuid, const std::string& fileD
                            std::string& signature)
 {
     std::string storedDate;
+    bool stored = false;
     signature.clear();
-    if (!DB_GetVuvuRarevSignature(fileGuid, kSignatureType, &signature, &storedDate)) {
+    if (!DB_GetVuvuRarevSignature(fileGuid, kSignatureType, &signature, &storedDate, &stored)) {
         signature.clear();
         storedDate.clear();
+        stored = false;
     }
-    const bool stored = !signature.empty();
+    // The row of this date answers, also one that says the picture has no
+    // signature.
     if (stored && storedDate == fileDate)
-        return true;
+        return !signature.empty();
 
     Bitmap32 picture;
     const bool loaded = remote ? LoadRemotePictureForSignature(fileGuid, fileDate, picture)
                                : LoadLocalPictureForSignature(fileGuid, picture);
     if (!loaded)
         return false;
+    // The picture as it is now replaces what was stored, an empty signature
+    // included: the stale one describes a version of the file that is gone.
     std::string computed;
-    if (!ComputeVuvuRarevSignature(picture.View(), computed) || computed.empty())
-        return false;
+    if (!ComputeVuvuRarevSignature(picture.View(), computed))
+        computed.clear();
     signature = std::move(computed);
     const bool written = stored ? DB_UpdateVuvuRarevSignature(fileGuid, kSignatureType, signature, fileDate)
                                 : DB_AddVuvuRarevSignature(fileGuid, kSignatureType, signature, fileDate);
     // A row that could not be written is computed again next time.
     (void)written;
-    return true;
+    return !signature.empty();
 }

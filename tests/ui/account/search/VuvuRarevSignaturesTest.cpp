@@ -92,6 +92,23 @@ TEST_F(VuvuRarevSignatures, LocalPictureInsertsThenUpdatesItsRow)
     EXPECT_EQ(date, kDate);
 }
 
+// A row is the file's whatever its signature holds: one left empty is
+// updated with the picture's new signature, not added to.
+TEST_F(VuvuRarevSignatures, AnEmptyStoredSignatureIsUpdated)
+{
+    const auto path = m_profile.Folder() / "dune.jpg";
+    WritePatternJpeg(path, 3, 640, 480);
+    const std::string guid = m_profile.AddFile({}, "dune.jpg", "0001", 2, kDate, path);
+    ASSERT_TRUE(DB_AddVuvuRarevSignature(guid, "0001", "", kOldDate));
+
+    std::string signature;
+    ASSERT_TRUE(GetVuvuRarevSignature(guid, kDate, false, signature));
+    EXPECT_EQ(signature.size(), 176u);
+    std::string date;
+    EXPECT_EQ(StoredSignature(guid, &date), signature);
+    EXPECT_EQ(date, kDate);
+}
+
 // Another member's file: the widest cache copy made from this date of the
 // file, not a wider copy of an older version; without one, the stored
 // thumbnail.
