@@ -38,6 +38,7 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/media/MediaFileCache.h"
 #include "media/MediaStreamMgr.h"
+#include "media/graphs/CodecFilterLoader.h"
 #include "media/plugins/ShippedModules.h"
 #include "media/graphs/MediaTranscoderProxy.h"
 #include "database/tables/ProfileDatabases.h"
@@ -372,6 +373,8 @@ void CVadroApp::ShutdownApplication()
         m_globalSettings.Flush();
         m_globalSettings.Close();
     }
+    // Last: the codec modules stay loaded until every graph is gone.
+    DestroyCodecFilterLoader();
 }
 
 bool CVadroApp::RegisterUserSettings(const std::string& keyPath)

@@ -3,6 +3,8 @@
 #include "app/VadroApp.h"
 #include "app/services/DocumentOpener.h"
 #include "core/text/StringIds.h"
+#include "media/graphs/CodecFilterLoader.h"
+#include "platform/com/ComPtr.h"
 #include "netcore/signin/ComponentStats.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
@@ -158,6 +160,20 @@ TEST_F(StartUpTest, TheLogWindowKeepsTheLinesOfTheStartUp)
     QCoreApplication::processEvents();
     const QString text = window->GetText();
     EXPECT_TRUE(text.contains(QStringLiteral("INFO:     Database established at "))) << text.toStdString();
+}
+
+// The codec modules the media graphs loaded are let go as the last step of
+// the shut-down.
+TEST_F(StartUpTest, TheShutDownLetsGoOfTheCodecModules)
+{
+    ASSERT_TRUE(m_app.InitInstance(""));
+    {
+        platform::ComPtr<platform::IBaseFilter> decoder;
+        ASSERT_EQ(GetCodecFilterLoader()->CreateZepaDecoder(decoder.Out()), platform::S_OK);
+    }
+    ASSERT_EQ(GetCodecFilterLoader()->LoadedModuleCount(), 1u) << "from the codec folder beside the program";
+    (void)m_app.ExitInstance();
+    EXPECT_EQ(GetCodecFilterLoader()->LoadedModuleCount(), 0u);
 }
 
 TEST_F(StartUpTest, TheUsersOwnInvitationFileIsAnsweredWithAMessage)
