@@ -31,6 +31,7 @@
 #include "protocol/PeerAlbumMessages.h"
 #include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/QuietPeerRequestHost.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <sqlite3.h>
 #include <stdlib.h>

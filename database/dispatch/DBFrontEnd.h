@@ -35,34 +35,15 @@ class CLiveDB_Base;
 // freed when refused); one with the flag clear stays with its creator.
 bool DB_PostCommand(CLiveCmd* command);
 
-// Immediate: empties the record's table in the main database.
-bool DB_DeleteTable(const CDBTable* table);
 // Immediate: the number of rows of the table whose key columns equal the
 // values; -1 when the query failed or a key column is null, 0 when the
 // command could not be posted.
 int DB_CountDBMatches(const CDBTable* table, const CDBField* keyField, const std::string& keyValue);
-int DB_CountDBMatches3(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
-                       const CDBField* keyField3, const std::string& keyValue1, const std::string& keyValue2,
-                       const std::string& keyValue3);
-int DB_CountDBMatches4(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
-                       const CDBField* keyField3, const CDBField* keyField4, const std::string& keyValue1,
-                       const std::string& keyValue2, const std::string& keyValue3,
-                       const std::string& keyValue4);
-// Immediate: the number of rows of the table; -1 when the query failed, 0
-// when the command could not be posted.
-[[nodiscard]] int DB_CountAllRows(const CDBTable* table);
 
-// Immediate: one row from the record, on the given or on the main database.
-int DB_AddRecordToDB(CLiveDB_Base* database, const CDBTable* record);
+// Immediate: one row from the record on the main database.
 int DB_AddRecord(const CDBTable* record);
 // Immediate: the thumbnail rows of one file; 0 for an empty FileGUID.
 int DB_DeleteThumbnailRows(const std::string& fileGuid);
-
-// Queued: one nesting level of a transaction on the main database, opened or
-// closed in queue order; with waitFirst the caller first waits for the
-// database.
-int DB_BeginTransaction(bool waitFirst);
-int DB_CommitTransaction(bool waitFirst);
 
 // One nesting level of a transaction on the main database (the one a
 // command was handed) for the life of the object: what a multi-row command
@@ -86,22 +67,13 @@ private:
     std::unique_lock<RankedRecursiveMutex> m_connectionLock;
 };
 
-// Immediate: every column of the record but the key written to the rows
-// whose key column equals the value.
-int DB_UpdateRecordIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
-                      const std::string& keyValue);
 // Immediate: the rows whose key column equals the value are deleted; a null
 // key column deletes nothing.
 int DB_DeleteRecordsIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
                        const std::string& keyValue);
-// Immediate: every row of the record's table on the given database.
-[[nodiscard]] int DB_DeleteAllRecordsIn(CLiveDB_Base* database, const CDBTable* record);
 // The same on the main database.
 int DB_DeleteRecords(const CDBTable* record, const CDBField* keyField, const std::string& keyValue);
 // In place, on the main database the calling command was handed: the same
 // delete; answers whether it ran (0 for a null key column).
 int DB_DeleteRecordsNow(CLiveDB& database, const CDBTable* record, const CDBField* keyField,
                         const std::string& keyValue);
-// Immediate: the update keyed by the record's first column and its current
-// value; 0 when the first column is missing or of no key kind.
-int DB_UpdateRecordByFirstColumn(const CDBTable* record);

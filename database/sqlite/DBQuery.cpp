@@ -290,32 +290,8 @@ bool CDBQuery::LoadColumns(const CDBTable* record, const std::string* keyName)
 
 void CDBQuery::Statement::Add(Param param)
 {
-    param.offset = text.size();
     text += '?';
     params.push_back(param);
-}
-
-std::string CDBQuery::Inline(const Statement& statement)
-{
-    std::string text;
-    size_t done = 0;
-    for (const Param& param : statement.params) {
-        text.append(statement.text, done, param.offset - done);
-        done = param.offset + 1;
-        switch (param.kind) {
-        case Param::Kind::Text:
-            text += QuoteSQLValue(param.text);
-            break;
-        case Param::Kind::Number:
-            text += param.text;
-            break;
-        case Param::Kind::Integer:
-            text += std::to_string(param.integer);
-            break;
-        }
-    }
-    text.append(statement.text, done);
-    return text;
 }
 
 CDBQuery::Param CDBQuery::ValueParam(const Column& column)
@@ -365,10 +341,8 @@ bool CDBQuery::InsertStatement(Statement& statement) const
     for (const Column& column : m_columns) {
         if (column.blob)
             continue;
-        Param param = ValueParam(column);
-        param.offset = markers + 2 * statement.params.size();
-        text[param.offset] = '?';
-        statement.params.push_back(param);
+        text[markers + 2 * statement.params.size()] = '?';
+        statement.params.push_back(ValueParam(column));
     }
     text += ')';
     return true;
@@ -445,44 +419,6 @@ bool CDBQuery::WhereStatement(std::string_view head, const CDBTable* record, con
     return AppendConditions(statement, count, keyFields, values);
 }
 
-std::string CDBQuery::BuildInsert() const
-{
-    Statement statement;
-    InsertStatement(statement);
-    return Inline(statement);
-}
-
-std::string CDBQuery::BuildUpdate(std::string_view keyValue) const
-{
-    Statement statement;
-    return UpdateStatement(keyValue, statement) ? Inline(statement) : std::string();
-}
-
-std::string CDBQuery::BuildSelect(const CDBTable* record, const CDBField* const* keyFields,
-                                  const std::string_view* values, int count)
-{
-    Statement statement;
-    return WhereStatement("SELECT * FROM ", record, keyFields, values, count, statement) ? Inline(statement)
-                                                                                          : std::string();
-}
-
-std::string CDBQuery::BuildCount(const CDBTable* record, const CDBField* const* keyFields,
-                                 const std::string_view* values, int count)
-{
-    Statement statement;
-    return WhereStatement("SELECT COUNT (*) FROM ", record, keyFields, values, count, statement)
-               ? Inline(statement)
-               : std::string();
-}
-
-std::string CDBQuery::BuildDelete(const CDBTable* record, const CDBField* const* keyFields,
-                                  const std::string_view* values, int count)
-{
-    Statement statement;
-    return WhereStatement("DELETE FROM ", record, keyFields, values, count, statement) ? Inline(statement)
-                                                                                       : std::string();
-}
-
 std::unique_ptr<SQLiteStatement> CDBQuery::PrepareBound(const Statement& statement, bool copyTexts)
 {
     std::unique_ptr<SQLiteStatement> prepared = m_db.PrepareCached(statement.text).statement;
@@ -537,7 +473,7 @@ bool CDBQuery::OpenCursorWith(const std::string& sql, std::initializer_list<std:
     Statement statement;
     statement.text = sql;
     for (const std::string_view text : texts)
-        statement.params.push_back(Param{Param::Kind::Text, text, 0, 0});
+        statement.params.push_back(Param{Param::Kind::Text, text, 0});
     const auto lock = m_db.Lock();
     return OpenCursorBound(statement);
 }

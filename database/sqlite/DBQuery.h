@@ -107,22 +107,6 @@ public:
     bool GetBlob(const CDBTable& record, const CDBField* blobField, const CDBField* keyField,
                  std::string_view keyValue, void** data, int* length);
 
-    // The text builders behind the operations, with every value written
-    // into the text as the operations' statements carry it in parameters;
-    // an empty text means refused. The loaded columns view the record's
-    // column names and texts without copying them: they are valid while the
-    // record stays unchanged (Insert and Update hold its lock until their
-    // statement has run).
-    bool LoadRecord(const CDBTable* record, const CDBField* keyField);
-    std::string BuildInsert() const;
-    std::string BuildUpdate(std::string_view keyValue) const;
-    static std::string BuildSelect(const CDBTable* record, const CDBField* const* keyFields,
-                                   const std::string_view* values, int count);
-    static std::string BuildCount(const CDBTable* record, const CDBField* const* keyFields,
-                                  const std::string_view* values, int count);
-    static std::string BuildDelete(const CDBTable* record, const CDBField* const* keyFields,
-                                   const std::string_view* values, int count);
-
 private:
     struct Column {
         std::string_view name;
@@ -144,8 +128,6 @@ private:
         // last step unless the texts are bound as copies.
         std::string_view text;
         int integer = 0;
-        // Position of its '?' in the statement text.
-        std::size_t offset = 0;
     };
 
     // A statement text with a '?' for each value, and the values in order.
@@ -162,6 +144,10 @@ private:
     bool RunToEnd(std::unique_ptr<SQLiteStatement>& statement);
     int ReadFirstInt(std::unique_ptr<SQLiteStatement>& statement);
 
+    // Loads the record's column names and texts (and the key column's name)
+    // without copying them: they are valid while the record stays unchanged
+    // (Insert and Update hold its lock until their statement has run).
+    bool LoadRecord(const CDBTable* record, const CDBField* keyField);
     // LoadRecord with the key column's name (null: none) read already.
     bool LoadColumns(const CDBTable* record, const std::string* keyName);
     // The parameter of a loaded column's value.
@@ -175,8 +161,6 @@ private:
                                const std::string_view* values, int count, Statement& statement);
     static bool AppendConditions(Statement& statement, int count, const CDBField* const* keyFields,
                                  const std::string_view* values);
-    // The statement with each value written in as an SQL literal.
-    static std::string Inline(const Statement& statement);
 
     // A cached statement of the text with the values bound; null when it
     // does not prepare or a value cannot be bound.

@@ -5,6 +5,7 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "database/tables/Tables.h"
 #include "tests/database/AlbumRows.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

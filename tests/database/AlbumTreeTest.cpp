@@ -10,6 +10,7 @@
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/database/RunNow.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

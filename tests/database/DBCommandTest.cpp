@@ -7,6 +7,7 @@
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/StatementTrace.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "tests/support/JournalCmd.h"
 #include "tests/support/StatementTrace.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -69,50 +69,31 @@ protected:
 
 } // namespace
 
-TEST_F(DBQueryTest, BuildsInsertAndUpdateTexts)
+// Values from outside are bound, never written into the statement: a key
+// that tries to widen the condition matches only itself, and a statement
+// that lacks its key column is refused.
+TEST_F(DBQueryTest, KeyValuesAreBoundAndMatchOnlyThemselves)
 {
-    CT_Watermark record;
-    record.Name.SetValue("it's");
-    record.WatermarkGUID.SetValue("W");
-    record.WatermarkOpacity.SetValue(0.5);
-    record.ScaleToFit.Set(true);
-    record.WMOrder.SetValue(-3);
-    ASSERT_TRUE(m_query.LoadRecord(&record, nullptr));
-    const std::string insert = m_query.BuildInsert();
-    EXPECT_EQ(insert.rfind("INSERT INTO Watermark (Name,WatermarkGUID,LeftLogoGUID,LeftLogoWidth,", 0), 0u);
-    EXPECT_NE(insert.find(") VALUES ('it''s','W','',0,"), std::string::npos);
-    EXPECT_NE(insert.find(",0.500000,1,0,-3)"), std::string::npos) << insert;
+    for (const char* guid : {"F1", "F2"}) {
+        CT_FileInfo file;
+        file.FileGUID.SetValue(guid);
+        file.ResX.SetValue(640);
+        ASSERT_TRUE(m_query.Insert(file));
+    }
+    EXPECT_EQ(m_query.Count(m_files, &m_files.ResX, "640"), 2);
+    EXPECT_EQ(m_query.Count(m_files, &m_files.ResX, "1 OR 1=1"), 0) << "a number key that is no number";
+    EXPECT_EQ(m_query.Count(m_files, &m_files.FileGUID, "F1' OR '1'='1"), 0);
+    CT_FileInfo read;
+    EXPECT_TRUE(m_query.SelectOne(read, &read.ResX, "0 OR 1=1"));
+    EXPECT_TRUE(read.FileGUID.GetValue().empty()) << "nothing matched";
+    EXPECT_TRUE(m_query.Delete(m_files, &m_files.FileGUID, "F1' OR '1'='1"));
+    EXPECT_EQ(m_query.CountAll(m_files), 2);
 
-    CT_AlbumToFiles link;
-    link.AlbumGUID.SetValue("A");
-    link.FileGUID.SetValue("F");
-    ASSERT_TRUE(m_query.LoadRecord(&link, &link.AlbumGUID));
-    EXPECT_EQ(m_query.BuildUpdate("x'y"), "UPDATE AlbumToFiles SET FileGUID='F' WHERE AlbumGUID='x''y'");
-    ASSERT_TRUE(m_query.LoadRecord(&link, nullptr));
-    EXPECT_EQ(m_query.BuildInsert(), "INSERT INTO AlbumToFiles (AlbumGUID,FileGUID) VALUES ('A','F')");
-    EXPECT_EQ(m_query.BuildUpdate("A"), "") << "an UPDATE without its key column is refused";
-}
-
-TEST_F(DBQueryTest, ConditionTexts)
-{
-    CT_FileInfo file;
-    const CDBField* fields[] = {&file.FileGUID, &file.ResX, &file.Size};
-    const std::string_view values[] = {"F'1", "640", "7"};
-    EXPECT_EQ(CDBQuery::BuildSelect(&file, fields, values, 3),
-              "SELECT * FROM FileInfo WHERE FileGUID = 'F''1' AND ResX = 640 AND Size = '7'");
-    EXPECT_EQ(CDBQuery::BuildCount(&file, fields, values, 1),
-              "SELECT COUNT (*) FROM FileInfo WHERE FileGUID = 'F''1'");
-    EXPECT_EQ(CDBQuery::BuildDelete(&file, nullptr, nullptr, 0), "DELETE FROM FileInfo");
-
-    // A number key that is no number is written as a quoted value.
-    const CDBField* intKey[] = {&file.ResX};
-    const std::string_view hostile[] = {"1 OR 1=1"};
-    EXPECT_EQ(CDBQuery::BuildSelect(&file, intKey, hostile, 1),
-              "SELECT * FROM FileInfo WHERE ResX = '1 OR 1=1'");
-
-    const CDBField* missing[] = {&file.FileGUID, nullptr};
-    EXPECT_EQ(CDBQuery::BuildDelete(&file, missing, values, 2), "");
-    EXPECT_EQ(CDBQuery::BuildSelect(nullptr, fields, values, 1), "");
+    const CDBField* missing[] = {&m_files.FileGUID, nullptr};
+    const std::string_view values[] = {"F1", "F2"};
+    EXPECT_FALSE(m_query.SelectWhere(m_files, missing, values, 2));
+    EXPECT_FALSE(m_query.Delete(m_files, nullptr, "F1"));
+    EXPECT_EQ(m_query.CountAll(m_files), 2);
 }
 
 TEST_F(DBQueryTest, TextsRoundTripUnchanged)

@@ -11,6 +11,7 @@
 #include "database/thumbnails/ThumbnailImageCache.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -18,6 +18,7 @@
 #include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

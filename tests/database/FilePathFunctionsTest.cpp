@@ -8,6 +8,7 @@
 #include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

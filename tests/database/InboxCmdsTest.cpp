@@ -10,6 +10,7 @@
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
 #include "tests/database/RunNow.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
 #include "tests/support/StatementTrace.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

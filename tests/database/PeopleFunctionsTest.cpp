@@ -16,6 +16,7 @@
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/WaitFor.h"
 #include "tests/database/RunNow.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/database/AlbumRows.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

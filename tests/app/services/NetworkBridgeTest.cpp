@@ -38,6 +38,7 @@
 #include "ui/controls/UiEvents.h"
 #include "tests/support/RecordingNetworkApplication.h"
 #include "tests/database/AlbumRows.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

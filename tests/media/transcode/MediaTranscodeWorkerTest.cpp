@@ -24,6 +24,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "tests/database/AlbumRows.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

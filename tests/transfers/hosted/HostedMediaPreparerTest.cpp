@@ -12,6 +12,7 @@
 #include "platform/image/Bitmap32.h"
 #include "tests/transfers/hosted/HostedPrepFixture.h"
 #include "transfers/hosted/HostedMediaPreparer.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "tests/support/CoreDirectory.h"
 #include "tests/support/NullNetCore.h"
 #include "transfers/hosted/HostedUploadSession.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

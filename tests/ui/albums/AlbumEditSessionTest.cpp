@@ -3,6 +3,7 @@
 #include "ui/albums/AlbumEditSession.h"
 #include "ui/albums/OwnAlbum.h"
 #include "ui/albums/PrivateAccessSelection.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "core/threads/ThreadRole.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
 #include "ui/albums/AlbumFunctions.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

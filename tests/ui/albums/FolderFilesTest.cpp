@@ -7,6 +7,7 @@
 #include "tests/support/FunctionCmd.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
 #include "ui/albums/FolderFiles.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

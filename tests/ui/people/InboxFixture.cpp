@@ -6,6 +6,7 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "tests/support/RecordFunctions.h"
 
 namespace tulk::test {
 

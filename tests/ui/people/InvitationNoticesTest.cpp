@@ -4,6 +4,7 @@
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/people/InvitationNotices.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 

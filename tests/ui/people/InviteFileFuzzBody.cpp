@@ -12,6 +12,7 @@
 #include "tests/support/NullNetworkApplication.h"
 #include "ui/people/InboxIndicator.h"
 #include "ui/people/InviteFiles.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

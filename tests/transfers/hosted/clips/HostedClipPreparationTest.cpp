@@ -14,6 +14,7 @@
 #include "tests/transfers/hosted/HostedPrepFixture.h"
 #include "tests/transfers/hosted/HostedServerFixture.h"
 #include "transfers/hosted/HostedMediaPreparer.h"
+#include "tests/support/RecordFunctions.h"
 
 #include <gtest/gtest.h>
 
