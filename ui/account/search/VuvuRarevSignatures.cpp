@@ -4,7 +4,9 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/media/MediaCacheEntry.h"
 #include "database/media/MediaFileCache.h"
+#include "database/dispatch/DBFrontEnd.h"
 #include "database/search/SignatureFrontEnd.h"
+#include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "imaging/LivePicDecoder.h"
 #include "platform/image/Bitmap32.h"
@@ -77,25 +79,31 @@ bool GetVuvuRarevSignature(const std::string& fileGuid, const std::string& fileD
         storedDate.clear();
         stored = false;
     }
-    // The row of this date answers, also one that says the picture has no
-    // signature.
-    if (stored && storedDate == fileDate)
-        return !signature.empty();
+    if (stored && !signature.empty() && storedDate == fileDate)
+        return true;
 
     Bitmap32 picture;
     const bool loaded = remote ? LoadRemotePictureForSignature(fileGuid, fileDate, picture)
                                : LoadLocalPictureForSignature(fileGuid, picture);
     if (!loaded)
         return false;
-    // The picture as it is now replaces what was stored, an empty signature
-    // included: the stale one describes a version of the file that is gone.
+    // The picture as it is now replaces what was stored: the stale signature
+    // describes a version of the file that is gone.
     std::string computed;
     if (!ComputeVuvuRarevSignature(picture.View(), computed))
         computed.clear();
     signature = std::move(computed);
+    if (signature.empty()) {
+        // Nothing describes the picture now; no empty signature is stored.
+        if (stored) {
+            const CT_VuvuRarevSignatures row;
+            (void)DB_DeleteRecords(&row, &row.FileGUID, fileGuid); // a row left is read as stale again
+        }
+        return false;
+    }
     const bool written = stored ? DB_UpdateVuvuRarevSignature(fileGuid, kSignatureType, signature, fileDate)
                                 : DB_AddVuvuRarevSignature(fileGuid, kSignatureType, signature, fileDate);
     // A row that could not be written is computed again next time.
     (void)written;
-    return !signature.empty();
+    return true;
 }

@@ -1,4 +1,6 @@
+#include "database/dispatch/DbCall.h"
 #include "database/media/MediaFileCache.h"
+#include "database/sqlite/DBQuery.h"
 #include "database/search/SignatureFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 using namespace tulk::test;
@@ -92,14 +95,22 @@ TEST_F(VuvuRarevSignatures, LocalPictureInsertsThenUpdatesItsRow)
     EXPECT_EQ(date, kDate);
 }
 
-// A row is the file's whatever its signature holds: one left empty is
-// updated with the picture's new signature, not added to.
+// A row is the file's whatever its signature holds: one left empty (by an
+// older version of the program) is updated with the picture's signature,
+// not added to.
 TEST_F(VuvuRarevSignatures, AnEmptyStoredSignatureIsUpdated)
 {
     const auto path = m_profile.Folder() / "dune.jpg";
     WritePatternJpeg(path, 3, 640, 480);
     const std::string guid = m_profile.AddFile({}, "dune.jpg", "0001", 2, kDate, path);
-    ASSERT_TRUE(DB_AddVuvuRarevSignature(guid, "0001", "", kOldDate));
+    ASSERT_TRUE(DB_Call([&guid](CLiveDB& database) {
+                    const std::unique_ptr<CDBQuery> query = database.NewQuery();
+                    bool failed = false;
+                    return query->OpenCursorWith("INSERT INTO TwinspotSignatures (FileGUID, TypeFlag, Signature, "
+                                                 "LastUpdateDate) VALUES (?, '0001', '', ?)",
+                                                 {guid, kOldDate}) &&
+                           !query->NextRow(&failed) && !failed;
+                }).value_or(false));
 
     std::string signature;
     ASSERT_TRUE(GetVuvuRarevSignature(guid, kDate, false, signature));
