@@ -400,6 +400,23 @@ TEST_F(MainPanesTest, ShareButtonStaysCentredOnTheSearchRow)
     }
 }
 
+
+// The Share button's picture is drawn on magenta, the art's key colour: the
+// button shows the picture without it.
+TEST_F(MainPanesTest, ShareButtonShowsItsPictureWithoutTheKeyColour)
+{
+    CWorkspacePane& workspace = *pane->GetWorkspacePane();
+    Resize(1000);
+    const QImage shot = workspace.Button(IDC_SHARE_BUTTON)->grab().toImage();
+    int keyed = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            keyed += pixel.red() > 180 && pixel.blue() > 180 && pixel.green() < 120 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(keyed, 0);
+}
 TEST_F(MainPanesTest, IdleStepEnablesTheButtonsFromTheSelection)
 {
     CWorkspacePane& workspace = *pane->GetWorkspacePane();

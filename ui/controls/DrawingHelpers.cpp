@@ -18,9 +18,13 @@ QCursor LoadHandCursor()
 
 QIcon LoadIconSized(int iconId, int size)
 {
+    // Keyed before it is scaled: the smoothing then blends the edges with
+    // transparency, not with the key colour.
     const QPixmap pixmap = LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(iconId));
     if (pixmap.isNull())
         return QIcon();
+    if (pixmap.size() == QSize(size, size))
+        return QIcon(pixmap);
     return QIcon(pixmap.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 

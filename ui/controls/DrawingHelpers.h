@@ -9,7 +9,8 @@ class QWidget;
 QCursor LoadHandCursor();
 
 // The program's icon with that resource id (":/icons/<id>.png") at size x size
-// pixels; a null icon when there is no such resource.
+// pixels, the art's magenta key transparent; a null icon when there is no such
+// resource.
 QIcon LoadIconSized(int iconId, int size);
 // 1 and the icon's largest size; 0 for a null icon.
 [[nodiscard]] int GetIconSize(const QIcon& icon, QSize& size);

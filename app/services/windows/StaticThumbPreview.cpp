@@ -5,6 +5,7 @@
 #include "imaging/LiveImageObject.h"
 #include "core/text/StringTable.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
 
@@ -25,7 +26,7 @@ std::unique_ptr<CVadroButton> MakeButton(const UiTheme& theme, QWidget* parent, 
 {
     auto button = std::make_unique<CVadroButton>(theme, 1, parent);
     SetDlgCtrlID(*button, id);
-    button->SetIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(iconId)));
+    button->SetIcon(LoadIconSized(iconId, 16));
     return button;
 }
 
