@@ -242,12 +242,6 @@ bool CVadroFrame::Create(bool hidden)
         // its items were updated.
         CMenuXP::SetXPStyle(*this, true);
         CMenuXP::PrepareMenuBar(*this);
-        for (QAction* const item : bar->actions()) {
-            if (QMenu* const popup = item->menu()) {
-                connect(popup, &QMenu::aboutToShow, this,
-                        [this, popup] { CMenuXP::PrepareMenu(this, *popup, CMenuXP::HasXPStyle(this), false); });
-            }
-        }
         CFrameMenuTable::InstallMenuImages();
         m_accelerators = std::make_unique<CFrameAccelerators>(*this, *this);
     }

@@ -1295,5 +1295,47 @@ TEST_F(ProgramWindowsTest, TheSidePanesTipsShowWholeOnTheScreen)
     expectWhole(shownTip(), "the inbox notice");
 }
 
+// The side panes' own menus are drawn flat and framed too: an album's menu,
+// a group's one-item menu and a contact root's menu.
+TEST_F(ProgramWindowsTest, TheSidePanesMenusAreDrawnFlat)
+{
+    GetUiTheme().Init(); // as the program starts
+    m_frame->showNormal();
+    m_frame->resize(1024, 768);
+    QApplication::processEvents();
+    std::vector<QImage> shots;
+    std::vector<QPoint> strips;
+    const PopupMenuRunner previous = SetPopupMenuRunner([&](QMenu& popup, QPoint at) -> QAction* {
+        popup.popup(at);
+        QApplication::processEvents();
+        shots.push_back(popup.grab().toImage());
+        const QRect first = popup.actionGeometry(popup.actions().first());
+        strips.emplace_back(first.left(), first.center().y());
+        popup.hide();
+        return nullptr;
+    });
+    CAlbumPane* const albums = GetAlbumPane();
+    CContactPane* const contacts = GetContactPane();
+    ASSERT_NE(albums, nullptr);
+    ASSERT_NE(contacts, nullptr);
+    CT_AlbumInfo album;
+    ASSERT_TRUE(CreateLocalAlbum("Side menus", album, "", false, true, false));
+    QTreeWidgetItem* row = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (row = albums->FindAlbumRow(album.AlbumGUID.GetValue())) != nullptr; }));
+    ASSERT_NE(row->parent(), nullptr);
+    for (QTreeWidgetItem* const clicked : {row, row->parent()})
+        emit albums->Tree().customContextMenuRequested(albums->Tree().visualItemRect(clicked).center());
+    QTreeWidgetItem* const root = contacts->Tree().topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    emit contacts->Tree().customContextMenuRequested(contacts->Tree().visualItemRect(root).center());
+    (void)SetPopupMenuRunner(previous);
+    ASSERT_EQ(shots.size(), 3u);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shots[i].pixel(0, 8), m_frame->palette().color(QPalette::Shadow).rgb()) << "the frame";
+        EXPECT_EQ(shots[i].pixel(strips[i]), kStripStart);
+    }
+}
+
 } // namespace program_windows_test
 } // namespace tulk::test

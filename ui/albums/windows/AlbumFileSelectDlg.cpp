@@ -31,6 +31,7 @@
 #include "ui/albums/windows/LocalCopyWork.h"
 #include "ui/albums/windows/VerifyAlbumFilesWork.h"
 #include "ui/controls/ContextMenu.h"
+#include "ui/controls/menus/MenuXP.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/GenericProgressDlg.h"
@@ -279,6 +280,7 @@ bool CAlbumFileSelectDlg::OnInitDialog()
     m_splitter = new CSizerBar(this);
     (void)m_splitter->Create(this, &WinMgr(), kSplitterId, QRect());
     CSizeableVadroDlg::OnInitDialog();
+    CMenuXP::SetXPStyle(*this, true);
 
     // Folder list: small, medium, large, largest; then the album list's medium one.
     for (const int style : {1, 2, 3, 4, int{kThumbStyleMedium}})

@@ -44,6 +44,7 @@
 #include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/GradientFill.h"
 #include "ui/controls/MenuResource.h"
+#include "ui/controls/menus/MenuXP.h"
 #include "ui/controls/TitleStatic.h"
 #include "ui/controls/TreeDragDrop.h"
 #include "ui/controls/UiEvents.h"
@@ -145,6 +146,7 @@ CAlbumPane::CAlbumPane(const UiTheme& theme, CAlbumManager& albums, QWidget* par
                           }})
 {
     RegisterAlbumMenus();
+    CMenuXP::SetXPStyle(*this, true);
     QObject::connect(&Title(), &CTitleStatic::PaintBackground, this,
                      [this](QPainter& painter) { PaintGradient(painter, Title()); });
     for (const int icon : kAlbumIcons)
@@ -653,6 +655,7 @@ void CAlbumPane::OnGroupMenu(CAlbumPaneModel::Group group)
     QMenu menu(this);
     QAction* const add = menu.addAction(QString::fromStdString(LoadStringResource(text).value_or("")));
     add->setData(kAddId);
+    CMenuXP::PrepareMenu(this, menu, CMenuXP::HasXPStyle(this), false);
     if (RunPopupMenu(menu, QCursor::pos()) == add)
         AddButton().click();
 }

@@ -179,6 +179,20 @@ void CMenuXP::PrepareMenuBar(QWidget& window)
     }
     menuBar->setProperty(kOwnerDrawn, true);
     menuBar->setStyle(style);
+    for (QAction* const item : menuBar->actions()) {
+        if (QMenu* const popup = item->menu())
+            PrepareWhenShown(window, *popup);
+    }
+}
+
+void CMenuXP::PrepareWhenShown(QWidget& window, QMenu& popup)
+{
+    QObject::connect(&popup, &QMenu::aboutToShow, &window,
+                     [owner = &window, menu = &popup] { PrepareMenu(owner, *menu, HasXPStyle(owner), false); });
+    for (QAction* const action : popup.actions()) {
+        if (QMenu* const sub = action->menu())
+            PrepareWhenShown(window, *sub);
+    }
 }
 
 bool CMenuXP::IsOwnerDrawn(const QMenu& menu)

@@ -22,9 +22,14 @@ public:
     // Measures a menu's items and gives it the program's look; nothing when
     // xpStyle is false. Windows call it as a pop-up is about to show.
     static void PrepareMenu(QWidget* window, QMenu& menu, bool xpStyle, bool menuBar);
-    // The window's menu bar takes the look, when the window has it; a
-    // window prepares its bar once, as it is made.
+    // The window's menu bar takes the look, when the window has it, and its
+    // pop-ups are prepared as they show (PrepareWhenShown); a window prepares
+    // its bar once, as it is made, after its items are in.
     static void PrepareMenuBar(QWidget& window);
+    // A pop-up of the window, and each of its sub-menus, is prepared every
+    // time it is about to show, after the window's own updates of its items
+    // connected before.
+    static void PrepareWhenShown(QWidget& window, QMenu& popup);
     static bool IsOwnerDrawn(const QMenu& menu);
 
     // The size an item asks for, from its item data: height in bits 0-7,

@@ -40,6 +40,8 @@
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DisplayFileName.h"
+#include "ui/controls/DrawingHelpers.h"
+#include "ui/controls/menus/MenuXP.h"
 #include "ui/people/ChatLog.h"
 #include "ui/people/ChatShare.h"
 #include "ui/people/ProfileFields.h"
@@ -143,8 +145,10 @@ CChatWnd::CChatWnd(const UiTheme& theme, const std::string& contactGuid, Service
     IChatView& view = *this;
     m_session = std::make_unique<CChatSession>(m_contactGuid, host, view, m_settings,
                                                m_services.clock != nullptr ? *m_services.clock : Clock::Real());
+    CMenuXP::SetXPStyle(*this, true);
     BuildControls();
     BuildMenus();
+    CMenuXP::PrepareMenuBar(*this);
 
     m_calls = std::make_unique<platform::QtCallQueue>(this);
     m_target = std::make_shared<platform::QtMessageTarget>(
@@ -210,10 +214,10 @@ void CChatWnd::BuildControls()
     auto* shareRow = new QHBoxLayout;
     m_sendAlbum = new CVadroButton(m_theme, 1, central);
     m_sendAlbum->setText(Resource(IDS_CHAT_SEND_ALBUM));
-    m_sendAlbum->SetIcon(QIcon(QStringLiteral(":/icons/14076.png")));
+    m_sendAlbum->SetIcon(LoadIconSized(14076, 16));
     m_sendFile = new CVadroButton(m_theme, 1, central);
     m_sendFile->setText(Resource(IDS_CHAT_SEND_FILE));
-    m_sendFile->SetIcon(QIcon(QStringLiteral(":/icons/14078.png")));
+    m_sendFile->SetIcon(LoadIconSized(14078, 16));
     connect(m_sendAlbum, &QAbstractButton::clicked, this, [this] { SendAlbum(); });
     connect(m_sendFile, &QAbstractButton::clicked, this, [this] { SendFile(); });
     shareRow->addWidget(m_sendAlbum);
@@ -256,7 +260,7 @@ QWidget* CChatWnd::BuildPictureColumn(QWidget* parent)
     const auto profileButton = [this, column, layout](unsigned tip, auto slot) {
         auto* button = new CVadroButton(m_theme, 1, column);
         button->setFixedSize(96, 22);
-        button->SetIcon(QIcon(QStringLiteral(":/icons/6104.png")));
+        button->SetIcon(LoadIconSized(6104, 16));
         button->setToolTip(Resource(tip));
         connect(button, &QAbstractButton::clicked, this, slot);
         layout->addWidget(button, 0, Qt::AlignHCenter);

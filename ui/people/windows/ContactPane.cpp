@@ -35,6 +35,7 @@
 #include "ui/controls/HeaderInfoCtrl.h"
 #include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/MenuResource.h"
+#include "ui/controls/menus/MenuXP.h"
 #include "ui/controls/TreeDragDrop.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/VadroTreeCtrl.h"
@@ -142,6 +143,7 @@ CContactPane::CContactPane(const UiTheme& theme, QWidget* parent)
                           }})
 {
     RegisterContactMenus();
+    CMenuXP::SetXPStyle(*this, true);
     SetDlgCtrlID(*m_statusHeader, kStatusHeaderId);
     SetDlgCtrlID(*m_inboxHeader, kInboxHeaderId);
     m_inboxHeader->SetTitle(IDS_INBOX_HEADER_TITLE);

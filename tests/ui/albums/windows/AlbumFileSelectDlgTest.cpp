@@ -17,6 +17,7 @@
 #include "ui/albums/windows/AlbumFileSelectDlg.h"
 #include "ui/albums/windows/ChooseTypeDlg.h"
 #include "ui/controls/ContextMenu.h"
+#include "ui/controls/menus/MenuXP.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/GenericProgressDlg.h"
@@ -319,6 +320,7 @@ TEST_F(AlbumFileSelectDlgTest, TheContextMenuOfferEachListItsOwnCommands)
                {QStringLiteral("View"), QStringLiteral("Remove All"), QStringLiteral("Remove Selected")}, 0}}) {
         std::vector<QString> offered;
         const PopupMenuRunner previous = SetPopupMenuRunner([&](QMenu& popup, QPoint) -> QAction* {
+            EXPECT_TRUE(CMenuXP::IsOwnerDrawn(popup)) << "the dialog's flat menus";
             QAction* chosen = nullptr;
             for (QAction* action : popup.actions()) {
                 if (action->isSeparator())

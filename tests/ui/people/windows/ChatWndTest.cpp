@@ -22,6 +22,7 @@
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/VadroButton.h"
+#include "ui/controls/menus/MenuXP.h"
 #include "ui/people/ChatLog.h"
 #include "ui/people/windows/ChatWnd.h"
 
@@ -29,6 +30,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTextBlock>
@@ -202,6 +205,32 @@ TEST_F(ChatWndTest, TheBannerAndButtonsFollowTheContact)
     EXPECT_FALSE(window.SendFileButton().isEnabled());
     window.SendFile(); // stops without a word while the contact is unavailable
     EXPECT_TRUE(m_messages.empty());
+}
+
+// The window's menus show in the program's flat look, and the buttons'
+// pictures without the art's magenta key colour.
+TEST_F(ChatWndTest, TheMenusShowFlatAndTheButtonPicturesWithoutTheirKeyColour)
+{
+    CChatWnd& window = Open();
+    window.show();
+    for (QAction* const item : window.menuBar()->actions()) {
+        QMenu* const menu = item->menu();
+        ASSERT_NE(menu, nullptr);
+        menu->popup(window.mapToGlobal(QPoint(10, 10)));
+        QApplication::processEvents();
+        EXPECT_TRUE(CMenuXP::IsOwnerDrawn(*menu)) << menu->title().toStdString();
+        menu->hide();
+    }
+    // The pictures lie on the buttons' right halves, clear of the skins'
+    // rounded corners.
+    for (CVadroButton* const button : {&window.SendAlbumButton(), &window.SendFileButton()}) {
+        const QImage shot = button->grab().toImage();
+        int magenta = 0;
+        for (int y = 4; y < shot.height() - 4; ++y)
+            for (int x = shot.width() / 2; x < shot.width() - 4; ++x)
+                magenta += shot.pixel(x, y) == qRgb(255, 0, 255) ? 1 : 0;
+        EXPECT_EQ(magenta, 0);
+    }
 }
 
 TEST_F(ChatWndTest, ShowTimestampFlipsTheOptionAndItsCheckMark)

@@ -35,6 +35,7 @@
 #include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/ScreenMetrics.h"
 #include "ui/controls/StaticLink.h"
+#include "ui/controls/menus/MenuXP.h"
 #include "ui/people/ContactFunctions.h"
 #include "ui/people/HistoryRecorder.h"
 
@@ -133,7 +134,10 @@ CMediaPlayerWnd::CMediaPlayerWnd(const UiTheme& theme, Clock& clock, std::unique
     m_playbackPointer = m_playback.get();
     m_bar->SetMute(options.muted);
     m_bar->SetVolumePos(m_playback->Volume());
+    CMenuXP::SetXPStyle(*this, true);
     BuildMenus();
+    CMenuXP::PrepareMenuBar(*this);
+    CMenuXP::PrepareWhenShown(*this, *m_contextMenu);
     const player_maths::Size minimum = PlayerMinimum();
     resize(minimum.width, minimum.height);
     // Centred in the screen less the taskbar and panels.

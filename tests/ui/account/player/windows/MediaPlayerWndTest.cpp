@@ -21,12 +21,17 @@
 #include "ui/controls/BmpSliderWnd.h"
 #include "ui/controls/ScreenMetrics.h"
 #include "ui/controls/UiTheme.h"
+#include "ui/controls/menus/MenuXP.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+
+#include <vector>
 
 using namespace platform;
 
@@ -171,6 +176,37 @@ TEST_F(MediaPlayerWndTest, ASeekWhilePausedShowsThePictureOfTheNewPlace)
     player->Playback().Seek(0, true);
     EXPECT_TRUE(tulk::test::PumpUntil([&] { return level() >= 0 && level() < 25; })) << level();
     EXPECT_EQ(player->StateOf(player::kCmdPlayPause)->text, "&Play\tCtrl+P") << "still paused";
+}
+
+// The bar's menus, the volume's sub-menu and the right click's menu show in
+// the program's flat look.
+TEST_F(MediaPlayerWndTest, TheMenusShowFlat)
+{
+    player->show();
+    std::vector<QMenu*> menus;
+    for (QAction* const item : player->menuBar()->actions())
+        menus.push_back(item->menu());
+    ASSERT_EQ(menus.size(), 3u);
+    menus.push_back(menus[2]->actions().last()->menu());
+    ASSERT_NE(menus.back(), nullptr) << "Volume";
+    const QPoint at = player->mapToGlobal(QPoint(20, 20));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20), at);
+    QApplication::sendEvent(player.get(), &click);
+    QMenu* shown = nullptr;
+    for (QMenu* const menu : player->findChildren<QMenu*>()) {
+        if (menu->isVisible())
+            shown = menu;
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(CMenuXP::IsOwnerDrawn(*shown));
+    shown->hide();
+    for (QMenu* const menu : menus) {
+        SCOPED_TRACE(menu->title().toStdString());
+        menu->popup(at);
+        QApplication::processEvents();
+        EXPECT_TRUE(CMenuXP::IsOwnerDrawn(*menu));
+        menu->hide();
+    }
 }
 
 TEST_F(MediaPlayerWndTest, FullScreenHidesTheMenuAndEscapeRestoresTheWindow)
