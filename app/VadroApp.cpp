@@ -65,6 +65,7 @@
 #include "platform/qt/QtThreadMessages.h"
 #include "ui/controls/LogWndHolder.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/TreeListCtrl.h"
 #include "ui/controls/menus/MenuXP.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/people/InboxArrival.h"
@@ -148,6 +149,26 @@ void InstallShippingPackages()
     }
 }
 
+// An integer of the application's profile: the section is a key beside the
+// product's versioned key ("Software\Project Tulk\Project Tulk\<section>"),
+// the entry a DWORD value in it; the default when either is missing.
+int GetProfileInt(const std::string& productRootKey, const char* section, const char* entry, int defaultValue)
+{
+    const std::string key = productRootKey.substr(0, productRootKey.rfind('\\') + 1) + section;
+    platform::HKEY opened = nullptr;
+    if (platform::RegOpenKeyEx(platform::HKEY_CURRENT_USER, key.c_str(), 0, platform::KEY_READ, &opened) !=
+        platform::ERROR_SUCCESS)
+        return defaultValue;
+    platform::DWORD value = 0;
+    platform::DWORD size = sizeof value;
+    platform::DWORD type = 0;
+    const bool read = platform::RegQueryValueEx(opened, entry, nullptr, &type, reinterpret_cast<platform::BYTE*>(&value),
+                                                &size) == platform::ERROR_SUCCESS &&
+                      type == platform::REG_DWORD;
+    (void)platform::RegCloseKey(opened);
+    return read ? static_cast<int>(value) : defaultValue;
+}
+
 } // namespace
 
 // The process's theme, which the dialog base reads too; the application fills
@@ -212,6 +233,8 @@ bool CVadroApp::InitInstance(const std::string& commandLine)
         OpenInvitationFile(inviteLocation);
         m_globalSettings.SetString("InitialInviteLocation", "", false);
     }
+    // Dialogs name the tree-list's class in their templates.
+    (void)RegisterTreeListClass();
     return true;
 }
 
@@ -266,6 +289,13 @@ bool CVadroApp::InitProcessServices()
     InstallMediaTranscoderActivator();
     m_services.StartNetworkCore();
     m_networkCoreStarted = true;
+    // The owner-drawn menus' gradients follow the application's profile,
+    // which only the user's own edit of it sets.
+    CMenuXP::Profile menus;
+    menus.showGradient = GetProfileInt(ProductRootKey, "MenuXP", "ShowGradient", 1) != 0;
+    menus.showGradientOnSelection = GetProfileInt(ProductRootKey, "MenuEx", "ShowGradientSel", 1) != 0;
+    menus.gradientWidth = GetProfileInt(ProductRootKey, "MenuXP", "GradientWidth", 30);
+    CMenuXP::SetProfile(menus);
     // The owner-drawn menus' pop-ups get their frame and shadow from here on.
     if (!m_menuHookInstalled)
         CMenuXP::InstallHook();

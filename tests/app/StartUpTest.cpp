@@ -13,8 +13,11 @@
 #include "ui/controls/HtmlWnd.h"
 #include "ui/controls/LogWnd.h"
 #include "ui/controls/LogWndHolder.h"
+#include "ui/controls/TreeListCtrl.h"
+#include "ui/controls/menus/MenuXP.h"
 #include "tests/support/windows/NullAppServices.h"
 #include "tests/ui/controls/TestInput.h"
+#include "ui/people/windows/InviteHistTreeDlg.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -122,6 +125,45 @@ TEST_F(StartUpTest, SignInsReportThePrimaryScreensSize)
     ASSERT_GT(screen->size().width(), 0);
     EXPECT_EQ(GetScreenResolutionText(),
               std::to_string(screen->size().width()) + ", " + std::to_string(screen->size().height()));
+}
+
+// The menus' gradients follow what the user set in the application's profile.
+TEST_F(StartUpTest, TheMenusLookComesFromTheApplicationsProfile)
+{
+    const CMenuXP::Profile before = CMenuXP::GetProfile();
+    const auto set = [](const char* section, const char* entry, platform::DWORD value) {
+        platform::HKEY key = nullptr;
+        ASSERT_EQ(platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER,
+                                           (std::string("Software\\Project Tulk\\Project Tulk\\") + section).c_str(), 0,
+                                           nullptr, platform::REG_OPTION_NON_VOLATILE, platform::KEY_ALL_ACCESS, nullptr,
+                                           &key, nullptr),
+                  platform::ERROR_SUCCESS);
+        ASSERT_EQ(platform::RegSetValueEx(key, entry, 0, platform::REG_DWORD,
+                                          reinterpret_cast<const platform::BYTE*>(&value), sizeof value),
+                  platform::ERROR_SUCCESS);
+        (void)platform::RegCloseKey(key);
+    };
+    set("MenuXP", "ShowGradient", 0);
+    set("MenuEx", "ShowGradientSel", 0);
+    set("MenuXP", "GradientWidth", 50);
+    m_app.LoadRegistryPaths();
+    ASSERT_TRUE(m_app.InitProcessServices());
+    const CMenuXP::Profile read = CMenuXP::GetProfile();
+    CMenuXP::SetProfile(before);
+    EXPECT_FALSE(read.showGradient);
+    EXPECT_FALSE(read.showGradientOnSelection);
+    EXPECT_EQ(read.gradientWidth, 50);
+}
+
+// The tree-list's window class is there from the start: the invitation
+// history shows its tree also as the first window with a tree-list opened.
+TEST_F(StartUpTest, TheInvitationHistoryShowsItsTreeAsTheFirstTreeListOpened)
+{
+    ASSERT_TRUE(m_app.InitInstance(""));
+    CInviteHistTreeDlg dialog(nullptr);
+    dialog.InitDialog();
+    ASSERT_NE(dialog.Tree(), nullptr);
+    EXPECT_TRUE(dialog.Tree()->isVisibleTo(&dialog));
 }
 
 TEST_F(StartUpTest, TheCommandLineOfTheStartAndOfLaterStarts)
