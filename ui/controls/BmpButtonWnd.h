@@ -38,8 +38,6 @@ public:
     bool GetCheck() const { return m_checked; }
     int GetVisualState() const { return m_visualState; }
     void Refresh() { Render(); }
-    // Whether a point of the client area counts as on the button.
-    void SetHitTest(std::function<bool(const QRect&, const QPoint&)> hitTest) { m_hitTest = std::move(hitTest); }
 
 signals:
     void Clicked();

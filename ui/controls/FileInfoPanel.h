@@ -31,7 +31,6 @@ public:
 
     const CLabel& GetValues() const { return *m_values; }
     const CLabel& GetError() const { return *m_error; }
-    const CColorEdit& GetNameField() const { return *m_name; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

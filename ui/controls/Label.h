@@ -25,7 +25,6 @@ public:
     // Whether clicks open the text (off at construction).
     CLabel& SetClickable(bool clickable);
 
-    const QColor& TextColor() const { return m_textColour; }
     const QBrush& Background() const { return m_background; }
     const QFont& LabelFont() const { return m_font; }
 

@@ -36,9 +36,7 @@ public:
     void EndEdit(bool cancelled);
     int OnCtlMsg(const CtrlMsgInfo& info) override;
 
-    void SetEditAllowed(bool allowed) { m_editAllowed = allowed; }
     void SetReorderAllowed(bool allowed);
-    int GetCurrentItem() const { return m_current; }
     int GetEditedItem() const { return m_edited; }
     CInPlaceEdit* GetEdit() const { return m_edit.get(); }
     CInPlaceButton* GetButton() const { return m_button.get(); }
@@ -71,7 +69,6 @@ protected:
     // the last for the item count); -1 removes it. The marker inverts a
     // halftone pattern, so drawing it twice leaves the list as it was.
     virtual void DrawInsert(int position);
-    int GetInsertPosition() const { return m_insertPosition; }
 
 private:
     bool MayEdit(int index);

@@ -18,7 +18,6 @@ public:
 
     void SetListBox(CListSelectBox* list) { m_list = list; }
     QRect GetButtonRect(int button) const { return m_buttons[static_cast<std::size_t>(button)]; }
-    int GetHotButton() const { return m_hot; }
 
 protected:
     bool event(QEvent* event) override;

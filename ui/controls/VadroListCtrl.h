@@ -28,7 +28,6 @@ public:
     // Lines between the rows and the columns, in the button face colour,
     // as a report list with grid lines draws them down to its bottom.
     void SetGridLines(bool on);
-    bool HasGridLines() const { return m_gridLines; }
 
     virtual bool IsMultiSelect() const;
     virtual void SetMultiSelect(bool multi);
