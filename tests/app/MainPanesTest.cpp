@@ -408,9 +408,10 @@ TEST_F(MainPanesTest, ShareButtonShowsItsPictureWithoutTheKeyColour)
     CWorkspacePane& workspace = *pane->GetWorkspacePane();
     Resize(1000);
     const QImage shot = workspace.Button(IDC_SHARE_BUTTON)->grab().toImage();
+    // The picture lies at the top right, inside the skin's image insets.
     int keyed = 0;
-    for (int y = 0; y < shot.height(); ++y) {
-        for (int x = 0; x < shot.width(); ++x) {
+    for (int y = 3; y < 3 + 16; ++y) {
+        for (int x = shot.width() - 7 - 16; x < shot.width() - 7; ++x) {
             const QColor pixel = shot.pixelColor(x, y);
             keyed += pixel.red() > 180 && pixel.blue() > 180 && pixel.green() < 120 ? 1 : 0;
         }

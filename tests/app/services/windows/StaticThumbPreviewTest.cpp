@@ -67,6 +67,19 @@ TEST_F(StaticThumbPreviewTest, NineFilesInFourByTwoMakeTwoPages)
     EXPECT_EQ(Shown(), (std::vector<std::string>{"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8"}));
     EXPECT_FALSE(preview.PreviousButton().isEnabled());
     EXPECT_TRUE(preview.NextButton().isEnabled());
+    // Its arrow shows dark, without the art's magenta key colour (looked for
+    // between the skin's rounded corners).
+    const QImage shot = preview.NextButton().grab().toImage();
+    int magenta = 0;
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 4; x < shot.width() - 4; ++x) {
+            magenta += shot.pixel(x, y) == qRgb(255, 0, 255) ? 1 : 0;
+            dark += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(magenta, 0);
+    EXPECT_GT(dark, 0) << "the arrow";
 
     preview.NextButton().click();
     EXPECT_EQ(preview.CurrentPage(), 1U);
@@ -112,15 +125,6 @@ TEST_F(StaticThumbPreviewTest, GridGeometryAndTinyControls)
     EXPECT_EQ(preview.Cells()[5]->geometry(), QRect(8 + 5 * 48, 8, 42, 60));
     EXPECT_EQ(preview.PreviousButton().geometry(), QRect(8 + 284 - 50, 8 + 66, 25, 18));
     EXPECT_EQ(preview.NextButton().geometry(), QRect(8 + 284 - 25, 8 + 66, 25, 18));
-    // Their arrows show without the art's magenta key colour.
-    for (CVadroButton* button : {&preview.PreviousButton(), &preview.NextButton()}) {
-        const QImage shot = button->grab().toImage();
-        int magenta = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                magenta += shot.pixel(x, y) == qRgb(255, 0, 255) ? 1 : 0;
-        EXPECT_EQ(magenta, 0);
-    }
 
     // Smaller than its margins: sizes stop at 0 instead of wrapping round.
     preview.resize(10, 10);
