@@ -42,6 +42,7 @@
 #include "ui/albums/windows/AlbumPropertiesBasicDlg.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/ExtStatusControlBar.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/menus/MenuXP.h"
@@ -75,6 +76,9 @@ namespace {
 constexpr int kIdOk = 1;
 constexpr int kBalloonTimeoutMs = 10'000;
 constexpr int kAnimationFrames = 8;
+// The contacts' on line and off line pictures.
+constexpr int kOnlineIcon = 6128;
+constexpr int kOfflineIcon = 6127;
 constexpr std::chrono::milliseconds kIdleWritersPeriod {30'000};
 constexpr std::chrono::milliseconds kContactStatusPeriod {300'000};
 
@@ -93,18 +97,6 @@ const std::array<const NamedUiEvent*, 11>& FrameEvents()
 QString Text(unsigned id)
 {
     return QString::fromStdString(LoadStringResource(id).value_or(std::string()));
-}
-
-QPixmap Dot(const QColor& colour)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(colour.darker(150));
-    painter.setBrush(colour);
-    painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
-    return pixmap;
 }
 
 // One frame of the connecting animation: a dot running round a ring.
@@ -254,8 +246,7 @@ bool CVadroFrame::Create(bool hidden)
     CreateStatusControls();
 
     m_mainPane = m_mainPaneFactory ? m_mainPaneFactory(m_client) : MakeLiveMainPane(m_client);
-    m_activityPane =
-        m_activityPaneFactory ? m_activityPaneFactory(m_client) : new CActivityPane(m_theme, *m_packages, m_client);
+    m_activityPane = new CActivityPane(m_theme, *m_packages, m_client);
     if (m_mainPane == nullptr || m_activityPane == nullptr) {
         PPL_LogPrint(3, "The main window's panes could not be made");
         return false;
@@ -420,8 +411,8 @@ void CVadroFrame::CreateStatusControls()
     m_connectionIcon = new QLabel(m_statusBar);
     SetDlgCtrlID(*m_connectionIcon, static_cast<int>(kConnectionPane));
     m_connectionIcon->setAlignment(Qt::AlignCenter);
-    m_onlineIcon = Dot(QColor(60, 170, 60));
-    m_offlineIcon = Dot(QColor(160, 160, 160));
+    m_onlineIcon = LoadIconSized(kOnlineIcon, 16).pixmap(16, 16);
+    m_offlineIcon = LoadIconSized(kOfflineIcon, 16).pixmap(16, 16);
     SetSignedInIcon(false);
 
     const int textWidth = QFontMetrics(m_transfersButton->font()).horizontalAdvance(transfers);
@@ -829,13 +820,6 @@ void CVadroFrame::CancelSignIn()
     OnLoginStateChanged(0);
 }
 
-bool CVadroFrame::GetLoginController(RefPtr<CFrameSignIn>& controller) const
-{
-    if (!m_loginController)
-        return false;
-    controller = m_loginController;
-    return true;
-}
 
 void CVadroFrame::RequestSwitchUser()
 {

@@ -46,6 +46,7 @@
 #include "ui/account/search/windows/SearchPane.h"
 #include "ui/account/windows/ClientLoginDlg.h"
 #include "app/services/windows/ConnectionStatusDlg.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/CtlColor.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
@@ -500,6 +501,12 @@ TEST_F(VadroFrameTest, OnlineTimersRunOnTheClockAndTimerTwoSurvivesGoingOffline)
     EXPECT_EQ(frame.Timers().Period(3), std::chrono::milliseconds(300'000));
     EXPECT_TRUE(frame.IsShowingOnlineIcon());
     EXPECT_EQ(frame.StatusPaneText(CVadroFrame::kStateTextIndex), QStringLiteral(" You are online"));
+    // The status bar shows the contacts' on line picture, and later their off line one.
+    const auto shows = [&frame](int icon) {
+        return frame.ConnectionIcon()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32) ==
+               LoadIconSized(icon, 16).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    EXPECT_TRUE(shows(6128));
 
     // A period that passes more than once while nobody looked counts once,
     // as a window timer's message does.
@@ -526,6 +533,7 @@ TEST_F(VadroFrameTest, OnlineTimersRunOnTheClockAndTimerTwoSurvivesGoingOffline)
     EXPECT_FALSE(frame.Timers().IsRunning(3));
     EXPECT_TRUE(frame.Timers().IsRunning(2));
     EXPECT_FALSE(frame.IsShowingOnlineIcon());
+    EXPECT_TRUE(shows(6127));
     EXPECT_EQ(frame.StatusPaneText(CVadroFrame::kStateTextIndex), QStringLiteral(" You are offline"));
     advance(300'000);
     EXPECT_TRUE(PumpUntil([&] { return m_host.expiries == 4; }));
