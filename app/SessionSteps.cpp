@@ -29,7 +29,6 @@ void CSessionSteps::SetStepTimer(std::function<void(const std::string&, double)>
 
 bool CSessionSteps::Start(const ShowMessage& showMessage)
 {
-    m_failedStep.clear();
     std::vector<bool> undo(m_stop.size(), false);
     for (const StartStep& step : m_start) {
         PPL_LogPrint(1, "Session start: %s", step.name.c_str());
@@ -42,7 +41,6 @@ bool CSessionSteps::Start(const ShowMessage& showMessage)
                 undo[static_cast<std::size_t>(step.undoneBy)] = true;
             continue;
         }
-        m_failedStep = step.name;
         PPL_LogPrint(2, "Session start failed at: %s", step.name.c_str());
         if (step.failureMessage != kNoMessage && showMessage)
             showMessage(step.failureMessage);

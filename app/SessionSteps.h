@@ -33,8 +33,6 @@ public:
     // Runs every stop step in order; each tolerates what was never started.
     void Stop();
 
-    const std::string& FailedStep() const { return m_failedStep; }
-
 private:
     struct StartStep {
         std::string name;
@@ -53,5 +51,4 @@ private:
     std::vector<StopStep> m_stop;
     std::function<bool(const std::string&)> m_fails;
     std::function<void(const std::string&, double)> m_timer;
-    std::string m_failedStep;
 };

@@ -98,7 +98,6 @@ public:
 
     // Makes the main pane; a CLiveMainPane gets the View commands.
     using PaneFactory = std::function<QWidget*(QWidget* parent)>;
-    using ActivityPaneFactory = std::function<CActivityPane*(QWidget* parent)>;
 
     // `user` and `global` are the open setting stores; `tray` may be null
     // (no notification area); the theme is what its windows paint with. All
@@ -109,12 +108,10 @@ public:
     CVadroFrame(const CVadroFrame&) = delete;
     CVadroFrame& operator=(const CVadroFrame&) = delete;
 
-    // Wiring, before Create: the makers of the two panes (default the three
-    // columns with the main container pane inside, and an activity pane with
-    // the session's packages) and the dialogs the commands open (default
-    // CDefaultFrameServices without the application).
+    // Wiring, before Create: the maker of the main pane (default the three
+    // columns with the main container pane inside) and the dialogs the
+    // commands open (default CDefaultFrameServices without the application).
     void SetMainPaneFactory(PaneFactory factory) { m_mainPaneFactory = std::move(factory); }
-    void SetActivityPaneFactory(ActivityPaneFactory factory) { m_activityPaneFactory = std::move(factory); }
     void SetFrameServices(IFrameServices& services) { m_services = &services; }
     // The dialogs the commands open; null before Create.
     IFrameServices* FrameServices() const { return m_services; }
@@ -152,8 +149,6 @@ public:
     int SignIn(bool allowAutomatic, bool silent) override;
     void ReleaseLoginController();
     void CancelSignIn();
-    // The running attempt with an added reference, or false.
-    bool GetLoginController(RefPtr<CFrameSignIn>& controller) const;
     [[nodiscard]] bool IsSignInInProgress() override { return static_cast<bool>(m_loginController); }
     void RequestSwitchUser() override;
     [[nodiscard]] bool ConfirmShutdownWhileOnline();
@@ -191,7 +186,6 @@ public:
     [[nodiscard]] CExtStatusControlBar* StatusBar() const { return m_statusBar; }
     [[nodiscard]] QPushButton* TransfersButton() const { return m_transfersButton; }
     [[nodiscard]] QLabel* ConnectionIcon() const { return m_connectionIcon; }
-    [[nodiscard]] QLabel* ConnectingAnimation() const { return m_animation; }
     [[nodiscard]] bool IsAnimationPlaying() const;
     [[nodiscard]] bool IsShowingOnlineIcon() const { return m_showingOnline; }
     [[nodiscard]] const CFrameTimers& Timers() const { return *m_timers; }
@@ -291,7 +285,6 @@ private:
     ITrayIcon* m_tray;
     Clock& m_clock;
     PaneFactory m_mainPaneFactory;
-    ActivityPaneFactory m_activityPaneFactory;
     IFrameServices* m_services = nullptr;
     // Without services given, the program's own over the relay's connections.
     std::unique_ptr<IConnectionStatusSource> m_defaultConnections;

@@ -35,7 +35,6 @@ public:
     int GetStyle() const { return m_style; }
     const QString& GetSampleText() const { return m_sample; }
     QColor GetSampleColor() const { return m_sampleColour; }
-    int GetFontHeight() const { return m_fontHeight; }
     int GetWidestName() const { return m_widestName; }
     int GetWidestSample() const { return m_widestSample; }
     const QPixmap& GetMark(int type) const;

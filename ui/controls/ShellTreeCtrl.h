@@ -32,7 +32,6 @@ public:
     // Opens the tree down to the folder and selects it; false when it is
     // not shown (a file, a missing path, or a folder the policy hides).
     [[nodiscard]] bool SelectPath(const QString& path);
-    void SetPolicy(const IItemEnumPolicy* policy) { m_policy = policy != nullptr ? policy : &m_defaultPolicy; }
     static QString ItemPath(const QTreeWidgetItem* item);
 
 private:
