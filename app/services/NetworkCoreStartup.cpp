@@ -57,11 +57,6 @@ std::string GetCertificatePath(CLiveOption& globalSettings)
     return own.empty() ? kSystemCertificateBundle : own;
 }
 
-bool IsNetworkCoreStarted()
-{
-    return s_started;
-}
-
 VadroNetCore* StartNetworkCore(CLiveOption& globalSettings, IPeerRequestAnswerer& peerRequests)
 {
     s_started = true;

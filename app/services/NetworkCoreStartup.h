@@ -17,7 +17,6 @@ VadroNetCore* StartNetworkCore(CLiveOption& globalSettings, IPeerRequestAnswerer
 void ApplyUserIdentityToNetworkCore(VadroNetCore& core, CLiveOption& userSettings);
 // userSettings may be null (no session open); so may `core`, the one started.
 void StopNetworkCore(VadroNetCore* core, CLiveOption* userSettings);
-bool IsNetworkCoreStarted();
 // The CA bundle the core verifies the servers with: the "Global" option
 // "CertificatePath" when it names one (a network of its own, such as the
 // test servers' demonstration, with its own CA), else the system's.

@@ -401,23 +401,34 @@ TEST_F(MainPanesTest, ShareButtonStaysCentredOnTheSearchRow)
 }
 
 
-// The Share button's picture is drawn on magenta, the art's key colour: the
-// button shows the picture without it.
-TEST_F(MainPanesTest, ShareButtonShowsItsPictureWithoutTheKeyColour)
+// Every button of the workspace shows its picture, drawn on magenta, the
+// art's key colour, without that colour.
+TEST_F(MainPanesTest, TheWorkspaceButtonsShowTheirPicturesWithoutTheKeyColour)
 {
     CWorkspacePane& workspace = *pane->GetWorkspacePane();
     Resize(1000);
-    const QImage shot = workspace.Button(IDC_SHARE_BUTTON)->grab().toImage();
-    // The picture lies at the top right, inside the skin's image insets.
-    int keyed = 0;
-    for (int y = 3; y < 3 + 16; ++y) {
-        for (int x = shot.width() - 7 - 16; x < shot.width() - 7; ++x) {
-            const QColor pixel = shot.pixelColor(x, y);
-            keyed += pixel.red() > 180 && pixel.blue() > 180 && pixel.green() < 120 ? 1 : 0;
+    for (const int id : {IDC_SEARCH_BUTTON, IDC_SHARE_BUTTON, IDC_SETTINGS_BUTTON, IDC_TWINSPOT_BUTTON,
+                         IDC_DOWNLOAD_BUTTON, IDC_FILTER_BUTTON}) {
+        SCOPED_TRACE(id);
+        CVadroButton& button = *workspace.Button(id);
+        button.setEnabled(true); // the idle step has not run: a disabled picture is greyed
+        const QImage shot = button.grab().toImage();
+        // The picture lies at the top right, inside the skin's image insets.
+        // The pictures' blues tell them from the grey skin and black caption.
+        int keyed = 0;
+        int blue = 0;
+        for (int y = 3; y < 3 + 16; ++y) {
+            for (int x = shot.width() - 7 - 16; x < shot.width() - 7; ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                keyed += pixel.red() > 180 && pixel.blue() > 180 && pixel.green() < 120 ? 1 : 0;
+                blue += pixel.blue() - pixel.red() > 30 && pixel.green() < 200 ? 1 : 0;
+            }
         }
+        EXPECT_EQ(keyed, 0);
+        EXPECT_GT(blue, 0) << "the picture";
     }
-    EXPECT_EQ(keyed, 0);
 }
+
 TEST_F(MainPanesTest, IdleStepEnablesTheButtonsFromTheSelection)
 {
     CWorkspacePane& workspace = *pane->GetWorkspacePane();

@@ -50,7 +50,6 @@ public:
 
     void OnCollectionEvent(const ArgList& args) override;
 
-    CPPToolTip& GetToolTip() { return m_toolTip; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

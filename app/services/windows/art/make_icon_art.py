@@ -11,7 +11,10 @@ The main pane's collapsed strips: "ALBUMS" (14182, 16 x 100) and "CONTACTS"
 side opens. The activity pane's placement pictures: a folder (14185,
 48 x 48) and the same folder on a wide band (14186, 500 x 48). The menu
 images of the main window (bitmap strip 7140, six images of 16 x 15): save,
-cut, copy, paste, print and about."""
+cut, copy, paste, print and about. The workspace's buttons, 16 x 16: a
+magnifier for "Search" (6137), sliders for "Settings" (6142), two pictures
+side by side for "Twinspot" (6117), an arrow into a tray for "Download"
+(6113) and a funnel for "Filter" (6136)."""
 import pathlib
 import sys
 
@@ -140,6 +143,48 @@ def menu_image(index, x, y):
     return MAGENTA
 
 
+def workspace_icon(name, x, y):
+    """The 16 x 16 pictures of the workspace's buttons."""
+    if name == "6137":  # search: a lens with its handle to the lower right
+        d = (x - 6) ** 2 + (y - 6) ** 2
+        if 16 <= d <= 25:
+            return INK
+        if d < 16:
+            return (150, 185, 235)
+        if 9 <= x <= 14 and 9 <= y <= 14 and abs(x - y) <= 1:
+            return INK
+        return MAGENTA
+    if name == "6142":  # settings: three sliders, each with its knob
+        for row, knob in ((3, 10), (8, 4), (13, 8)):
+            if knob - 1 <= x <= knob + 1 and row - 2 <= y <= row + 2:
+                return BLUE
+            if y == row and 1 <= x <= 14:
+                return INK
+        return MAGENTA
+    if name == "6117":  # twinspot: two framed pictures side by side
+        for left in (0, 8):
+            if left <= x <= left + 7 and 3 <= y <= 12:
+                if x in (left, left + 7) or y in (3, 12):
+                    return INK
+                return BLUE if y >= 8 else (210, 226, 250)
+        return MAGENTA
+    if name == "6113":  # download: an arrow pointing down into a tray
+        if 6 <= x <= 9 and 1 <= y <= 6:
+            return BLUE
+        if 7 <= y <= 10 and abs(x - 7.5) <= 10 - y:
+            return BLUE
+        if (y == 14 and 1 <= x <= 14) or (x in (1, 14) and 11 <= y <= 14):
+            return INK
+        return MAGENTA
+    if name == "6136":  # filter: a funnel
+        if 1 <= y <= 7 and abs(x - 7.5) <= 7.5 - y:
+            return INK if y == 1 else BLUE
+        if 6 <= x <= 9 and 7 <= y <= 14:
+            return BLUE if 7 <= x <= 8 else INK
+        return MAGENTA
+    return MAGENTA
+
+
 def main():
     root = pathlib.Path(sys.argv[1])
     out = root / "icons"
@@ -151,6 +196,8 @@ def main():
     write_png(out / "14183.png", 16, 110, strip_label("CONTACTS", 110, "left"))
     write_png(out / "14185.png", 48, 48, placement)
     write_png(out / "14186.png", 500, 48, wide_placement)
+    for name in ("6137", "6142", "6117", "6113", "6136"):
+        write_png(out / (name + ".png"), 16, 16, lambda x, y, name=name: workspace_icon(name, x, y))
     bitmaps = root / "bitmaps"
     bitmaps.mkdir(parents=True, exist_ok=True)
     write_png(bitmaps / "7140.png", 16 * 6, 15, lambda x, y: menu_image(x // 16, x % 16, y))
