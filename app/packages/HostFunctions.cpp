@@ -8,10 +8,11 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
-#include <mutex>
+#include <cstring>
 #include <new>
 #include <string>
+
+#include <dlfcn.h>
 
 using namespace TrevantaScriptedPackage;
 
@@ -27,33 +28,12 @@ const char* FirstText(int argc, const ScriptArg* args)
 
 constexpr std::array<std::string_view, 3> kCallableNames = {"_InviteHistory", "_AlbumHistory", "_ImageHistory"};
 
-std::mutex& CallableLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::map<std::string, CallableExport, std::less<>>& Callables()
-{
-    static std::map<std::string, CallableExport, std::less<>> callables;
-    return callables;
-}
-
 struct HostEntry {
     std::string_view name;
     HostFunction function;
 };
 
 } // namespace
-
-bool RegisterCallableExport(std::string_view name, CallableExport function)
-{
-    if (std::find(kCallableNames.begin(), kCallableNames.end(), name) == kCallableNames.end())
-        return false;
-    const std::lock_guard guard(CallableLock());
-    Callables()[std::string(name)] = function;
-    return true;
-}
 
 HostFunction FindHostFunction(std::string_view name)
 {
@@ -111,15 +91,14 @@ int BVAction_Call(const char*, int argc, const ScriptArg* args)
     const char* name = FirstText(argc, args);
     if (!name || !*name)
         return -1;
-    CallableExport function = nullptr;
-    {
-        const std::lock_guard guard(CallableLock());
-        const auto found = Callables().find(std::string_view(name));
-        if (found != Callables().end())
-            function = found->second;
-    }
-    if (function)
+    if (std::find(kCallableNames.begin(), kCallableNames.end(), std::string_view(name)) == kCallableNames.end())
+        return -1;
+    // The program's dynamic symbol table holds its exports.
+    if (void* const symbol = ::dlsym(RTLD_DEFAULT, name)) {
+        void (*function)() = nullptr;
+        std::memcpy(&function, &symbol, sizeof function);
         function();
+    }
     return -1;
 }
 

@@ -191,12 +191,6 @@ int CPackageManager::Install(const char* clientId, const char* path, std::vector
     return 0;
 }
 
-int CPackageManager::AddPackage(std::unique_ptr<PackageFile> package, ChangedPlacements* changed)
-{
-    const std::lock_guard guard(m_lock);
-    return AddPackageLocked(std::move(package), changed);
-}
-
 int CPackageManager::AddPackageLocked(std::unique_ptr<PackageFile> package, ChangedPlacements* changed)
 {
     std::vector<std::string> placements;
@@ -280,12 +274,6 @@ int CPackageManager::InsertPlacementLocked(const std::string& path, ChangedPlace
         current = next;
     }
     return current->id;
-}
-
-std::string CPackageManager::TranslatePlacementName(const std::string& name)
-{
-    const std::lock_guard guard(m_lock);
-    return TranslateLocked(name);
 }
 
 std::string CPackageManager::TranslateLocked(const std::string& name)

@@ -58,13 +58,10 @@ public:
     // -2, -3, -4 unreadable. A newer version replaces the installed object
     // and its record.
     int Install(const char* clientId, const char* path, std::vector<PackageId>& missing);
-    // Takes the package; answers its collection id.
-    int AddPackage(std::unique_ptr<PackageFile> package, ChangedPlacements* changed);
     // False for an unknown id; -1 is the root.
     bool GetPlacement(int id, PlacementNode& out) const;
     // The last node of the path, made where missing.
     int InsertPlacement(const std::string& path, ChangedPlacements* changed);
-    std::string TranslatePlacementName(const std::string& name);
 
     // Whether the name ends in ".zrp", case ignored: the one test of a
     // package file name.

@@ -1,3 +1,6 @@
+#include "app/packages/HostFunctions.h"
+#include "core/runtime/CurrentInstance.h"
+#include "tests/app/FakeFrameServices.h"
 #include "tests/support/BuildPaths.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +39,23 @@ TEST(HistoryExports, TheProgramExportsTheFourHistoryEntryPointsByName)
     ASSERT_FALSE(symbols.empty()) << "nm listed nothing";
     for (const char* name : {"_AlbumHistory", "_ContactHistory", "_ImageHistory", "_InviteHistory"})
         EXPECT_EQ(symbols.count(name), 1u) << name;
+}
+
+// A package's action calls the history entry points by name, as the program
+// exports them (this test program exports them the same way); they open the
+// history windows of the current main window. Other names call nothing.
+TEST(HistoryExports, APackageActionCallsThemByName)
+{
+    FakeFrameServices services;
+    const CurrentInstance<IFrameServices>::Scope current(services);
+    const TrevantaScriptedPackage::HostFunction call = FindHostFunction("BVAction_Call");
+    ASSERT_NE(call, nullptr);
+    for (const char* name : {"_InviteHistory", "_AlbumHistory", "_ImageHistory", "_ContactHistory", "abort"}) {
+        const TrevantaScriptedPackage::ScriptArg arg {TrevantaScriptedPackage::kScriptArgText,
+                                                      reinterpret_cast<std::uintptr_t>(name)};
+        (void)call("client", 1, &arg);
+    }
+    EXPECT_EQ(services.calls, (std::vector<std::string> {"InviteHistory", "AlbumHistory", "FileHistory"}));
 }
 
 } // namespace
