@@ -11,10 +11,10 @@ The main pane's collapsed strips: "ALBUMS" (14182, 16 x 100) and "CONTACTS"
 side opens. The activity pane's placement pictures: a folder (14185,
 48 x 48) and the same folder on a wide band (14186, 500 x 48). The menu
 images of the main window (bitmap strip 7140, six images of 16 x 15): save,
-cut, copy, paste, print and about. The workspace's buttons, 16 x 16: a
-magnifier for "Search" (6137), sliders for "Settings" (6142), two pictures
-side by side for "Twinspot" (6117), an arrow into a tray for "Download"
-(6113) and a funnel for "Filter" (6136)."""
+cut, copy, paste, print and about. The workspace's buttons, 16 x 16 (its
+"Search" picture, 6137, is the search bar's): sliders for "Settings" (6142),
+two pictures side by side for "Twinspot" (6117), an arrow into a tray for
+"Download" (6113) and a funnel for "Filter" (6136)."""
 import pathlib
 import sys
 
@@ -145,15 +145,6 @@ def menu_image(index, x, y):
 
 def workspace_icon(name, x, y):
     """The 16 x 16 pictures of the workspace's buttons."""
-    if name == "6137":  # search: a lens with its handle to the lower right
-        d = (x - 6) ** 2 + (y - 6) ** 2
-        if 16 <= d <= 25:
-            return INK
-        if d < 16:
-            return (150, 185, 235)
-        if 9 <= x <= 14 and 9 <= y <= 14 and abs(x - y) <= 1:
-            return INK
-        return MAGENTA
     if name == "6142":  # settings: three sliders, each with its knob
         for row, knob in ((3, 10), (8, 4), (13, 8)):
             if knob - 1 <= x <= knob + 1 and row - 2 <= y <= row + 2:
@@ -196,7 +187,7 @@ def main():
     write_png(out / "14183.png", 16, 110, strip_label("CONTACTS", 110, "left"))
     write_png(out / "14185.png", 48, 48, placement)
     write_png(out / "14186.png", 500, 48, wide_placement)
-    for name in ("6137", "6142", "6117", "6113", "6136"):
+    for name in ("6142", "6117", "6113", "6136"):
         write_png(out / (name + ".png"), 16, 16, lambda x, y, name=name: workspace_icon(name, x, y))
     bitmaps = root / "bitmaps"
     bitmaps.mkdir(parents=True, exist_ok=True)
