@@ -16,7 +16,6 @@ public:
     explicit CFolderAddDlg(QWidget* parent, CLiveOption* settings = nullptr);
 
     void SetParentFolder(const QString& folder) { m_parentFolder = folder; }
-    void SetFolderName(const QString& name) { m_name = name; }
     // The path of the folder made, empty until OK made one.
     const QString& GetCreatedPath() const { return m_created; }
 
