@@ -84,6 +84,9 @@ bool CDBMaintProgressDlg::OnInitDialog()
                          CDBMaintenance::kCacheStep, CDBMaintenance::kReopenStep, CDBMaintenance::kCompletedText})
         HideDlgItem(id);
     DisableDlgItem(IDOK);
+    // Busy while the pass runs; the final reopen and its messages come with
+    // the ordinary cursor again.
+    setCursor(Qt::WaitCursor);
     m_worker.reset(PPL_CreateThread(&CDBMaintProgressDlg::WorkerBody, this, "DBMaintWorker"));
     // Without a worker the pass never runs: the end tells the user so.
     if (!m_worker)
@@ -102,6 +105,7 @@ void CDBMaintProgressDlg::OnMaintenanceDone()
 {
     if (m_worker)
         (void)m_worker->Join();
+    unsetCursor();
     m_maintenance.Finish();
     ShowDlgItem(IDOK, true);
     EnableDlgItem(IDOK, true);

@@ -87,7 +87,8 @@ protected:
     std::vector<QString> m_messages;
 };
 
-// Close is usable only once the pass is over; Esc does nothing.
+// Close is usable only once the pass is over, and the window shows the busy
+// cursor until then; Esc does nothing.
 TEST_F(DBMaintProgressDlgTest, CloseIsEnabledOnlyAtTheEnd)
 {
     CDBMaintProgressDlg dialog({});
@@ -95,9 +96,11 @@ TEST_F(DBMaintProgressDlgTest, CloseIsEnabledOnlyAtTheEnd)
     auto* close = qobject_cast<QAbstractButton*>(GetDlgItem(dialog, IDOK));
     ASSERT_NE(close, nullptr);
     EXPECT_FALSE(close->isEnabled());
+    EXPECT_EQ(dialog.cursor().shape(), Qt::WaitCursor);
     dialog.reject();
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_TRUE(PumpUntil([&] { return close->isEnabled(); }));
+    EXPECT_NE(dialog.cursor().shape(), Qt::WaitCursor);
     EXPECT_TRUE(dialog.IsCompleted());
     EXPECT_TRUE(GetDlgItem(dialog, 12092)->isVisible());
     EXPECT_TRUE(m_messages.empty());
