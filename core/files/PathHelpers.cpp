@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/utsname.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,10 +214,4 @@ int MakeTempFileName(std::string& path, const char* prefix, bool /*keep*/)
 int MakeTempFileNameStd(std::string& path, const char* prefix, bool keep)
 {
     return MakeTempFileName(path, prefix, keep);
-}
-
-bool IsOsMajorAbove4()
-{
-    struct utsname name {};
-    return uname(&name) == 0 && std::atoi(name.release) > 4;
 }

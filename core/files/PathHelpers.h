@@ -88,8 +88,3 @@ void MakeUniquePathName(std::string& path);
 // prefix holding a separator.
 [[nodiscard]] int MakeTempFileName(std::string& path, const char* prefix, bool keep);
 [[nodiscard]] int MakeTempFileNameStd(std::string& path, const char* prefix, bool keep);
-
-// True when the system's major version number is above 4 (the kernel's
-// release here), as callers that choose between older and newer system
-// behaviour ask.
-bool IsOsMajorAbove4();

@@ -100,7 +100,6 @@ public:
     std::unique_ptr<int[]> GetIdArray() const;
     // Each object with a reference added; release with ReleaseLiveObjects.
     void GetObjects(std::vector<CLiveObject*>& out) const;
-    void GetObjectList(std::vector<CLiveObject*>& out) const { GetObjects(out); }
     void GetKeys(std::vector<GuidKey>& out) const;
     void GetKeysUpTo(std::vector<GuidKey>& out, int max) const;
     void GetKeyList(std::vector<std::string>& out) const;

@@ -32,11 +32,6 @@ void ReleaseObjectVector(const std::vector<CLiveObject*>& objects)
     }
 }
 
-void ReleaseObjectArray(const std::vector<CLiveObject*>& objects)
-{
-    ReleaseObjectVector(objects);
-}
-
 void ReleaseLiveObjects(std::vector<CLiveObject*>& objects)
 {
     ReleaseObjectVector(objects);

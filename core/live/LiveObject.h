@@ -106,8 +106,7 @@ private:
     T* m_p = nullptr;
 };
 
-// Snapshots of objects, each holding one reference. The first two release
-// them and leave the vector as it is; the last also empties it.
+// Snapshots of objects, each holding one reference. The first releases
+// them and leaves the vector as it is; the second also empties it.
 void ReleaseObjectVector(const std::vector<CLiveObject*>& objects);
-void ReleaseObjectArray(const std::vector<CLiveObject*>& objects);
 void ReleaseLiveObjects(std::vector<CLiveObject*>& objects);

@@ -23,16 +23,6 @@ int SetFlagOption(int handle, int option, bool on)
 
 } // namespace
 
-PPL_Result PPL_SocketStartup()
-{
-    return PPL_OK;
-}
-
-PPL_Result PPL_SocketCleanup()
-{
-    return PPL_OK;
-}
-
 PPL_SockAddr::PPL_SockAddr()
 {
     std::memset(&m_addr, 0, sizeof(m_addr));

@@ -12,11 +12,6 @@
 // PPL_Result codes and never throw; objects have no locks, so one thread
 // uses a socket object at a time.
 
-// Nothing to set up for sockets on this system; kept so that start-up and
-// shut-down read the same everywhere. Both answer PPL_OK.
-PPL_Result PPL_SocketStartup();
-PPL_Result PPL_SocketCleanup();
-
 // An IPv4 address and port, kept as the system's sockaddr_in: family
 // AF_INET, port and address in network byte order. A new value is
 // 0.0.0.0 port 0. Ordered (for map keys) by the stored address as an

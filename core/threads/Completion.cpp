@@ -12,9 +12,3 @@ void Completion::Wait()
     std::unique_lock lock(m_mutex);
     m_done.wait(lock, [this] { return m_signalled; });
 }
-
-bool Completion::IsDone() const
-{
-    const std::lock_guard lock(m_mutex);
-    return m_signalled;
-}

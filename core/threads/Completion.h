@@ -15,10 +15,9 @@ public:
 
     void Signal();
     void Wait();
-    bool IsDone() const;
 
 private:
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_signalled = false;
 };

@@ -35,11 +35,6 @@ ThreadRoleScope::~ThreadRoleScope()
     t_role = m_previous;
 }
 
-ThreadRole CurrentThreadRole()
-{
-    return t_role;
-}
-
 void CheckMayWaitForQueue(const char* what)
 {
 #if TULK_CHECKS

@@ -21,8 +21,6 @@ private:
     ThreadRole m_previous;
 };
 
-ThreadRole CurrentThreadRole();
-
 // Before a wait for a whole queue (`what` names it): with TULK_CHECKS a thread
 // whose role forbids it aborts, naming the role and the wait, as a lock taken
 // out of order does; without, nothing.
