@@ -23,7 +23,6 @@ public:
     // Every step in order, telling progress (may be null) each step's text
     // first; false at the first step that failed (later ones do not run).
     [[nodiscard]] bool Convert(IConvertProgress* progress);
-    int GetDuplicateCount() const { return m_duplicates; }
 
     // One old table each; false when it could not be read or written.
     [[nodiscard]] bool ConvertAlbumInfo();

@@ -48,11 +48,6 @@ bool CDBQuery15::OpenCursor(const std::string& sql)
     return false;
 }
 
-void CDBQuery15::CloseCursor()
-{
-    m_cursor.reset();
-}
-
 void CDBQuery15::BuildSelect(std::string& sql, const CDBTable15* record, int count, const CDBField15* const* fields,
                              const std::string* const* values)
 {

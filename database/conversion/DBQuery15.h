@@ -25,7 +25,6 @@ public:
     [[nodiscard]] bool Execute(const std::string& sql);
     // Runs a SELECT and keeps its rows open for ReadRecord.
     [[nodiscard]] bool OpenCursor(const std::string& sql);
-    void CloseCursor();
 
     // "SELECT * FROM <table>" with " WHERE " and AppendConditions when count
     // is above 0; empty without a record, or without the arrays for a count.

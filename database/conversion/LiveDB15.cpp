@@ -110,12 +110,6 @@ bool CLiveDB15::GetBlob(const CDBTable15& record, const CDBField15& blobField, c
     return query && query->GetBlob(record, blobField, keyField, keyValue, data, hasValue);
 }
 
-CLiveDB15& GetOldDatabase()
-{
-    static CLiveDB15 database;
-    return database;
-}
-
 bool OldDatabaseFilesExist(const std::string& folder)
 {
     for (const auto& names : kOldDatabaseFiles) {
@@ -126,11 +120,4 @@ bool OldDatabaseFilesExist(const std::string& folder)
             return false;
     }
     return true;
-}
-
-bool OpenOldDatabase(const std::string& folder)
-{
-    CLiveDB15& database = GetOldDatabase();
-    database.SetFolder(folder);
-    return database.Open();
 }

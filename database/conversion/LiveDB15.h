@@ -70,12 +70,7 @@ private:
     std::unique_ptr<XBaseConnection> m_connection;
 };
 
-// The process-wide old database.
-CLiveDB15& GetOldDatabase();
-
 // True when the folder holds every file of an old database (names compared
 // ignoring case; the signature table may be kept as "VUVURAREV.dbf" or
 // "TWINSPOT.dbf").
 [[nodiscard]] bool OldDatabaseFilesExist(const std::string& folder);
-// SetFolder and Open on the process-wide old database.
-[[nodiscard]] bool OpenOldDatabase(const std::string& folder);

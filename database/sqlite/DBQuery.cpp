@@ -682,14 +682,6 @@ bool CDBQuery::Select2(const CDBTable& record, const CDBField* keyField1, const 
     return WithKeys(*this, &CDBQuery::SelectWhere, record, {keyField1, keyField2}, {value1, value2});
 }
 
-bool CDBQuery::Select3(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
-                       const CDBField* keyField3, std::string_view value1, std::string_view value2,
-                       std::string_view value3)
-{
-    return WithKeys(*this, &CDBQuery::SelectWhere, record, {keyField1, keyField2, keyField3},
-                    {value1, value2, value3});
-}
-
 bool CDBQuery::SelectAll(const CDBTable& record)
 {
     Statement statement;

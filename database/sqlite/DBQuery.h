@@ -60,7 +60,6 @@ public:
     std::string CursorText(int column);
     std::int64_t CursorInt64(int column);
     void CloseStatement(std::unique_ptr<SQLiteStatement>& statement);
-    SQLiteStatement* GetCursor() const { return m_cursor.get(); }
 
     // The query keeps the statement for its next row of the same table and
     // columns: a command inserting many rows runs one query for them.
@@ -82,9 +81,6 @@ public:
     bool Select(const CDBTable& record, const CDBField* keyField, std::string_view keyValue);
     bool Select2(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
                  std::string_view value1, std::string_view value2);
-    bool Select3(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
-                 const CDBField* keyField3, std::string_view value1, std::string_view value2,
-                 std::string_view value3);
     bool SelectWhere(const CDBTable& record, const CDBField* const* keyFields,
                      const std::string_view* values, int count);
     bool SelectAll(const CDBTable& record);

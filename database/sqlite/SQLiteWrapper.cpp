@@ -302,12 +302,6 @@ bool SQLiteWrapper::BindText(SQLiteStatement& statement, int index, std::string_
     return BindTextHeld(statement, index, text, copy);
 }
 
-bool SQLiteWrapper::BindInt(SQLiteStatement& statement, int index, int value)
-{
-    const std::lock_guard lock(m_mutex);
-    return statement.m_handle && sqlite3_bind_int(statement.m_handle, index + 1, value) == SQLITE_OK;
-}
-
 bool SQLiteWrapper::BindAll(SQLiteStatement& statement, std::span<const BindValue> values, bool copy)
 {
     const std::lock_guard lock(m_mutex);

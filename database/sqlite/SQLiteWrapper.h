@@ -116,7 +116,6 @@ public:
     // copied unless asked: it must then stay valid until the statement has
     // been stepped for the last time.
     bool BindText(SQLiteStatement& statement, int index, std::string_view text, bool copy);
-    bool BindInt(SQLiteStatement& statement, int index, int value);
     // A value of BindAll: an integer, or a text bound as BindText binds it.
     using BindValue = std::variant<int, std::string_view>;
     // Binds the values to the statement's parameters in order, taking the

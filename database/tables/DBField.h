@@ -78,7 +78,6 @@ public:
     // The value without a copy, for code that holds the record's lock.
     const std::string& GetValueLocked() const { return m_value; }
     void SetValue(std::string_view value);
-    void SetValueText(std::string_view value) { SetValue(value); }
     void SetText(std::string_view value) { SetValue(value); }
     void ClearValue() override { SetValue({}); }
 

@@ -50,9 +50,3 @@ void CDBMaintDlg::OnProceed()
     progress.exec();
     done(IDOK);
 }
-
-int OpenDatabaseMaintenance(CDBMaintProgressDlg::Services services, QWidget* parent)
-{
-    CDBMaintDlg dialog(std::move(services), parent);
-    return dialog.exec();
-}

@@ -16,7 +16,3 @@ public:
 private:
     CDBMaintProgressDlg::Services m_services;
 };
-
-// The main window's command "Cleanup the database for size and speed.": runs
-// the maintenance dialog modally; its result.
-int OpenDatabaseMaintenance(CDBMaintProgressDlg::Services services, QWidget* parent = nullptr);
