@@ -122,6 +122,12 @@ std::size_t PLDataSinkSrc::Read(std::uint8_t* buffer, std::size_t size)
     return count;
 }
 
+std::uint64_t PLDataSinkSrc::Length() const
+{
+    const std::int64_t size = GetSize();
+    return size > 0 ? static_cast<std::uint64_t>(size) : 0;
+}
+
 std::int64_t PLDataSinkSrc::GetSize() const
 {
     const std::lock_guard lock(m_lock);

@@ -41,6 +41,8 @@ public:
     // The stream decoder's read: waits for at least one byte past the read
     // position and hands what is in, up to size; 0 at the end of the data.
     std::size_t Read(std::uint8_t* buffer, std::size_t size) override;
+    // The announced size; 0 before it is announced.
+    std::uint64_t Length() const override;
 
     std::int64_t GetSize() const;
     std::int64_t GetWritten() const;

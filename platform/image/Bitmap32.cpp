@@ -14,7 +14,8 @@ namespace {
 // Pictures from this size on are backed by huge pages where the system
 // offers them: a 24-megapixel picture then costs some fifty page faults
 // rather than some twenty-four thousand, and the faults, not the pixels,
-// were most of its making.
+// were most of its making. Only for pictures written densely: a write
+// scattered over the rows would fault in a whole huge page each.
 constexpr std::size_t kHugePagesFrom = std::size_t{8} << 20;
 
 // Asks for huge pages under a fresh block before its first write.
@@ -38,8 +39,9 @@ Bitmap32::Bitmap32(const Bitmap32& other)
 {
     if (other.IsEmpty())
         return;
-    // Running out of memory is the caller's, as it was for any copy.
-    if (!Allocate(other.m_width, other.m_height, kMaxPixels))
+    // Running out of memory (or of the decode's budget) is the caller's, as
+    // it was for any copy.
+    if (!Allocate(other.m_width, other.m_height, kMaxPixels, Writes::Rows))
         throw std::bad_alloc();
     std::memcpy(m_bits.get(), other.m_bits.get(), m_size);
 }
@@ -52,7 +54,7 @@ Bitmap32& Bitmap32::operator=(const Bitmap32& other)
 }
 
 Bitmap32::Bitmap32(Bitmap32&& other) noexcept
-    : m_bits(std::move(other.m_bits)), m_size(std::exchange(other.m_size, 0)),
+    : m_bits(std::move(other.m_bits)), m_charge(std::move(other.m_charge)), m_size(std::exchange(other.m_size, 0)),
       m_width(std::exchange(other.m_width, 0)), m_height(std::exchange(other.m_height, 0)),
       m_hasAlpha(std::exchange(other.m_hasAlpha, false)), m_resolutionX(std::exchange(other.m_resolutionX, 0)),
       m_resolutionY(std::exchange(other.m_resolutionY, 0))
@@ -63,6 +65,7 @@ Bitmap32& Bitmap32::operator=(Bitmap32&& other) noexcept
 {
     if (this != &other) {
         m_bits = std::move(other.m_bits);
+        m_charge = std::move(other.m_charge);
         m_size = std::exchange(other.m_size, 0);
         m_width = std::exchange(other.m_width, 0);
         m_height = std::exchange(other.m_height, 0);
@@ -84,17 +87,20 @@ bool Bitmap32::ByteSize(int width, int height, std::size_t& bytes, std::uint64_t
     return true;
 }
 
-bool Bitmap32::Allocate(int width, int height, std::uint64_t maxPixels)
+bool Bitmap32::Allocate(int width, int height, std::uint64_t maxPixels, Writes writes)
 {
     Clear();
     std::size_t bytes = 0;
-    if (!ByteSize(width, height, bytes, maxPixels))
+    if (!ByteSize(width, height, bytes, maxPixels) || !m_charge.TakeFromCurrent(bytes))
         return false;
     // calloc hands large blocks over as fresh pages that it does not write.
     m_bits.reset(static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
-    if (!m_bits)
+    if (!m_bits) {
+        m_charge.Release();
         return false;
-    AdviseHugePages(m_bits.get(), bytes);
+    }
+    if (writes == Writes::Rows)
+        AdviseHugePages(m_bits.get(), bytes);
     m_size = bytes;
     m_width = width;
     m_height = height;
@@ -103,16 +109,16 @@ bool Bitmap32::Allocate(int width, int height, std::uint64_t maxPixels)
 
 bool Bitmap32::Create(int width, int height, std::uint64_t maxPixels)
 {
-    if (!Allocate(width, height, maxPixels))
+    if (!Allocate(width, height, maxPixels, Writes::Rows))
         return false;
     for (std::size_t i = 3; i < m_size; i += 4)
         m_bits[i] = 255;
     return true;
 }
 
-bool Bitmap32::CreateZeroed(int width, int height, std::uint64_t maxPixels)
+bool Bitmap32::CreateZeroed(int width, int height, std::uint64_t maxPixels, Writes writes)
 {
-    return Allocate(width, height, maxPixels);
+    return Allocate(width, height, maxPixels, writes);
 }
 
 bool Bitmap32::CreateFromBuffer(const std::uint8_t* bytes, std::size_t length, int width, int height,
@@ -136,12 +142,16 @@ bool Bitmap32::Assign(std::span<const std::uint8_t> bits, int width, int height)
     if (!ByteSize(width, height, bytes) || bits.size() != bytes)
         return false;
     // Copied before the old pixels go, which `bits` may be; the flags stay.
+    platform::DecodeBudget::Charge charge;
+    if (!charge.TakeFromCurrent(bytes))
+        return false;
     std::unique_ptr<std::uint8_t[], Free> copy(static_cast<std::uint8_t*>(std::malloc(bytes)));
     if (!copy)
         return false;
     AdviseHugePages(copy.get(), bytes);
     std::memcpy(copy.get(), bits.data(), bytes);
     m_bits = std::move(copy);
+    m_charge = std::move(charge);
     m_size = bytes;
     m_width = width;
     m_height = height;
@@ -151,6 +161,7 @@ bool Bitmap32::Assign(std::span<const std::uint8_t> bits, int width, int height)
 void Bitmap32::Clear()
 {
     m_bits.reset();
+    m_charge.Release();
     m_size = 0;
     m_width = 0;
     m_height = 0;

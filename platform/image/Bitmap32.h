@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DecodeBudget.h"
 #include "platform/image/Resample.h"
 
 #include <cstddef>
@@ -15,8 +16,14 @@
 // ask for gigabytes or overflow a row offset. The pixels are taken zeroed
 // from the system, whose fresh pages cost nothing until first written: a
 // picture made with CreateZeroed costs the rows a decoder wrote into it.
+// Inside a decode, a picture's pixels are taken from the decode's budget
+// (platform::DecodeBudget) and given back when the picture goes.
 class Bitmap32 {
 public:
+    // How a decoder fills a fresh picture: row after row, or scattered over
+    // the rows (the early passes of an interlaced picture).
+    enum class Writes { Rows, Scattered };
+
     // The most pixels any picture may have: 2^28, a gigabyte of pixels; the
     // largest camera pictures have about a quarter as many.
     static constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
@@ -37,13 +44,15 @@ public:
     [[nodiscard]] static bool ByteSize(int width, int height, std::size_t& bytes,
                                        std::uint64_t maxPixels = kMaxPixels);
 
-    // Makes an opaque black width by height picture; false (and empty) when
-    // ByteSize refuses the size or memory runs out.
+    // Makes an opaque black width by height picture, writing every pixel;
+    // false (and empty) when ByteSize refuses the size, the current decode's
+    // budget cannot cover it or memory runs out. Decoders take CreateZeroed.
     [[nodiscard]] bool Create(int width, int height, std::uint64_t maxPixels = kMaxPixels);
     // Makes a width by height picture of zero bytes whose memory is touched
     // only where it is written, for a decoder that writes every byte of
-    // every row or fails; false as Create.
-    [[nodiscard]] bool CreateZeroed(int width, int height, std::uint64_t maxPixels = kMaxPixels);
+    // every row it reaches (alpha too) or fails; false as Create.
+    [[nodiscard]] bool CreateZeroed(int width, int height, std::uint64_t maxPixels = kMaxPixels,
+                                    Writes writes = Writes::Rows);
     // Copies a width by height picture whose rows are stride bytes apart from
     // a buffer of length bytes; false when the buffer is too short for it.
     [[nodiscard]] bool CreateFromBuffer(const std::uint8_t* bytes, std::size_t length, int width, int height,
@@ -80,9 +89,10 @@ private:
         void operator()(std::uint8_t* bits) const { std::free(bits); }
     };
     // Zeroed memory for a width by height picture, or false.
-    [[nodiscard]] bool Allocate(int width, int height, std::uint64_t maxPixels);
+    [[nodiscard]] bool Allocate(int width, int height, std::uint64_t maxPixels, Writes writes);
 
     std::unique_ptr<std::uint8_t[], Free> m_bits;
+    platform::DecodeBudget::Charge m_charge;
     std::size_t m_size = 0;
     int m_width = 0;
     int m_height = 0;

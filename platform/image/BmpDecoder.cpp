@@ -102,8 +102,8 @@ bool BmpDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
     return true;
 }
 
-bool BmpDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                        ImageInfo& info)
+bool BmpDecoder::DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                               ImageInfo& info)
 {
     bitmap.Clear();
     Header header;
@@ -129,7 +129,8 @@ bool BmpDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
     }
     if (header.compression == kRgb && header.bits == 16)
         header.masks = {0x7C00, 0x03E0, 0x001F, 0};
-    if (!bitmap.Create(header.width, header.height, limits.maxPixels))
+    // Every byte of every row is written below.
+    if (!bitmap.CreateZeroed(header.width, header.height, limits.maxPixels))
         return false;
     for (int row = 0; row < header.height; ++row) {
         const std::uint8_t* const source = bytes.data() + header.pixelOffset + rowBytes * unsigned(row);

@@ -49,8 +49,7 @@ void SetInfo(const Bounds& bounds, ImageInfo& info)
 {
     info = ImageInfo{};
     info.type = ImageType::Emf;
-    info.width = bounds.width;
-    info.height = bounds.height;
+    MetafileCanvas::CanvasSize(bounds.width, bounds.height, info.width, info.height);
 }
 
 } // namespace
@@ -64,8 +63,8 @@ bool EmfDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
     return true;
 }
 
-bool EmfDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                        ImageInfo& info)
+bool EmfDecoder::DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                               ImageInfo& info)
 {
     bitmap.Clear();
     Bounds bounds;

@@ -76,8 +76,8 @@ bool IffDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
     return true;
 }
 
-bool IffDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                        ImageInfo& info)
+bool IffDecoder::DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                               ImageInfo& info)
 {
     bitmap.Clear();
     Picture picture;
@@ -90,7 +90,8 @@ bool IffDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
     const std::size_t rowBytes = planeRow * planes;
     // ByteRun1 codes at most 128 bytes with two: the body must be that long.
     const std::uint64_t least = std::uint64_t{rowBytes} * unsigned(picture.height) / (picture.compression ? 64 : 1);
-    if (least > picture.body.size() || !bitmap.Create(picture.width, picture.height, limits.maxPixels))
+    // Rows are written whole as the body fills them, alpha too.
+    if (least > picture.body.size() || !bitmap.CreateZeroed(picture.width, picture.height, limits.maxPixels))
         return false;
     ByteReader in(picture.body);
     std::vector<std::uint8_t> row(rowBytes);
@@ -111,6 +112,7 @@ bool IffDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
         std::uint8_t* pixel = bitmap.Row(y);
         for (int x = 0; x < picture.width; ++x, pixel += 4) {
             const auto ux = static_cast<std::size_t>(x);
+            pixel[3] = 255;
             std::uint32_t value = 0;
             if (picture.chunky) {
                 value = row[ux];

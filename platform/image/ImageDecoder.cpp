@@ -1,5 +1,6 @@
 #include "platform/image/ImageDecoder.h"
 
+#include "platform/DecodeBudget.h"
 #include "platform/image/BmpDecoder.h"
 #include "platform/image/EmfDecoder.h"
 #include "platform/image/IffDecoder.h"
@@ -37,8 +38,9 @@ public:
         }
     }
 
-    bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                ImageInfo& info) override
+protected:
+    bool DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                       ImageInfo& info) override
     {
         try {
             return m_decoder->Decode(bytes, limits, bitmap, info);
@@ -90,6 +92,14 @@ std::unique_ptr<ImageDecoder> MakeBareDecoder(ImageType type)
 }
 
 } // namespace
+
+bool ImageDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                          ImageInfo& info)
+{
+    platform::DecodeBudget budget;
+    const platform::DecodeBudget::Scope scope(budget);
+    return DecodePicture(bytes, limits, bitmap, info);
+}
 
 std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type)
 {

@@ -35,8 +35,16 @@ class ImageDecoder {
 public:
     virtual ~ImageDecoder() = default;
     [[nodiscard]] virtual bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) = 0;
-    [[nodiscard]] virtual bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits,
-                                      Bitmap32& bitmap, ImageInfo& info) = 0;
+    // Decodes within a budget of its own (platform::DecodeBudget), which is
+    // part of the caller's where the call is part of a larger decode:
+    // whatever the header claims, the decode never holds more memory at once
+    // than the tighter of the two, and fails where it would.
+    [[nodiscard]] bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                              ImageInfo& info);
+
+protected:
+    [[nodiscard]] virtual bool DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits,
+                                             Bitmap32& bitmap, ImageInfo& info) = 0;
 };
 
 // The decoder of a type, which answers false where a reader would throw;

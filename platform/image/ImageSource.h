@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DecodeBudget.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -8,7 +10,8 @@
 
 // The bytes of one picture, read whole from a file or taken from memory, so
 // that every decoder can sniff and re-read them. Reading stops with a
-// failure past maxBytes.
+// failure past maxBytes; inside a decode, the bytes read are taken from its
+// budget, and a file the budget cannot hold is not read.
 class ImageSource {
 public:
     static constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
@@ -23,5 +26,6 @@ public:
 
 private:
     std::vector<std::uint8_t> m_owned;
+    platform::DecodeBudget::Charge m_charge;
     std::span<const std::uint8_t> m_bytes;
 };

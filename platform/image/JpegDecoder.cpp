@@ -5,6 +5,7 @@
 #include <jerror.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -20,20 +21,30 @@ void IgnoreMessage(j_common_ptr /*info*/)
 {
 }
 
-// Of the library's warnings, only data that ends inside a scan stops the
-// decode: the rest (a missing end marker, stray bytes between segments) cost
-// nothing of the picture.
+// Of the library's warnings, only data that ends before the picture does
+// stops the decode: the rest (a missing end marker once every row is out,
+// stray bytes between segments) cost nothing of the picture. The Huffman
+// decoder tells of a scan cut short; the arithmetic decoder reads on in
+// zeros, so the end of the bytes themselves counts too.
 void StopAtEarlyEnd(j_common_ptr info, int level)
 {
-    if (level >= 0 || info->err->msg_code != JWRN_HIT_MARKER)
+    if (level >= 0 || !info->is_decompressor)
+        return;
+    const auto* const jpeg = reinterpret_cast<j_decompress_ptr>(info);
+    const int code = info->err->msg_code;
+    const bool rowsLeft = jpeg->output_scanline < jpeg->output_height;
+    if (code != JWRN_HIT_MARKER && (code != JWRN_JPEG_EOF || !rowsLeft))
         return;
     auto* const error = reinterpret_cast<JpegErrorManager*>(info->err);
-    if (error->keepWholeScans && info->is_decompressor) {
-        const auto* const jpeg = reinterpret_cast<j_decompress_ptr>(info);
-        if (jpeg->progressive_mode && jpeg->input_scan_number >= 2)
-            return;
-    }
+    if (error->keepWholeScans && jpeg->progressive_mode && jpeg->input_scan_number >= 2)
+        return;
     std::longjmp(error->jump, 1);
+}
+
+void LimitScans(j_common_ptr info)
+{
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans)
+        std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
 }
 
 // The library's state of one call; the call creates it after its setjmp,
@@ -52,6 +63,7 @@ struct Decompressor {
     jpeg_decompress_struct info{};
     // CMYK samples of one row, for pictures the library cannot turn to RGB.
     std::vector<std::uint8_t> row;
+    platform::DecodeBudget::Charge coefficients;
 };
 
 } // namespace
@@ -82,6 +94,7 @@ bool IsExif(const jpeg_saved_marker_ptr marker)
 void ReadHeader(jpeg_decompress_struct& jpeg, std::span<const std::uint8_t> bytes, ImageInfo& info)
 {
     jpeg_create_decompress(&jpeg);
+    jpeg.progress = &reinterpret_cast<JpegErrorManager*>(jpeg.err)->progress;
     jpeg_mem_src(&jpeg, bytes.data(), static_cast<unsigned long>(bytes.size()));
     ReadJpegHeader(jpeg, info);
 }
@@ -136,6 +149,8 @@ bool DecodeWithLibrary(Decompressor& decoder, std::span<const std::uint8_t> byte
     jpeg.scale_num = 1;
     jpeg.scale_denom = static_cast<unsigned int>(std::clamp(limits.scaleDenominator, 1, 8));
     jpeg.dct_method = JDCT_ISLOW;
+    if (!PrepareJpegDecode(jpeg, jpeg.src->bytes_in_buffer, decoder.coefficients))
+        return false;
     (void)jpeg_start_decompress(&jpeg);
     // Every row is written below, or the decode fails: the rows cost memory
     // as the data fills them.
@@ -206,6 +221,40 @@ void UseJpegErrorManager(JpegErrorManager& error)
     error.base.error_exit = JumpOnError;
     error.base.emit_message = StopAtEarlyEnd;
     error.base.output_message = IgnoreMessage;
+    error.progress.progress_monitor = LimitScans;
+}
+
+bool JpegDataCanFill(const jpeg_decompress_struct& jpeg, std::uint64_t dataLeft)
+{
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < jpeg.num_components; ++c)
+        blocks += std::uint64_t{jpeg.comp_info[c].width_in_blocks} * jpeg.comp_info[c].height_in_blocks;
+    return blocks > 0 && dataLeft >= (blocks + 7) / 8;
+}
+
+bool PrepareJpegDecode(jpeg_decompress_struct& jpeg, std::uint64_t dataLeft,
+                       platform::DecodeBudget::Charge& coefficients)
+{
+    if (!JpegDataCanFill(jpeg, dataLeft))
+        return false;
+    std::uint64_t buffered = 0;
+    for (int c = 0; c < jpeg.num_components; ++c) {
+        const jpeg_component_info& component = jpeg.comp_info[c];
+        const auto rounded = [](std::uint64_t count, int factor) {
+            const auto f = static_cast<std::uint64_t>(std::max(factor, 1));
+            return (count + f - 1) / f * f;
+        };
+        buffered += rounded(component.width_in_blocks, component.h_samp_factor)
+                    * rounded(component.height_in_blocks, component.v_samp_factor);
+    }
+    const bool wholeFrame = jpeg.buffered_image || jpeg_has_multiple_scans(&jpeg);
+    const std::uint64_t bytes = wholeFrame ? buffered * sizeof(JBLOCK) : 0;
+    if (bytes > SIZE_MAX || !coefficients.TakeFromCurrent(static_cast<std::size_t>(bytes)))
+        return false;
+    if (const platform::DecodeBudget* const budget = platform::DecodeBudget::Current())
+        jpeg.mem->max_memory_to_use =
+            static_cast<long>(std::min<std::uint64_t>(budget->Available() + bytes, LONG_MAX));
+    return true;
 }
 
 bool JpegDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
@@ -216,8 +265,8 @@ bool JpegDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
     return ReadInfoWithLibrary(decoder, bytes, info) && info.width > 0 && info.height > 0;
 }
 
-bool JpegDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                         ImageInfo& info)
+bool JpegDecoder::DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                                ImageInfo& info)
 {
     bitmap.Clear();
     if (bytes.empty())

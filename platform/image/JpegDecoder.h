@@ -11,8 +11,10 @@
 class JpegDecoder : public ImageDecoder {
 public:
     [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
-    [[nodiscard]] bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                              ImageInfo& info) override;
+
+protected:
+    [[nodiscard]] bool DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits,
+                                     Bitmap32& bitmap, ImageInfo& info) override;
 };
 
 // The width and height in a JPEG's start-of-frame segment, read by walking

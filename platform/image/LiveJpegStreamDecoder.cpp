@@ -9,6 +9,13 @@ namespace {
 
 constexpr std::size_t kChunk = 2048;
 
+// Passes shown while a progressive picture arrives, before the rest of its
+// data is taken at once for the final pass: each pass costs the whole
+// picture's inverse transform and colour conversion, so large pictures get
+// fewer of them.
+constexpr int kMaxShownPasses = 8;
+constexpr std::uint64_t kShownPassPixels = std::uint64_t{32} << 20;
+
 // The library's source: refills its buffer from the stream a chunk at a
 // time; at the end of the data it hands over an end marker, so the library
 // finishes with what it received instead of waiting.
@@ -80,6 +87,8 @@ struct CLiveJpegStreamDecoder::State {
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
+    platform::DecodeBudget budget;
+    platform::DecodeBudget::Charge coefficients;
     JpegErrorManager error;
     jpeg_decompress_struct info{};
     StreamSourceManager source;
@@ -89,16 +98,28 @@ struct CLiveJpegStreamDecoder::State {
 
 namespace {
 
-bool OpenWithLibrary(jpeg_decompress_struct& jpeg, JpegErrorManager& error, jpeg_source_mgr* source,
+// The bytes left after the header; UINT64_MAX when the source cannot say.
+std::uint64_t DataLeft(const StreamSourceManager& source)
+{
+    const std::uint64_t length = source.stream->Length();
+    const std::uint64_t buffered = source.base.bytes_in_buffer;
+    const std::uint64_t read = source.consumed > buffered ? source.consumed - buffered : 0;
+    if (length == 0)
+        return UINT64_MAX;
+    return length > read ? length - read : 0;
+}
+
+bool OpenWithLibrary(jpeg_decompress_struct& jpeg, JpegErrorManager& error, StreamSourceManager& source,
                      ImageInfo& info, std::uint64_t maxPixels)
 {
     if (setjmp(error.jump))
         return false;
     jpeg_create_decompress(&jpeg);
-    jpeg.src = source;
+    jpeg.progress = &error.progress;
+    jpeg.src = &source.base;
     ReadJpegHeader(jpeg, info);
     std::size_t ignored = 0;
-    return Bitmap32::ByteSize(info.width, info.height, ignored, maxPixels);
+    return Bitmap32::ByteSize(info.width, info.height, ignored, maxPixels) && JpegDataCanFill(jpeg, DataLeft(source));
 }
 
 } // namespace
@@ -111,7 +132,8 @@ bool CLiveJpegStreamDecoder::Open(JpegStreamSource& source, ImageInfo& info, std
 {
     m_state = std::make_unique<State>();
     m_state->source.stream = &source;
-    if (!OpenWithLibrary(m_state->info, m_state->error, &m_state->source.base, info, maxPixels)) {
+    const platform::DecodeBudget::Scope scope(m_state->budget);
+    if (!OpenWithLibrary(m_state->info, m_state->error, m_state->source, info, maxPixels)) {
         m_state.reset();
         return false;
     }
@@ -137,8 +159,19 @@ bool ReadRows(jpeg_decompress_struct& jpeg, Bitmap32& bitmap, std::vector<std::u
     return true;
 }
 
+// Takes in the rest of the data, scan by scan, without showing it.
+bool ConsumeRest(jpeg_decompress_struct& jpeg)
+{
+    while (!jpeg_input_complete(&jpeg)) {
+        if (jpeg_consume_input(&jpeg) == JPEG_SUSPENDED || jpeg.input_scan_number > kMaxJpegScans)
+            return false;
+    }
+    return true;
+}
+
 CLiveJpegStreamDecoder::Result DecodeWithLibrary(jpeg_decompress_struct& jpeg, JpegErrorManager& error,
-                                                 const StreamSourceManager& source, Bitmap32& bitmap,
+                                                 const StreamSourceManager& source,
+                                                 platform::DecodeBudget::Charge& coefficients, Bitmap32& bitmap,
                                                  std::vector<std::uint8_t>& cmykRow, bool fastUpsampling,
                                                  const CLiveJpegStreamDecoder::Progress& progress)
 {
@@ -150,13 +183,22 @@ CLiveJpegStreamDecoder::Result DecodeWithLibrary(jpeg_decompress_struct& jpeg, J
     jpeg.dct_method = JDCT_FLOAT;
     const bool progressive = jpeg_has_multiple_scans(&jpeg);
     jpeg.buffered_image = progressive ? TRUE : FALSE;
+    if (!PrepareJpegDecode(jpeg, DataLeft(source), coefficients))
+        return CLiveJpegStreamDecoder::Result::Failed;
     (void)jpeg_start_decompress(&jpeg);
-    // Every row is written by the first pass, or the decode fails.
-    if (!bitmap.CreateZeroed(static_cast<int>(jpeg.output_width), static_cast<int>(jpeg.output_height)))
+    // Every row is written by the first pass, or the decode fails; a bitmap
+    // of the picture's size is the caller's to write into.
+    const auto width = static_cast<int>(jpeg.output_width);
+    const auto height = static_cast<int>(jpeg.output_height);
+    if ((bitmap.Width() != width || bitmap.Height() != height) && !bitmap.CreateZeroed(width, height))
         return CLiveJpegStreamDecoder::Result::Failed;
     cmykRow.resize(cmyk ? bitmap.Stride() : 0);
     if (progressive) {
-        while (!jpeg_input_complete(&jpeg)) {
+        const std::uint64_t pixels = std::uint64_t{jpeg.output_width} * jpeg.output_height;
+        const auto shown = static_cast<int>(std::clamp<std::uint64_t>(kShownPassPixels / pixels, 1, kMaxShownPasses));
+        for (int pass = 1; !jpeg_input_complete(&jpeg); ++pass) {
+            if (pass >= shown && !ConsumeRest(jpeg))
+                return CLiveJpegStreamDecoder::Result::Failed;
             (void)jpeg_start_output(&jpeg, jpeg.input_scan_number);
             if (!ReadRows(jpeg, bitmap, cmykRow, cmyk, progress)) {
                 jpeg_abort_decompress(&jpeg);
@@ -176,16 +218,32 @@ CLiveJpegStreamDecoder::Result DecodeWithLibrary(jpeg_decompress_struct& jpeg, J
 
 } // namespace
 
+bool CLiveJpegStreamDecoder::IsMultiScan() const
+{
+    return m_state && jpeg_has_multiple_scans(&m_state->info);
+}
+
 CLiveJpegStreamDecoder::Result CLiveJpegStreamDecoder::GetImage(Bitmap32& bitmap)
 {
     bitmap.Clear();
     if (!m_state)
         return Result::Failed;
-    const Result result = DecodeWithLibrary(m_state->info, m_state->error, m_state->source, bitmap, m_state->row,
-                                            m_fastUpsampling, m_progress);
+    const platform::DecodeBudget::Scope scope(m_state->budget);
+    const Result result = DecodeWithLibrary(m_state->info, m_state->error, m_state->source, m_state->coefficients,
+                                            bitmap, m_state->row, m_fastUpsampling, m_progress);
     if (result == Result::Failed)
         bitmap.Clear();
     return result;
+}
+
+CLiveJpegStreamDecoder::Result CLiveJpegStreamDecoder::DecodeInto(Bitmap32& bitmap)
+{
+    if (!m_state || bitmap.Width() != static_cast<int>(m_state->info.image_width)
+        || bitmap.Height() != static_cast<int>(m_state->info.image_height))
+        return Result::Failed;
+    const platform::DecodeBudget::Scope scope(m_state->budget);
+    return DecodeWithLibrary(m_state->info, m_state->error, m_state->source, m_state->coefficients, bitmap,
+                             m_state->row, m_fastUpsampling, m_progress);
 }
 
 void CLiveJpegStreamDecoder::Close()

@@ -14,12 +14,20 @@ public:
     virtual ~JpegStreamSource() = default;
     // Up to size bytes into buffer; 0 at the end of the data.
     virtual std::size_t Read(std::uint8_t* buffer, std::size_t size) = 0;
+    // The bytes the source holds or announced in all, the first read ones
+    // too; 0 when it cannot know. A header claiming more picture than that
+    // many bytes can fill is refused before anything is allocated for it.
+    virtual std::uint64_t Length() const = 0;
 };
 
 // Decodes a JPEG that arrives while it is shown: reads its data 2048 bytes
 // at a time, reports decoded rows to a callback that can stop the decode,
-// and decodes progressive pictures pass by pass. When the data ends early a
-// progressive picture ends with the passes received. Never throws.
+// and decodes progressive pictures pass by pass (a few passes, then the
+// rest of the data at once and the final picture). When the data ends early
+// a progressive picture ends with the passes received. The decode keeps a
+// budget of its own (platform::DecodeBudget), part of the one current where
+// Open is called: the caller's pictures of the same decode count with it.
+// Never throws.
 class CLiveJpegStreamDecoder {
 public:
     enum class Result {
@@ -44,9 +52,18 @@ public:
     // Reads the header from the source, which must outlive the decode.
     [[nodiscard]] bool Open(JpegStreamSource& source, ImageInfo& info,
                             std::uint64_t maxPixels = Bitmap32::kMaxPixels);
+    // Whether the open picture decodes in passes (progressive, or its
+    // colours in scans of their own), each of which rewrites every row.
+    bool IsMultiScan() const;
     // Decodes the open picture; after the last progressive pass the bitmap
     // holds the final picture.
     [[nodiscard]] Result GetImage(Bitmap32& bitmap);
+    // Decodes the open picture into a zeroed bitmap of its size that the
+    // caller made, rows in order, without another picture's memory: a
+    // caller can show the rows it was told of while the rest decode (of a
+    // picture that decodes in one pass). Failed, leaving the rows written,
+    // for a bitmap of another size.
+    [[nodiscard]] Result DecodeInto(Bitmap32& bitmap);
     void Close();
 
 private:

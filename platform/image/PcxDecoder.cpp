@@ -64,8 +64,8 @@ bool PcxDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
     return true;
 }
 
-bool PcxDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                        ImageInfo& info)
+bool PcxDecoder::DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                               ImageInfo& info)
 {
     bitmap.Clear();
     PcxHeader header;
@@ -73,8 +73,8 @@ bool PcxDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
         return false;
     SetPcxInfo(header, info);
     const std::size_t lineBytes = header.bytesPerLine * unsigned(header.planes);
-    // A run byte codes at most 63 bytes: the data must be at least that long.
-    if (std::uint64_t{lineBytes} * unsigned(header.height) / 63 > bytes.size())
+    // A run codes at most 63 bytes with two: the data must be at least that long.
+    if (std::uint64_t{lineBytes} * unsigned(header.height) / 63 * 2 > bytes.size())
         return false;
     // Palette: 16 colours in the header, or 256 after a 12 byte at the end.
     std::vector<std::uint8_t> palette(bytes.begin() + 16, bytes.begin() + 64);
@@ -85,7 +85,8 @@ bool PcxDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
     } else if (header.bits == 1 && header.planes == 1) {
         palette = {0, 0, 0, 255, 255, 255};
     }
-    if (!bitmap.Create(header.width, header.height, limits.maxPixels))
+    // Rows are written whole as the data fills them, alpha too.
+    if (!bitmap.CreateZeroed(header.width, header.height, limits.maxPixels))
         return false;
     ByteReader in(bytes, 128);
     std::vector<std::uint8_t> line(lineBytes);
@@ -125,6 +126,7 @@ bool PcxDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
             pixel[2] = palette[index * 3];
             pixel[1] = palette[index * 3 + 1];
             pixel[0] = palette[index * 3 + 2];
+            pixel[3] = 255;
         }
     }
     bitmap.SetHasAlpha(info.hasAlpha);

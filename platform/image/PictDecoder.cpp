@@ -47,8 +47,7 @@ void SetInfo(const Rect& frame, ImageInfo& info)
 {
     info = ImageInfo{};
     info.type = ImageType::Pict;
-    info.width = frame.Width();
-    info.height = frame.Height();
+    MetafileCanvas::CanvasSize(frame.Width(), frame.Height(), info.width, info.height);
 }
 
 // One row of pixel data, packed or not, into row.
@@ -126,8 +125,9 @@ bool DrawPixMap(ByteReader& in, std::uint16_t opcode, const Rect& frame, const D
                                           : rowBytes;
     if (std::uint64_t(unsigned(height)) * leastRow > in.Remaining())
         return false;
+    // Every pixel of every row is written below, alpha too.
     Bitmap32 picture;
-    if (!picture.Create(width, height, limits.maxPixels))
+    if (!picture.CreateZeroed(width, height, limits.maxPixels))
         return false;
     if (!direct && rowBytes * 8 < std::size_t(unsigned(width)) * unsigned(pixelSize))
         return false;
@@ -156,6 +156,7 @@ bool DrawPixMap(ByteReader& in, std::uint16_t opcode, const Rect& frame, const D
             pixel[0] = rgb[2];
             pixel[1] = rgb[1];
             pixel[2] = rgb[0];
+            pixel[3] = 255;
         }
     }
     // Opcodes start on even offsets.
@@ -177,8 +178,8 @@ bool PictDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
     return true;
 }
 
-bool PictDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                         ImageInfo& info)
+bool PictDecoder::DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                                ImageInfo& info)
 {
     bitmap.Clear();
     Rect frame;

@@ -1,12 +1,66 @@
 #include "platform/image/PngDecoder.h"
 
+#include "platform/DecodeBudget.h"
+
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <png.h>
 
 namespace {
+
+// The most a deflate stream expands: a 258-byte match coded in two bits.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+
+// libpng's blocks (its rows, its inflate state and window) taken from the
+// budget of the decode that made the read state, which libpng hands back
+// as its memory pointer; each block carries its size for the give-back.
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+
+png_voidp TakeBlock(png_structp png, png_alloc_size_t size)
+{
+    auto* const budget = static_cast<platform::DecodeBudget*>(png_get_mem_ptr(png));
+    if (size > SIZE_MAX - kBlockHeader || (budget && !budget->Take(size + kBlockHeader)))
+        return nullptr;
+    auto* const block = static_cast<std::uint8_t*>(std::malloc(size + kBlockHeader));
+    if (!block) {
+        if (budget)
+            budget->Give(size + kBlockHeader);
+        return nullptr;
+    }
+    std::memcpy(block, &size, sizeof size);
+    return block + kBlockHeader;
+}
+
+void GiveBlock(png_structp png, png_voidp pointer)
+{
+    if (!pointer)
+        return;
+    auto* const block = static_cast<std::uint8_t*>(pointer) - kBlockHeader;
+    png_alloc_size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    if (auto* const budget = static_cast<platform::DecodeBudget*>(png_get_mem_ptr(png)))
+        budget->Give(size + kBlockHeader);
+    std::free(block);
+}
+
+// The bytes of all image data chunks, walked over the chunk headers.
+std::uint64_t ImageDataBytes(std::span<const std::uint8_t> bytes)
+{
+    std::uint64_t total = 0;
+    for (std::size_t at = 8; at <= bytes.size() && bytes.size() - at >= 12;) {
+        const std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16
+                                     | std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0)
+            total += std::min<std::uint64_t>(length, bytes.size() - at - 12);
+        if (length > bytes.size() - at - 12)
+            break;
+        at += std::size_t{12} + length;
+    }
+    return total;
+}
 
 struct MemoryReader {
     std::span<const std::uint8_t> bytes;
@@ -37,7 +91,8 @@ struct ReadState {
     explicit ReadState(std::span<const std::uint8_t> bytes)
     {
         reader.bytes = bytes;
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+        png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning,
+                                       platform::DecodeBudget::Current(), TakeBlock, GiveBlock);
         if (png)
             info = png_create_info_struct(png);
     }
@@ -81,9 +136,18 @@ bool DecodeWithLibrary(ReadState& state, const DecodeLimits& limits, Bitmap32& b
     if (setjmp(png_jmpbuf(state.png)))
         return false;
     ReadHeader(state, info);
+    // Image data that cannot inflate to the rows the header claims is
+    // refused before they are allocated.
+    const std::uint64_t packed = std::uint64_t(png_get_rowbytes(state.png, state.info)) * unsigned(info.height);
+    if (packed > ImageDataBytes(state.reader.bytes) * kMaxInflateRatio + 1024)
+        return false;
     // The expansions below write all four bytes of every pixel, and data that
     // ends early fails the read: the rows cost memory as the data fills them.
-    if (!bitmap.CreateZeroed(info.width, info.height, limits.maxPixels))
+    // The passes of an interlaced picture before the last write only some of
+    // the pixels of some rows.
+    const bool interlaced = png_get_interlace_type(state.png, state.info) != PNG_INTERLACE_NONE;
+    if (!bitmap.CreateZeroed(info.width, info.height, limits.maxPixels,
+                             interlaced ? Bitmap32::Writes::Scattered : Bitmap32::Writes::Rows))
         return false;
     png_set_expand(state.png);
     png_set_strip_16(state.png);
@@ -112,8 +176,8 @@ bool PngDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
     return state.info && ReadInfoWithLibrary(state, info);
 }
 
-bool PngDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                        ImageInfo& info)
+bool PngDecoder::DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                               ImageInfo& info)
 {
     bitmap.Clear();
     ReadState state(bytes);

@@ -77,8 +77,8 @@ bool PnmDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
     return true;
 }
 
-bool PnmDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                        ImageInfo& info)
+bool PnmDecoder::DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                               ImageInfo& info)
 {
     bitmap.Clear();
     PnmHeader header;
@@ -92,7 +92,8 @@ bool PnmDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
     // Raw data must be all there; ASCII takes at least two bytes a sample.
     if ((ascii ? samples * 2 - 1 : samples * sampleBytes) > bytes.size() - header.dataStart + (ascii ? 1 : 0))
         return false;
-    if (!bitmap.Create(header.width, header.height, limits.maxPixels))
+    // Rows are written whole as the data fills them, alpha too.
+    if (!bitmap.CreateZeroed(header.width, header.height, limits.maxPixels))
         return false;
     std::size_t at = header.dataStart;
     const auto sample = [&]() -> int {
@@ -127,6 +128,7 @@ bool PnmDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
             pixel[0] = static_cast<std::uint8_t>(rgb[2]);
             pixel[1] = static_cast<std::uint8_t>(rgb[1]);
             pixel[2] = static_cast<std::uint8_t>(rgb[0]);
+            pixel[3] = 255;
         }
     }
     return true;

@@ -62,8 +62,8 @@ bool PsdDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
     return true;
 }
 
-bool PsdDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                        ImageInfo& info)
+bool PsdDecoder::DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                               ImageInfo& info)
 {
     bitmap.Clear();
     PsdHeader header;
@@ -83,7 +83,9 @@ bool PsdDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
                                           + 2 * runs * unsigned(header.height) * unsigned(used);
     if ((compression != 0 && compression != 1) || least > in.Remaining())
         return false;
-    if (!bitmap.Create(header.width, header.height, limits.maxPixels))
+    // The first channel writes every row (and alpha where no channel holds
+    // it) as the data fills them; the others write into those rows.
+    if (!bitmap.CreateZeroed(header.width, header.height, limits.maxPixels))
         return false;
     if (compression == 1)
         in.Skip(std::size_t{2} * unsigned(header.height) * unsigned(header.channels));
@@ -112,6 +114,8 @@ bool PsdDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
                     pixel[0] = pixel[1] = pixel[2] = value;
                 else
                     pixel[target] = value;
+                if (channel == 0 && !info.hasAlpha)
+                    pixel[3] = 255;
                 pixel += 4;
             }
         }

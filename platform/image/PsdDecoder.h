@@ -7,6 +7,8 @@
 class PsdDecoder : public ImageDecoder {
 public:
     [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
-    [[nodiscard]] bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                              ImageInfo& info) override;
+
+protected:
+    [[nodiscard]] bool DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits,
+                                     Bitmap32& bitmap, ImageInfo& info) override;
 };

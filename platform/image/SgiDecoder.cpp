@@ -76,19 +76,25 @@ bool SgiDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
     return true;
 }
 
-bool SgiDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                        ImageInfo& info)
+bool SgiDecoder::DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                               ImageInfo& info)
 {
     bitmap.Clear();
     SgiHeader header;
     if (!ReadSgiHeader(bytes, header))
         return false;
     SetSgiInfo(header, info);
+    // A run-length row takes its place in the offset table and a count byte
+    // and a value for every run of at most 127, and ends with a zero: rows
+    // whose table entries share their data make no more of it.
     const std::uint64_t rows = std::uint64_t(unsigned(header.height)) * unsigned(header.channels);
-    const std::uint64_t least = header.rle ? rows * 8 : rows * unsigned(header.width);
+    const std::uint64_t runs = (std::uint64_t(unsigned(header.width)) + 126) / 127;
+    const std::uint64_t least = header.rle ? rows * (8 + 2 * runs + 1) : rows * unsigned(header.width);
     if (least > bytes.size() - 512)
         return false;
-    if (!bitmap.Create(header.width, header.height, limits.maxPixels))
+    // The first channel writes every row (and alpha where no channel holds
+    // it) as the data fills them; the others write into those rows.
+    if (!bitmap.CreateZeroed(header.width, header.height, limits.maxPixels))
         return false;
     ByteReader table(bytes, 512);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(header.width));
@@ -125,6 +131,8 @@ bool SgiDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
                     pixel[0] = pixel[1] = pixel[2] = value;
                 else
                     pixel[target] = value;
+                if (channel == 0 && !info.hasAlpha)
+                    pixel[3] = 255;
                 pixel += 4;
             }
         }

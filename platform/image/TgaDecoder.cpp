@@ -83,8 +83,8 @@ bool TgaDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
     return true;
 }
 
-bool TgaDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                        ImageInfo& info)
+bool TgaDecoder::DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                               ImageInfo& info)
 {
     bitmap.Clear();
     TgaHeader header;
@@ -110,10 +110,12 @@ bool TgaDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
     const std::size_t pixelBytes = (header.depth + 7U) / 8U;
     const bool rle = (header.type & 8) != 0;
     const std::uint64_t pixels = std::uint64_t(unsigned(header.width)) * unsigned(header.height);
-    // Every pixel takes at least a byte of run-length data, or its own bytes.
-    if (pixels / (rle ? 128 : 1) * (rle ? 1 : pixelBytes) > in.Remaining())
+    // A run-length packet codes at most 128 pixels with its count byte and a
+    // pixel's bytes; raw data holds every pixel's bytes.
+    if (pixels / (rle ? 128 : 1) * (rle ? 1 + pixelBytes : pixelBytes) > in.Remaining())
         return false;
-    if (!bitmap.Create(header.width, header.height, limits.maxPixels))
+    // Every pixel is written (its alpha too), in the order of the rows.
+    if (!bitmap.CreateZeroed(header.width, header.height, limits.maxPixels))
         return false;
     const int kind = header.type & 7;
     const auto colourOf = [&](std::span<const std::uint8_t> value) -> std::array<std::uint8_t, 4> {

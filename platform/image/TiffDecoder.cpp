@@ -1,9 +1,13 @@
 #include "platform/image/TiffDecoder.h"
 
+#include "platform/DecodeBudget.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <tiffio.h>
 
@@ -82,8 +86,11 @@ TiffHandle OpenMemory(MemoryFile& file)
     if (!options)
         return nullptr;
     // libtiff takes (and clears) a strip's whole buffer before decoding it:
-    // a strip that the file's bytes cannot fill is refused before that.
-    const std::uint64_t fillable = std::max<std::uint64_t>(file.bytes.size(), 1024) * kMaxExpansion;
+    // a strip that the file's bytes cannot fill, or the decode's budget
+    // cannot hold, is refused before that.
+    std::uint64_t fillable = std::max<std::uint64_t>(file.bytes.size(), 1024) * kMaxExpansion;
+    if (const platform::DecodeBudget* const budget = platform::DecodeBudget::Current())
+        fillable = std::min<std::uint64_t>(fillable, budget->Available());
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(),
                                         static_cast<tmsize_t>(std::min<std::uint64_t>(fillable, INT64_MAX)));
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
@@ -123,6 +130,53 @@ bool ReadHeader(TIFF* tiff, ImageInfo& info)
     return true;
 }
 
+// The bytes of the file that the strips (or tiles) cover, each byte once:
+// strips that share their data do not make more of it.
+std::uint64_t StripDataBytes(TIFF* tiff, std::uint64_t fileSize)
+{
+    const std::uint32_t count = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    ranges.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t offset = TIFFGetStrileOffset(tiff, i);
+        const std::uint64_t length = TIFFGetStrileByteCount(tiff, i);
+        if (offset < fileSize)
+            ranges.emplace_back(offset, offset + std::min(length, fileSize - offset));
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::uint64_t covered = 0;
+    std::uint64_t end = 0;
+    for (const auto& [first, last] : ranges) {
+        const std::uint64_t from = std::max(first, end);
+        if (last > from)
+            covered += last - from;
+        end = std::max(end, last);
+    }
+    return covered;
+}
+
+// Whether the strips' data can fill the picture the header claims, and the
+// buffer libtiff reads each strip or tile into, taken from the decode's
+// budget into the charge.
+bool CanFill(TIFF* tiff, const ImageInfo& info, std::uint64_t fileSize, platform::DecodeBudget::Charge& buffer)
+{
+    std::uint16_t compression = COMPRESSION_NONE;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t samples = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const std::uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    const std::uint64_t unpacked = TIFFIsTiled(tiff)
+                                       ? TIFFTileSize64(tiff) * TIFFNumberOfTiles(tiff)
+                                       : TIFFScanlineSize64(tiff) * std::uint64_t(unsigned(info.height)) * planes;
+    const std::uint64_t data = StripDataBytes(tiff, fileSize);
+    if (unpacked == 0 || unpacked > data * (compression == COMPRESSION_NONE ? 1 : kMaxExpansion))
+        return false;
+    const std::uint64_t strip = (TIFFIsTiled(tiff) ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff)) * planes;
+    return strip <= SIZE_MAX && buffer.TakeFromCurrent(static_cast<std::size_t>(strip));
+}
+
 } // namespace
 
 bool TiffDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
@@ -132,13 +186,15 @@ bool TiffDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
     return tiff && ReadHeader(tiff.get(), info);
 }
 
-bool TiffDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                         ImageInfo& info)
+bool TiffDecoder::DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                                ImageInfo& info)
 {
     bitmap.Clear();
     MemoryFile file{bytes};
     const TiffHandle tiff = OpenMemory(file);
-    if (!tiff || !ReadHeader(tiff.get(), info) || !bitmap.CreateZeroed(info.width, info.height, limits.maxPixels))
+    platform::DecodeBudget::Charge stripBuffer;
+    if (!tiff || !ReadHeader(tiff.get(), info) || !CanFill(tiff.get(), info, bytes.size(), stripBuffer)
+        || !bitmap.CreateZeroed(info.width, info.height, limits.maxPixels))
         return false;
     // libtiff writes each pixel as a 32-bit word of R, G, B, A from the low
     // byte up, which on this little-endian machine is R, G, B, A in memory.

@@ -83,8 +83,7 @@ void SetInfo(const Geometry& geometry, ImageInfo& info)
 {
     info = ImageInfo{};
     info.type = ImageType::Wmf;
-    info.width = geometry.width;
-    info.height = geometry.height;
+    MetafileCanvas::CanvasSize(geometry.width, geometry.height, info.width, info.height);
     info.resolutionX = info.resolutionY = 96;
 }
 
@@ -99,8 +98,8 @@ bool WmfDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
     return true;
 }
 
-bool WmfDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                        ImageInfo& info)
+bool WmfDecoder::DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                               ImageInfo& info)
 {
     bitmap.Clear();
     Geometry geometry;

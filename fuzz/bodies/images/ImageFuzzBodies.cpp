@@ -53,6 +53,7 @@ public:
         m_at += count;
         return count;
     }
+    std::uint64_t Length() const override { return m_bytes.size(); }
 
     std::size_t largestAsk = 0;
 

@@ -1,8 +1,11 @@
 #include "fuzz/bodies/images/ImageFuzzBodies.h"
+#include "platform/DecodeBudget.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/LiveJpegEncoder.h"
+#include "platform/image/LiveJpegStreamDecoder.h"
 #include "platform/image/PngEncoder.h"
+#include "tests/platform/image/HostileFixtures.h"
 #include "tests/platform/image/PictureFixtures.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/FuzzCorpus.h"
@@ -255,4 +258,240 @@ TEST(ImageFuzzCorpus, EveryInputPassesItsCheck)
     ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "image_decoders", &FuzzImageDecoders);
     ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "jpeg_stream", &FuzzJpegStream);
     ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "exif_block", &FuzzExifBlock);
+}
+
+namespace {
+
+// Decodes through the program's readers within a budget of their own; the
+// budget's peak is what the decode held at once, the libraries' memory too.
+struct BudgetedDecode {
+    bool decoded = false;
+    Bitmap32 bitmap;
+    std::size_t peak = 0;
+    std::uint64_t cost = 0;
+};
+
+BudgetedDecode DecodeWithinBudget(const Bytes& bytes, std::size_t limit = platform::DecodeBudget::kDefaultLimit)
+{
+    BudgetedDecode result;
+    platform::DecodeBudget budget(limit);
+    result.cost = PeakMemoryGrowth([&] {
+        const platform::DecodeBudget::Scope scope(budget);
+        ImageInfo info;
+        result.decoded = DecodeImage(bytes, DecodeLimits{}, result.bitmap, info);
+    });
+    result.peak = budget.Peak();
+    return result;
+}
+
+// The bytes as a stream of the length they are.
+class StreamOf : public JpegStreamSource {
+public:
+    explicit StreamOf(const Bytes& bytes) : m_bytes(bytes) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t size) override
+    {
+        const std::size_t count = std::min(size, m_bytes.size() - m_at);
+        std::copy_n(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_at), count, buffer);
+        m_at += count;
+        return count;
+    }
+    std::uint64_t Length() const override { return m_bytes.size(); }
+
+private:
+    const Bytes& m_bytes;
+    std::size_t m_at = 0;
+};
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+} // namespace
+
+// Every block of a JPEG frame costs its scan at least a bit: a frame of
+// 4096 by 4096 (a 64 MiB bitmap, and as much again of coefficients) over a
+// hundred bytes of tables and no data is refused from its header, in memory
+// and as a stream, whatever its coding; the arithmetic decoder gives no
+// warning of its own when the data ends.
+TEST(ImageSafety, JpegFramesTheirDataCannotFillAreRefusedFromTheHeader)
+{
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"arithmetic, no data", ArithmeticJpegWithoutData(4096, 3, false)},
+        {"arithmetic progressive, no data", ArithmeticJpegWithoutData(4096, 3, true)},
+        {"progressive, end-of-band runs only", ProgressiveJpegOfEndOfBandRuns(4096, 3)},
+        {"header only", JpegHeaderOnly(4096)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BudgetedDecode decode = DecodeWithinBudget(c.bytes);
+        EXPECT_FALSE(decode.decoded);
+        EXPECT_LT(decode.peak, kMiB);
+        EXPECT_LT(decode.cost, 8 * kMiB);
+        StreamOf stream(c.bytes);
+        CLiveJpegStreamDecoder streamed;
+        ImageInfo info;
+        Bitmap32 bitmap;
+        EXPECT_TRUE(!streamed.Open(stream, info)
+                    || streamed.GetImage(bitmap) == CLiveJpegStreamDecoder::Result::Failed);
+    }
+    // A frame its data covers decodes: a grey 256 square of the same kinds.
+    EXPECT_TRUE(DecodeWithinBudget(ProgressiveJpegOfManyScans(256, 1)).decoded);
+}
+
+// A scan costs a pass over the picture's coefficients (and, in the viewer,
+// a pass over the picture): a picture of more scans than any writer makes
+// is refused, and one shown as it arrives shows a few passes, then the
+// final picture.
+TEST(ImageSafety, JpegScansAndTheirPassesAreBounded)
+{
+    const Bytes tooMany = ProgressiveJpegOfManyScans(64, 500);
+    EXPECT_FALSE(DecodeWithinBudget(tooMany).decoded);
+    {
+        StreamOf stream(tooMany);
+        CLiveJpegStreamDecoder decoder;
+        ImageInfo info;
+        Bitmap32 bitmap;
+        ASSERT_TRUE(decoder.Open(stream, info));
+        EXPECT_EQ(decoder.GetImage(bitmap), CLiveJpegStreamDecoder::Result::Failed);
+    }
+    const Bytes many = ProgressiveJpegOfManyScans(1024, 60);
+    EXPECT_TRUE(DecodeWithinBudget(many).decoded);
+    StreamOf stream(many);
+    CLiveJpegStreamDecoder decoder;
+    int passes = 0;
+    int last = 0;
+    decoder.SetProgressCallback([&](int rows, int) {
+        if (rows < last || passes == 0)
+            ++passes;
+        last = rows;
+        return 0;
+    });
+    ImageInfo info;
+    Bitmap32 bitmap;
+    ASSERT_TRUE(decoder.Open(stream, info));
+    EXPECT_EQ(decoder.GetImage(bitmap), CLiveJpegStreamDecoder::Result::Ok);
+    EXPECT_EQ(bitmap.Height(), 1024);
+    EXPECT_GE(passes, 2);
+    EXPECT_LE(passes, 8);
+}
+
+// An interlaced picture's first pass writes one row in eight, a pixel in
+// eight of it: a picture whose data ends there costs those rows' pages, not
+// the whole picture's (a huge page under each scattered write); whose data
+// cannot even inflate to its rows is refused from the header.
+TEST(ImageSafety, InterlacedPngCutAfterItsFirstPassCostsWhatItWrote)
+{
+    for (const bool incompressible : {false, true}) {
+        SCOPED_TRACE(incompressible);
+        const BudgetedDecode decode = DecodeWithinBudget(PngOfFirstPassOnly(4096, incompressible));
+        EXPECT_FALSE(decode.decoded);
+        EXPECT_TRUE(decode.bitmap.IsEmpty());
+        EXPECT_LT(decode.cost, 20 * kMiB); // a 64 MiB picture, of which every eighth row is written
+        EXPECT_LT(decode.peak, incompressible ? 65 * kMiB : kMiB);
+    }
+}
+
+// A drawing's frame is a number in its header: a frame of 8192 by 8192 (a
+// 256 MiB canvas) is drawn at 4096 on its longer side, and what the file
+// draws is drawn scaled with it.
+TEST(ImageSafety, DrawingsOfHugeFramesAreDrawnAtABoundedSize)
+{
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool drawsPixel;
+    } cases[] = {
+        {"wmf of no records", WmfFrameOnly(8192), false},
+        {"emf of no records", EmfStretchedPixel(8192, false), false},
+        {"emf of a pixel stretched over the frame", EmfStretchedPixel(8192, true), true},
+        {"pict of no drawing", PictFrameOnly(8192), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageInfo header;
+        ASSERT_TRUE(ReadImageInfo(c.bytes, header));
+        EXPECT_EQ(header.width, 4096);
+        EXPECT_EQ(header.height, 4096);
+        const BudgetedDecode decode = DecodeWithinBudget(c.bytes);
+        ASSERT_TRUE(decode.decoded);
+        EXPECT_EQ(decode.bitmap.Width(), 4096);
+        EXPECT_EQ(decode.bitmap.Height(), 4096);
+        EXPECT_LT(decode.peak, 66 * kMiB); // the canvas and a band
+        const std::uint8_t* pixel = decode.bitmap.Pixel(4000, 100);
+        const std::array<std::uint8_t, 3> drawn{pixel[2], pixel[1], pixel[0]};
+        const std::array<std::uint8_t, 3> expected =
+            c.drawsPixel ? std::array<std::uint8_t, 3>{kStretchedPixel[0], kStretchedPixel[1], kStretchedPixel[2]}
+                         : std::array<std::uint8_t, 3>{255, 255, 255};
+        EXPECT_EQ(drawn, expected);
+    }
+}
+
+// Run-length data of garbage under a 4096 by 4096 header: refused where the
+// data is shorter than the runs need, else refused at the first row it
+// cannot fill, having written nothing of the picture before.
+TEST(ImageSafety, RunLengthGarbageCostsNoPictureBeforeItsRows)
+{
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"tga of one-pixel packets", TgaRunsOfOnePixel(4096)},
+        {"psd of no-op runs", PsdOfNoOpRuns(4096)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BudgetedDecode decode = DecodeWithinBudget(c.bytes);
+        EXPECT_FALSE(decode.decoded);
+        EXPECT_LT(decode.cost, 8 * kMiB);
+    }
+}
+
+// Strips that share one stream make no more data: the picture the strips
+// claim must be within what the bytes they cover can inflate to.
+TEST(ImageSafety, TiffStripsSharingTheirDataAreRefused)
+{
+    const Bytes shared = TiffOfSharedStrips(2048);
+    ASSERT_LT(shared.size(), 8000U);
+    const BudgetedDecode decode = DecodeWithinBudget(shared);
+    EXPECT_FALSE(decode.decoded);
+    EXPECT_LT(decode.peak, kMiB);
+}
+
+// Every reader takes its pictures and buffers (the libraries' own too) from
+// the budget it is given, and fails where the budget cannot hold them.
+TEST(ImageSafety, DecodesKeepTheBudgetTheyAreGiven)
+{
+    Bitmap32 photo;
+    ASSERT_TRUE(photo.Create(1024, 768));
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            photo.Pixel(x, y)[1] = static_cast<std::uint8_t>(x ^ y);
+    const auto encoded = [&](bool progressive) {
+        CLiveJpegEncoder encoder;
+        encoder.SetProgressive(progressive);
+        std::size_t size = 0;
+        const MallocBytes bytes = encoder.Encode(photo, size);
+        return Bytes(bytes.get(), bytes.get() + size);
+    };
+    std::size_t pngSize = 0;
+    const MallocBytes png = PngEncoder().Encode(photo, pngSize);
+    const std::size_t bitmapBytes = 1024 * 768 * 4;
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::size_t atLeast; // besides the bitmap
+    } cases[] = {
+        {"baseline jpeg", encoded(false), 0},
+        {"progressive jpeg", encoded(true), 1024 * 768 * 3}, // the coefficients of 4:2:0, 3 bytes a pixel
+        {"png", Bytes(png.get(), png.get() + pngSize), 32 * 1024}, // the inflate window at least
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BudgetedDecode roomy = DecodeWithinBudget(c.bytes, 64 * kMiB);
+        ASSERT_TRUE(roomy.decoded);
+        EXPECT_GE(roomy.peak, bitmapBytes + c.atLeast);
+        EXPECT_FALSE(DecodeWithinBudget(c.bytes, roomy.peak - 1).decoded);
+        EXPECT_TRUE(DecodeWithinBudget(c.bytes, roomy.peak).decoded);
+    }
 }

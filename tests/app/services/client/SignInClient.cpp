@@ -268,6 +268,7 @@ public:
         m_position += count;
         return count;
     }
+    std::uint64_t Length() const override { return m_bytes.size(); }
 
 private:
     const std::string& m_bytes;
@@ -284,6 +285,7 @@ public:
         m_bytes.append(reinterpret_cast<const char*>(buffer), count);
         return count;
     }
+    std::uint64_t Length() const override { return m_source.Length(); }
     const std::string& Bytes() const { return m_bytes; }
 
 private:
