@@ -13,6 +13,7 @@
 #include "imaging/LivePicDecoder.h"
 #include "imaging/PictureFiles.h"
 #include "imaging/watermarks/WatermarkManager.h"
+#include "platform/DecodeBudget.h"
 #include "platform/image/ImageFilters.h"
 #include "platform/image/LiveJpegEncoder.h"
 #include "platform/image/LiveJpegStreamDecoder.h"
@@ -32,6 +33,8 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,6 +60,13 @@ public:
     {
         return m_file ? std::fread(buffer, 1, size, m_file) : 0;
     }
+    std::uint64_t Length() const override
+    {
+        struct stat status {};
+        return m_file && fstat(fileno(m_file), &status) == 0 && status.st_size > 0
+                   ? static_cast<std::uint64_t>(status.st_size)
+                   : 0;
+    }
 
 private:
     std::FILE* m_file;
@@ -74,6 +84,7 @@ public:
         m_read += count;
         return count;
     }
+    std::uint64_t Length() const override { return m_bytes.size(); }
 
 private:
     std::span<const std::uint8_t> m_bytes;
@@ -214,6 +225,9 @@ bool ImageRetrievalJob::ExpectRemotePicture(CTransferManager& transfers, const s
 
 void ImageRetrievalJob::Run()
 {
+    // Everything the job decodes, turns and encodes keeps one budget.
+    platform::DecodeBudget budget;
+    const platform::DecodeBudget::Scope scope(budget);
     if (m_cached)
         DecodeCachedPicture();
     else if (m_remote)
@@ -343,8 +357,9 @@ bool ImageRetrievalJob::DecodeProgressive(JpegStreamSource& source, bool cache)
         Report(ImageRetrievalReport::Error);
         return false;
     }
+    // The shown picture's rows cost memory as the data fills them.
     auto shown = std::make_shared<Bitmap32>();
-    if (!shown->Create(info.width, info.height)) {
+    if (!shown->CreateZeroed(info.width, info.height)) {
         Report(ImageRetrievalReport::Error);
         return false;
     }
@@ -352,11 +367,14 @@ bool ImageRetrievalJob::DecodeProgressive(JpegStreamSource& source, bool cache)
     shown->SetHasAlpha(info.hasAlpha);
     Report(ImageRetrievalReport::Started, shown, info.width, info.height);
 
-    // The decoder writes a bitmap of its own. The rows of its first pass are
-    // copied into the shown picture before they are reported, and never
-    // written there again, so the view reads only rows that no thread
-    // writes any more. Later passes of a multi-pass picture only sharpen the
+    // A picture of one pass is decoded into the shown picture, whose rows
+    // are final once written: the view reads only the rows reported. A
+    // multi-pass picture is decoded into a bitmap of the decoder's: the rows
+    // of its first pass are copied into the shown picture before they are
+    // reported, and never written there again, so the view reads only rows
+    // that no thread writes any more. Later passes only sharpen the
     // decoder's bitmap, which then becomes the finished picture.
+    const bool inPlace = !decoder.IsMultiScan();
     Bitmap32 decoded;
     int copied = 0;
     bool multiPass = false;
@@ -374,8 +392,9 @@ bool ImageRetrievalJob::DecodeProgressive(JpegStreamSource& source, bool cache)
         }
         if (multiPass || rows <= copied || (rows % kCopyRows != 0 && rows != height))
             return 0;
-        const std::size_t stride = decoded.Stride();
-        std::memcpy(shown->Row(copied), decoded.Row(copied), stride * static_cast<std::size_t>(rows - copied));
+        if (!inPlace)
+            std::memcpy(shown->Row(copied), decoded.Row(copied),
+                        decoded.Stride() * static_cast<std::size_t>(rows - copied));
         copied = rows;
         if (copy)
             copy->Hand(rows);
@@ -383,8 +402,10 @@ bool ImageRetrievalJob::DecodeProgressive(JpegStreamSource& source, bool cache)
             Report(ImageRetrievalReport::Progress, shown, rows);
         return 0;
     });
-    if (decoder.GetImage(decoded) != CLiveJpegStreamDecoder::Result::Ok || decoded.Width() != info.width
-        || decoded.Height() != info.height) {
+    const CLiveJpegStreamDecoder::Result result = inPlace ? decoder.DecodeInto(*shown) : decoder.GetImage(decoded);
+    const Bitmap32& target = inPlace ? *shown : decoded;
+    if (result != CLiveJpegStreamDecoder::Result::Ok || target.Width() != info.width
+        || target.Height() != info.height) {
         Report(ImageRetrievalReport::Error);
         return false;
     }

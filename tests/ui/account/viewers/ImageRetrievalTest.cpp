@@ -10,6 +10,7 @@
 #include "database/thumbnails/ThumbnailImageCache.h"
 #include "imaging/LiveImageCache.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/QuietTransferHost.h"
 #include "tests/support/WaitFor.h"
 #include "tests/ui/account/search/SearchProfile.h"
@@ -239,6 +240,28 @@ TEST_F(ImageRetrievalTest, DecodeFailingAfterStartReportsErrorAndCachesNothing)
     EXPECT_EQ(codes.back(), 4);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 5), 0);
     EXPECT_FALSE(InMediaCache(file->FileGUID.GetValue(), 320, 256, 0));
+}
+
+// The header of an 8192 by 8192 picture (a 256 MiB bitmap) and nothing of
+// its data: refused from the header, before a picture is made for it.
+TEST_F(ImageRetrievalTest, AHeaderWithoutItsDataIsRefusedBeforeAPictureStarts)
+{
+    std::string jpeg = PatternJpegBytes(1, 64, 64);
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    const std::size_t scan = jpeg.find("\xFF\xDA");
+    ASSERT_NE(frame, std::string::npos);
+    ASSERT_NE(scan, std::string::npos);
+    jpeg.replace(frame + 5, 4, std::string("\x20\x00\x20\x00", 4)); // height, width
+    jpeg.resize(scan + 2 + (static_cast<std::uint8_t>(jpeg[scan + 2]) << 8 | static_cast<std::uint8_t>(jpeg[scan + 3])));
+    jpeg += "\xFF\xD9";
+    const auto file = LocalPicture("header.jpg", 0, 0, jpeg);
+    std::vector<int> codes;
+    const std::uint64_t cost = PeakMemoryGrowth([&] {
+        ASSERT_TRUE(GetDisplayImageForFile(*file, kNoWatermark, 8192, 8192, 0, kDate, m_reports.Event(), true));
+        codes = Codes(m_reports.TakeUntilEnd(kWaitMs));
+    });
+    EXPECT_EQ(codes, std::vector<int>{4});
+    EXPECT_LT(cost, std::uint64_t{32} << 20);
 }
 
 TEST_F(ImageRetrievalTest, NothingStartsForAFileThatCannotBeRead)
