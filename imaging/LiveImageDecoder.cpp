@@ -6,6 +6,7 @@
 #include "imaging/LivePicDecoder.h"
 #include "imaging/PictureFiles.h"
 #include "imaging/watermarks/WatermarkManager.h"
+#include "platform/DecodeBudget.h"
 #include "platform/image/ImageFilters.h"
 #include "platform/image/ImageSource.h"
 #include "platform/image/JpegDecoder.h"
@@ -33,6 +34,9 @@ std::unique_ptr<CLiveImageObject> CLiveImageDecoder::DecodeToJpeg(const std::str
                                                                   int maxHeight, int /*bitsPerPixel*/, int quality,
                                                                   int rotation, int /*progress*/) const
 {
+    // The decode, the turn, the watermark and the encoding keep one budget.
+    platform::DecodeBudget budget;
+    const platform::DecodeBudget::Scope scope(budget);
     CLivePicDecoder decoder(maxWidth, maxHeight);
     Bitmap32 bitmap;
     if (!decoder.OpenFile(path) || !decoder.GetImage(bitmap))

@@ -63,6 +63,7 @@ void CLivePicDecoder::FitToBox(int width, int height, int maxWidth, int maxHeigh
 bool CLivePicDecoder::OpenFile(const std::string& path)
 {
     Close();
+    const platform::DecodeBudget::Scope scope(m_budget);
     if (IsMediaPluginFile(path))
         return OpenWithPlugin(path);
     if (!m_source.ReadFile(path))
@@ -96,6 +97,7 @@ bool CLivePicDecoder::OpenWithPlugin(const std::string& path)
 bool CLivePicDecoder::OpenMemory(std::span<const std::uint8_t> bytes)
 {
     Close();
+    const platform::DecodeBudget::Scope scope(m_budget);
     m_source.UseMemory(bytes);
     return ReadHeader();
 }
@@ -119,6 +121,7 @@ bool CLivePicDecoder::GetImage(Bitmap32& bitmap)
     bitmap.Clear();
     if (m_width <= 0)
         return false;
+    const platform::DecodeBudget::Scope scope(m_budget);
     Bitmap32 decoded;
     if (m_plugin) {
         IPluginPictureDecoder* const plugins = GetPluginPictureDecoder();

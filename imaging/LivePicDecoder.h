@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/PluginPictureDecoder.h"
+#include "platform/DecodeBudget.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/ImageSource.h"
@@ -12,7 +13,9 @@
 // image layer reads whole, files it cannot read through the plug-in picture
 // decoder (when one is current), then a bilinear resize into the box with
 // the proportions kept, never enlarged. Pictures beyond the pixel cap are
-// refused from their header.
+// refused from their header. The file's bytes, the decode and the fit into
+// the box keep one budget (platform::DecodeBudget), part of the one current
+// where the decoder is made.
 class CLivePicDecoder {
 public:
     // A side of -1 (or any other value below 1) leaves it unbounded.
@@ -49,6 +52,7 @@ private:
     int m_maxWidth;
     int m_maxHeight;
     std::uint64_t m_maxPixels;
+    platform::DecodeBudget m_budget;
     ImageSource m_source;
     std::string m_path; // of a file the plug-ins read
     bool m_plugin = false;

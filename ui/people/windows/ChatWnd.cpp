@@ -17,7 +17,7 @@
 #include "database/tables/RecordDisplayNames.h"
 #include "database/dispatch/DbCall.h"
 #include "database/tables/Tables.h"
-#include "imaging/thumbnails/AlbumThumbnails.h"
+#include "imaging/DecodeJpegThen.h"
 #include "imaging/thumbnails/ThumbStyleTable.h"
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/ThumbArt.h"
@@ -293,18 +293,26 @@ void CChatWnd::LoadContactPicture(const std::string& avatarGuid)
 
 void CChatWnd::LoadPicture(const std::string& avatarGuid, bool own)
 {
-    // The picture is read on the database thread; the window never waits.
     if (avatarGuid.empty() || !DB_CallThen([avatarGuid] { return ReadStoredThumbnail(avatarGuid); },
                                            m_calls->Poster(),
-                                           [this, own](const std::string& jpeg) { ShowPicture(jpeg, own); }))
-        ShowPicture({}, own);
+                                           [this, own](std::string jpeg) { DecodePicture(std::move(jpeg), own); }))
+        ShowPicture(nullptr, own);
 }
 
-void CChatWnd::ShowPicture(const std::string& jpeg, bool own)
+void CChatWnd::DecodePicture(std::string jpeg, bool own)
 {
-    Bitmap32 bitmap;
-    const bool avatar = !jpeg.empty() && DecodeJpegToBitmap(jpeg.data(), static_cast<int>(jpeg.size()), bitmap);
-    QImage image = avatar ? ImageOverBitmap(bitmap).copy() : QImage(QStringLiteral(":/icons/14054.png"));
+    if (jpeg.empty()
+        || !DecodeJpegThen(std::move(jpeg), Bitmap32::kMaxMemberPixels, m_calls->Poster(),
+                           [this, own](const std::shared_ptr<const Bitmap32>& picture) {
+                               ShowPicture(picture.get(), own);
+                           }))
+        ShowPicture(nullptr, own);
+}
+
+void CChatWnd::ShowPicture(const Bitmap32* picture, bool own)
+{
+    const bool avatar = picture != nullptr && !picture->IsEmpty();
+    QImage image = avatar ? ImageOverBitmap(*picture).copy() : QImage(QStringLiteral(":/icons/14054.png"));
     (own ? m_ownAvatar : m_contactAvatar) = avatar;
     QImage& kept = own ? m_ownPicture : m_contactPicture;
     kept = std::move(image);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class Bitmap32;
 class CBaseCollection;
 class CLiveEvent;
 class CLiveOption;
@@ -129,10 +130,12 @@ private:
     QWidget* BuildPictureColumn(QWidget* parent);
     void LoadOwnPicture();
     void LoadContactPicture(const std::string& avatarGuid);
-    // Reads the stored thumbnail on the database thread and shows it (the
-    // default picture when there is none).
+    // Reads the stored thumbnail on the database thread, decodes it on the
+    // picture dispatcher's and shows it (the default picture when there is
+    // none): the window never waits, and never decodes a member's picture.
     void LoadPicture(const std::string& avatarGuid, bool own);
-    void ShowPicture(const std::string& jpeg, bool own);
+    void DecodePicture(std::string jpeg, bool own);
+    void ShowPicture(const Bitmap32* picture, bool own);
     void ShowContactProfile();
     void BuildMenus();
     void OnMessage(const platform::Message& message);

@@ -11,7 +11,7 @@
 #include "database/dispatch/DbCall.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/Tables.h"
-#include "imaging/thumbnails/AlbumThumbnails.h"
+#include "imaging/DecodeJpegThen.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/ProfileRequests.h"
 #include "platform/image/Bitmap32.h"
@@ -128,7 +128,7 @@ bool CProfileDlg::OnInitDialog()
         SetItemText(kUserLabelId, StringFromResource(IDS_NOT_AVAILABLE));
         for (int id : {kBirthdayId, kGenderId, kBioId, kCityId, kCountryId, kEmailId, kWebsiteId})
             SetItemText(id, StringFromResource(IDS_NOT_AVAILABLE));
-        ShowPicture({});
+        ShowPicture(nullptr);
         return true;
     }
     CLiveObjectPtr<CLiveObject> contact;
@@ -136,7 +136,7 @@ bool CProfileDlg::OnInitDialog()
     if (const CT_ContactBaseInfo* const record = ContactRecord(contact.get()))
         Fill(*record);
     else
-        ShowPicture({});
+        ShowPicture(nullptr);
     RequestPeerProfile(m_guid);
     RequestPeerAvatarList(m_guid);
     return true;
@@ -185,26 +185,35 @@ void CProfileDlg::Fill(const CT_ContactBaseInfo& record)
 
     const std::string avatar = record.AvatarFileGUID.GetValue();
     if (avatar.empty()) {
-        ShowPicture({});
+        ShowPicture(nullptr);
         return;
     }
-    // The picture is read on the database thread; the window never waits.
+    // The picture is read on the database thread and decoded on the picture
+    // dispatcher's: the window never waits, and never decodes a member's
+    // picture.
     const bool asked = DB_CallThen([avatar] { return ReadStoredThumbnail(avatar); }, m_calls->Poster(),
-                                   [this](const std::string& bytes) { ShowPicture(bytes); });
+                                   [this](std::string bytes) { DecodePicture(std::move(bytes)); });
     if (!asked)
-        ShowPicture({});
+        ShowPicture(nullptr);
 }
 
-void CProfileDlg::ShowPicture(const std::string& bytes)
+void CProfileDlg::DecodePicture(std::string bytes)
+{
+    if (bytes.empty()
+        || !DecodeJpegThen(std::move(bytes), Bitmap32::kMaxMemberPixels, m_calls->Poster(),
+                           [this](const std::shared_ptr<const Bitmap32>& picture) { ShowPicture(picture.get()); }))
+        ShowPicture(nullptr);
+}
+
+void CProfileDlg::ShowPicture(const Bitmap32* bitmap)
 {
     auto* picture = dynamic_cast<CRoundPicture*>(GetDlgItem(*this, kPictureId));
     if (!picture)
         return;
-    Bitmap32 bitmap;
-    m_hasAvatar = !bytes.empty() && DecodeJpegToBitmap(bytes.data(), static_cast<int>(bytes.size()), bitmap);
+    m_hasAvatar = bitmap != nullptr && !bitmap->IsEmpty();
     if (m_hasAvatar) {
-        m_picture = QImage(reinterpret_cast<const uchar*>(bitmap.Pixel(0, 0)), bitmap.Width(), bitmap.Height(),
-                           static_cast<qsizetype>(bitmap.Stride()), QImage::Format_ARGB32)
+        m_picture = QImage(reinterpret_cast<const uchar*>(bitmap->Pixel(0, 0)), bitmap->Width(), bitmap->Height(),
+                           static_cast<qsizetype>(bitmap->Stride()), QImage::Format_ARGB32)
                         .copy();
     } else {
         if (m_defaultPicture.isNull()) // made once per dialog

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class Bitmap32;
 class CLiveEvent;
 class CT_ContactBaseInfo;
 
@@ -58,7 +59,8 @@ protected:
 
 private:
     void Fill(const CT_ContactBaseInfo& record);
-    void ShowPicture(const std::string& bytes);
+    void DecodePicture(std::string bytes);
+    void ShowPicture(const Bitmap32* bitmap);
     void OnContactsChanged();
     void OnOk();
     void SetItemText(int id, const std::string& text);

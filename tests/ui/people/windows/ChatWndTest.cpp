@@ -11,9 +11,11 @@
 #include "database/people/BlockedContacts.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailImageCache.h"
+#include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/HoldCmd.h"
 #include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/InboxFixture.h"
@@ -40,10 +42,12 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFragment>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -325,15 +329,32 @@ TEST_F(ChatWndTest, AReceivedInvitationShowsItsPictureAndLinkAndBrowsesOnClick)
     EXPECT_EQ(m_messages, std::vector<std::string> {"This contact is not online."});
 }
 
+// The stored picture is decoded on the picture dispatcher's thread, never on
+// the window's: while that thread is held, the window shows no avatar.
 TEST_F(ChatWndTest, TheOwnAvatarShowsFromItsStoredPictureAndAContactWithoutOneTheDefault)
 {
     ASSERT_TRUE(StoreThumbnail("0F000000000000000000000000000001"));
     Settings().RegisterString("AvatarFileGUID", "Profile", "0F000000000000000000000000000001", false);
     CLiveImageCache cache; // stored pictures are read through the session's cache
     const CurrentInstance<IThumbnailImageCache>::Scope cacheCurrent(cache);
+    ImageDispatch images;
+    const CurrentInstance<ImageDispatch>::Scope imagesCurrent(images);
+    ASSERT_TRUE(images.Start());
+    HoldCmd hold;
+    ASSERT_TRUE(images.PostTail(hold));
+    ASSERT_EQ(hold.started->Wait(kWaitMs), PPL_OK);
     CChatWnd& window = Open();
+    // The database answers meanwhile; the picture waits for its decode.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    EXPECT_FALSE(window.ShowsOwnAvatar());
+    (void)hold.release->Set();
     EXPECT_TRUE(PumpUntil([&] { return window.ShowsOwnAvatar(); }));
     EXPECT_FALSE(window.ShowsContactAvatar());
+    DispatchStop(&images);
 }
 
 // The picture of a conversation with links, emoticons and an invitation,

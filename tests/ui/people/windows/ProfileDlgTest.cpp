@@ -5,6 +5,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailImageCache.h"
+#include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "tests/support/BuildPaths.h"
@@ -150,8 +151,13 @@ TEST_F(ProfileDlgTest, TheAvatarIsShownFromItsStoredPicture)
     ann->AvatarFileGUID.SetValue("0F000000000000000000000000000001");
     ann->Birthday.SetValue("19990704 00:00:00");
     ann->City.SetValue("Leeds");
+    // The picture is decoded on the picture dispatcher's thread.
+    ImageDispatch images;
+    const CurrentInstance<ImageDispatch>::Scope imagesCurrent(images);
+    ASSERT_TRUE(images.Start());
     const auto dialog = Open(kAnn);
     EXPECT_TRUE(PumpUntil([&] { return dialog->ShowsAvatar(); }));
+    DispatchStop(&images);
     // The profile with its avatar as the member sees it, kept in the build folder.
     dialog->show();
     QCoreApplication::processEvents();
