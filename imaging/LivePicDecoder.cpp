@@ -136,6 +136,14 @@ bool CLivePicDecoder::GetImage(Bitmap32& bitmap)
         if (!decoder || !decoder->Decode(m_source.Bytes(), DecodeLimits{m_maxPixels, m_scale}, decoded, info))
             return false;
     }
+    // Halved while both sides stay above the box, as a JPEG is scaled in its
+    // transform: the fit below then reads a few pixels a pixel, not thousands.
+    while (decoded.Width() / 2 > m_maxWidth && decoded.Height() / 2 > m_maxHeight) {
+        Bitmap32 halved;
+        if (!HalveSize(decoded, halved))
+            return false;
+        decoded = std::move(halved);
+    }
     int width = 0;
     int height = 0;
     FitToBox(decoded.Width(), decoded.Height(), m_maxWidth, m_maxHeight, width, height);

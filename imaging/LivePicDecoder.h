@@ -10,8 +10,9 @@
 
 // Decodes a picture into a 32-bit bitmap no larger than a box: JPEG at the
 // DCT scale that keeps the picture above the box, every other format the
-// image layer reads whole, files it cannot read through the plug-in picture
-// decoder (when one is current), then a bilinear resize into the box with
+// image layer reads whole (then halved while it stays above the box), files
+// it cannot read through the plug-in picture decoder (when one is current),
+// then a bilinear resize into the box with
 // the proportions kept, never enlarged. Pictures beyond the pixel cap are
 // refused from their header. The file's bytes, the decode and the fit into
 // the box keep one budget (platform::DecodeBudget), part of the one current

@@ -73,8 +73,11 @@ bool MetafileCanvas::DrawBitmap(const Bitmap32& picture, int x, int y, int width
     const long long bottom = std::min<long long>(m_bitmap.Height(), originY + drawnHeight);
     if (left >= right || top >= bottom)
         return true;
-    if (picture.IsEmpty())
+    const auto area = static_cast<std::uint64_t>((right - left) * (bottom - top));
+    const std::uint64_t canvas = std::uint64_t(unsigned(m_bitmap.Width())) * unsigned(m_bitmap.Height());
+    if (picture.IsEmpty() || area > kMaxDrawnCanvases * canvas - m_drawn)
         return false;
+    m_drawn += area;
     // The scaled picture may be far larger than the canvas (its size comes
     // from the file): only the part that shows is made.
     for (long long band = top; band < bottom; band += kBandRows) {

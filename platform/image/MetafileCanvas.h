@@ -10,10 +10,14 @@
 // the size of the drawing's frame. A drawing has no size of its own in
 // pixels, and its frame is a number in a header: a frame larger than
 // kMaxSide on a side is drawn scaled down to that, so that a drawing costs
-// at most a canvas of that size whatever its header claims.
+// at most a canvas of that size whatever its header claims. Each picture
+// drawn costs a resample of the part that shows; a drawing whose pictures
+// cover more than kMaxDrawnCanvases canvases (a few bytes a record, each
+// stretched over the whole) is refused.
 class MetafileCanvas {
 public:
-    static constexpr int kMaxSide = 4096;
+    static constexpr int kMaxSide = 2048;
+    static constexpr std::uint64_t kMaxDrawnCanvases = 4;
 
     // The size a frame of frameWidth by frameHeight pixels is drawn at.
     static void CanvasSize(int frameWidth, int frameHeight, int& width, int& height);
@@ -31,4 +35,6 @@ private:
     DecodeLimits m_limits;
     // Canvas pixels per frame pixel.
     double m_scale = 1.0;
+    // Canvas pixels drawn so far, overlaps counted again.
+    std::uint64_t m_drawn = 0;
 };

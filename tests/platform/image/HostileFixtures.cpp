@@ -269,7 +269,7 @@ Bytes WmfFrameOnly(int side)
     return out;
 }
 
-Bytes EmfStretchedPixel(int side, bool withPixel)
+Bytes EmfStretchedPixel(int side, int pixels)
 {
     Bytes out;
     PutLe32(out, 1);
@@ -280,7 +280,7 @@ Bytes EmfStretchedPixel(int side, bool withPixel)
     for (const std::uint32_t value : {0x10000U, 0U, 3U})
         PutLe32(out, value);
     out.resize(108, 0);
-    if (withPixel) {
+    for (int record = 0; record < pixels; ++record) {
         const std::uint32_t fixed = 80;
         PutLe32(out, 81); // StretchDIBits
         PutLe32(out, fixed + 40 + 4);

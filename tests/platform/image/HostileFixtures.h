@@ -27,10 +27,10 @@ Bytes JpegHeaderOnly(int side);
 // zeros (a few bytes once deflated), or incompressible bytes.
 Bytes PngOfFirstPassOnly(int side, bool incompressible);
 
-// A placeable WMF of no records, an EMF of none or of one 1 by 1 bitmap
-// stretched over its frame, a PICT of a frame and no drawing.
+// A placeable WMF of no records, an EMF of `pixels` records each drawing a
+// 1 by 1 bitmap stretched over its frame, a PICT of a frame and no drawing.
 Bytes WmfFrameOnly(int side);
-Bytes EmfStretchedPixel(int side, bool withPixel);
+Bytes EmfStretchedPixel(int side, int pixels);
 Bytes PictFrameOnly(int side);
 // The colour (R, G, B) of EmfStretchedPixel's pixel.
 inline constexpr std::uint8_t kStretchedPixel[3] = {0x30, 0x20, 0x10};

@@ -393,8 +393,9 @@ TEST(ImageSafety, InterlacedPngCutAfterItsFirstPassCostsWhatItWrote)
 }
 
 // A drawing's frame is a number in its header: a frame of 8192 by 8192 (a
-// 256 MiB canvas) is drawn at 4096 on its longer side, and what the file
-// draws is drawn scaled with it.
+// 256 MiB canvas) is drawn at 2048 on its longer side, and what the file
+// draws is drawn scaled with it. Each picture drawn costs a resample of
+// what shows: a few bytes a record stretch no more than a few canvases.
 TEST(ImageSafety, DrawingsOfHugeFramesAreDrawnAtABoundedSize)
 {
     const struct {
@@ -403,28 +404,30 @@ TEST(ImageSafety, DrawingsOfHugeFramesAreDrawnAtABoundedSize)
         bool drawsPixel;
     } cases[] = {
         {"wmf of no records", WmfFrameOnly(8192), false},
-        {"emf of no records", EmfStretchedPixel(8192, false), false},
-        {"emf of a pixel stretched over the frame", EmfStretchedPixel(8192, true), true},
+        {"emf of no records", EmfStretchedPixel(8192, 0), false},
+        {"emf of a pixel stretched over the frame", EmfStretchedPixel(8192, 1), true},
         {"pict of no drawing", PictFrameOnly(8192), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ImageInfo header;
         ASSERT_TRUE(ReadImageInfo(c.bytes, header));
-        EXPECT_EQ(header.width, 4096);
-        EXPECT_EQ(header.height, 4096);
+        EXPECT_EQ(header.width, 2048);
+        EXPECT_EQ(header.height, 2048);
         const BudgetedDecode decode = DecodeWithinBudget(c.bytes);
         ASSERT_TRUE(decode.decoded);
-        EXPECT_EQ(decode.bitmap.Width(), 4096);
-        EXPECT_EQ(decode.bitmap.Height(), 4096);
-        EXPECT_LT(decode.peak, 66 * kMiB); // the canvas and a band
-        const std::uint8_t* pixel = decode.bitmap.Pixel(4000, 100);
+        EXPECT_EQ(decode.bitmap.Width(), 2048);
+        EXPECT_EQ(decode.bitmap.Height(), 2048);
+        EXPECT_LT(decode.peak, 18 * kMiB); // the canvas and a band
+        const std::uint8_t* pixel = decode.bitmap.Pixel(2000, 100);
         const std::array<std::uint8_t, 3> drawn{pixel[2], pixel[1], pixel[0]};
         const std::array<std::uint8_t, 3> expected =
             c.drawsPixel ? std::array<std::uint8_t, 3>{kStretchedPixel[0], kStretchedPixel[1], kStretchedPixel[2]}
                          : std::array<std::uint8_t, 3>{255, 255, 255};
         EXPECT_EQ(drawn, expected);
     }
+    EXPECT_TRUE(DecodeWithinBudget(EmfStretchedPixel(8192, 4)).decoded);
+    EXPECT_FALSE(DecodeWithinBudget(EmfStretchedPixel(8192, 5)).decoded);
 }
 
 // Run-length data of garbage under a 4096 by 4096 header: refused where the
