@@ -139,10 +139,8 @@ bool CLivePicDecoder::GetImage(Bitmap32& bitmap)
     // Halved while both sides stay above the box, as a JPEG is scaled in its
     // transform: the fit below then reads a few pixels a pixel, not thousands.
     while (decoded.Width() / 2 > m_maxWidth && decoded.Height() / 2 > m_maxHeight) {
-        Bitmap32 halved;
-        if (!HalveSize(decoded, halved))
+        if (!decoded.Halve())
             return false;
-        decoded = std::move(halved);
     }
     int width = 0;
     int height = 0;

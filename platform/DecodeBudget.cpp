@@ -139,6 +139,14 @@ bool DecodeBudget::Charge::TakeFromCurrent(std::size_t bytes) noexcept
     return true;
 }
 
+void DecodeBudget::Charge::Keep(std::size_t bytes) noexcept
+{
+    if (!m_state || bytes >= m_bytes)
+        return;
+    m_state->Give(m_bytes - bytes);
+    m_bytes = bytes;
+}
+
 void DecodeBudget::Charge::Release() noexcept
 {
     if (m_state)

@@ -76,8 +76,9 @@ public:
         // Takes bytes from the current budget; true and holding nothing where
         // no decode is current on this thread, false where it refuses.
         [[nodiscard]] bool TakeFromCurrent(std::size_t bytes) noexcept;
-        // Gives the bytes held back.
+        // Gives the bytes held back, all of them or those beyond `bytes`.
         void Release() noexcept;
+        void Keep(std::size_t bytes) noexcept;
         std::size_t Bytes() const noexcept { return m_bytes; }
 
     private:

@@ -136,6 +136,42 @@ bool Bitmap32::CreateFromBuffer(const std::uint8_t* bytes, std::size_t length, i
     return true;
 }
 
+bool Bitmap32::Halve()
+{
+    if (IsEmpty())
+        return false;
+    const int width = (m_width + 1) / 2;
+    const int height = (m_height + 1) / 2;
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    // Row y of the result lies at or before row 2y of the picture, and each
+    // pixel before the two it reads: written in order, nothing is
+    // overwritten before it is read.
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* const top = Row(2 * y);
+        const std::uint8_t* const bottom = Row(std::min(2 * y + 1, m_height - 1));
+        std::uint8_t* target = m_bits.get() + stride * static_cast<std::size_t>(y);
+        for (int x = 0; x < width; ++x, target += 4) {
+            const std::size_t left = static_cast<std::size_t>(2 * x) * 4;
+            const std::size_t right = static_cast<std::size_t>(std::min(2 * x + 1, m_width - 1)) * 4;
+            for (std::size_t c = 0; c < 4; ++c)
+                target[c] = static_cast<std::uint8_t>(
+                    (unsigned{top[left + c]} + top[right + c] + bottom[left + c] + bottom[right + c] + 2) / 4);
+        }
+    }
+    const std::size_t bytes = stride * static_cast<std::size_t>(height);
+    // A smaller block from realloc gives the pages past it back; where it
+    // cannot, the picture keeps its block.
+    if (auto* const smaller = static_cast<std::uint8_t*>(std::realloc(m_bits.get(), bytes))) {
+        (void)m_bits.release();
+        m_bits.reset(smaller);
+    }
+    m_charge.Keep(bytes);
+    m_size = bytes;
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
 bool Bitmap32::Assign(std::span<const std::uint8_t> bits, int width, int height)
 {
     std::size_t bytes = 0;

@@ -57,6 +57,11 @@ public:
     // a buffer of length bytes; false when the buffer is too short for it.
     [[nodiscard]] bool CreateFromBuffer(const std::uint8_t* bytes, std::size_t length, int width, int height,
                                         std::size_t stride);
+    // Halves both sides (rounding up) where the picture is, each pixel the
+    // mean of the two by two it covers, and gives the memory beyond the
+    // smaller picture back: a large reduction's first steps at a pass over
+    // the pixels each, without a second picture. False for an empty one.
+    [[nodiscard]] bool Halve();
     // Copies tightly packed pixels; false when their count does not match.
     [[nodiscard]] bool Assign(std::span<const std::uint8_t> bits, int width, int height);
     void Clear();

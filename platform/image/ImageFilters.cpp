@@ -74,31 +74,6 @@ bool ResizeBilinear(const Bitmap32& source, int width, int height, Bitmap32& res
     return Finish(ResizeBilinear32(source.View(), width, height), source, width, height, resized);
 }
 
-bool HalveSize(const Bitmap32& source, Bitmap32& halved)
-{
-    Bitmap32 out;
-    if (source.IsEmpty() || !out.CreateZeroed((source.Width() + 1) / 2, (source.Height() + 1) / 2)) {
-        halved.Clear();
-        return false;
-    }
-    for (int y = 0; y < out.Height(); ++y) {
-        const std::uint8_t* const top = source.Row(2 * y);
-        const std::uint8_t* const bottom = source.Row(std::min(2 * y + 1, source.Height() - 1));
-        std::uint8_t* target = out.Row(y);
-        for (int x = 0; x < out.Width(); ++x, target += 4) {
-            const std::size_t left = static_cast<std::size_t>(2 * x) * 4;
-            const std::size_t right = static_cast<std::size_t>(std::min(2 * x + 1, source.Width() - 1)) * 4;
-            for (std::size_t c = 0; c < 4; ++c)
-                target[c] = static_cast<std::uint8_t>(
-                    (unsigned{top[left + c]} + top[right + c] + bottom[left + c] + bottom[right + c] + 2) / 4);
-        }
-    }
-    out.SetHasAlpha(source.HasAlpha());
-    out.SetResolution(source.ResolutionX(), source.ResolutionY());
-    halved = std::move(out);
-    return true;
-}
-
 bool ResizeGaussian(const Bitmap32& source, int width, int height, double radius, Bitmap32& resized)
 {
     std::size_t bytes = 0;

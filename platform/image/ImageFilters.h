@@ -10,9 +10,6 @@
 // Resizes to width by height (copies when the size is the same).
 [[nodiscard]] bool ResizeBilinear(const Bitmap32& source, int width, int height, Bitmap32& resized);
 [[nodiscard]] bool ResizeGaussian(const Bitmap32& source, int width, int height, double radius, Bitmap32& resized);
-// Halves both sides (rounding up), each pixel the mean of the two by two it
-// covers: a large reduction's first steps at a pass over the pixels each.
-[[nodiscard]] bool HalveSize(const Bitmap32& source, Bitmap32& halved);
 // The part of the source inside the rectangle, clipped to the source; false
 // when nothing of it is inside.
 [[nodiscard]] bool Crop(const Bitmap32& source, int x, int y, int width, int height, Bitmap32& cropped);

@@ -90,8 +90,12 @@ TEST(DecodeBudget, AChargeGivesBackWhenItEndsEvenAfterItsBudget)
         ASSERT_TRUE(moved.TakeFromCurrent(100));
         kept = std::move(moved); // the 300 go back, the 100 stay held
         EXPECT_EQ(inner.InUse(), 100u);
+        kept.Keep(200); // keeping more than it holds takes nothing
+        kept.Keep(60);
+        EXPECT_EQ(kept.Bytes(), 60u);
+        EXPECT_EQ(inner.InUse(), 60u);
     }
-    EXPECT_EQ(outer.InUse(), 100u);
+    EXPECT_EQ(outer.InUse(), 60u);
     kept.Release();
     EXPECT_EQ(outer.InUse(), 0u);
 }

@@ -79,30 +79,6 @@ TEST(ImageFilters, ResizesKeepUniformColoursAndCopyAtTheSameSize)
     EXPECT_FALSE(ResizeBilinear(source, 1 << 20, 1 << 20, same)); // beyond the cap
 }
 
-// Each pixel is the rounded mean of the two by two it covers; an odd last
-// column or row counts its own pixels twice.
-TEST(ImageFilters, HalvingAveragesEachTwoByTwo)
-{
-    const Bitmap32 source = TestBitmap(false); // 4 by 3
-    Bitmap32 halved;
-    ASSERT_TRUE(HalveSize(source, halved));
-    ASSERT_EQ(halved.Width(), 2);
-    ASSERT_EQ(halved.Height(), 2);
-    const auto mean = [](std::initializer_list<std::array<std::uint8_t, 3>> pixels, std::size_t channel) {
-        unsigned sum = 0;
-        for (const auto& pixel : pixels)
-            sum += pixel[channel];
-        return static_cast<std::uint8_t>((sum + 2) / 4);
-    };
-    for (std::size_t c = 0; c < 3; ++c) {
-        EXPECT_EQ(Rgb(halved, 1, 0)[c],
-                  mean({TrueColour(2, 0), TrueColour(3, 0), TrueColour(2, 1), TrueColour(3, 1)}, c));
-        EXPECT_EQ(Rgb(halved, 0, 1)[c], mean({TrueColour(0, 2), TrueColour(1, 2), TrueColour(0, 2), TrueColour(1, 2)}, c));
-    }
-    EXPECT_FALSE(HalveSize(Bitmap32(), halved));
-    EXPECT_TRUE(halved.IsEmpty());
-}
-
 TEST(ImageFilters, CropClipsToTheSource)
 {
     const Bitmap32 source = TestBitmap(false);

@@ -133,6 +133,34 @@ TEST(Bitmap32, BuffersAreCheckedForTheirLength)
     EXPECT_FALSE(bitmap.Assign(Bytes(15), 2, 2));
 }
 
+// Each pixel is the rounded mean of the two by two it covers (an odd last
+// column or row counts its own pixels twice); the picture's budget keeps
+// only what the smaller picture holds.
+TEST(Bitmap32, HalvingAveragesEachTwoByTwoInPlace)
+{
+    platform::DecodeBudget budget;
+    const platform::DecodeBudget::Scope scope(budget);
+    Bitmap32 halved = TestBitmap(false); // 4 by 3
+    ASSERT_EQ(budget.InUse(), 4U * 3 * 4);
+    ASSERT_TRUE(halved.Halve());
+    ASSERT_EQ(halved.Width(), 2);
+    ASSERT_EQ(halved.Height(), 2);
+    EXPECT_EQ(budget.InUse(), 2U * 2 * 4);
+    const auto mean = [](std::initializer_list<std::array<std::uint8_t, 3>> pixels, std::size_t channel) {
+        unsigned sum = 0;
+        for (const auto& pixel : pixels)
+            sum += pixel[channel];
+        return static_cast<std::uint8_t>((sum + 2) / 4);
+    };
+    const auto rgb = [&](int x, int y, std::size_t channel) { return halved.Pixel(x, y)[2 - channel]; };
+    for (std::size_t c = 0; c < 3; ++c) {
+        EXPECT_EQ(rgb(0, 0, c), mean({TrueColour(0, 0), TrueColour(1, 0), TrueColour(0, 1), TrueColour(1, 1)}, c));
+        EXPECT_EQ(rgb(1, 0, c), mean({TrueColour(2, 0), TrueColour(3, 0), TrueColour(2, 1), TrueColour(3, 1)}, c));
+        EXPECT_EQ(rgb(1, 1, c), mean({TrueColour(2, 2), TrueColour(3, 2), TrueColour(2, 2), TrueColour(3, 2)}, c));
+    }
+    EXPECT_FALSE(Bitmap32().Halve());
+}
+
 TEST(ImageSafety, HeadersBeyondThePixelCapAreRefusedBeforeDecoding)
 {
     Bytes bmp = Bmp24BottomUp();
