@@ -128,6 +128,8 @@ std::string ProfileClient::ShowProfile(const std::string& guid, const std::strin
         alias = record->Alias.GetValue();
     }
     GetUiTheme().Init();
+    if (!m_images.Start())
+        return "error pictures";
     CProfileDlg dialog(nullptr);
     dialog.SetContact(guid, username, alias);
     dialog.InitDialog();

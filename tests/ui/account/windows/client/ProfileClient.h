@@ -2,6 +2,7 @@
 
 #include "app/services/ProfileService.h"
 #include "core/runtime/CurrentInstance.h"
+#include "imaging/ImageDispatch.h"
 #include "ui/account/ProfileService.h"
 
 #include <optional>
@@ -46,6 +47,9 @@ private:
     const INetworkCoreSource& m_cores;
     CProfileService m_service;
     CurrentInstance<IProfileService>::Scope m_serviceCurrent {m_service};
+    // The session's picture dispatcher, which decodes the avatar the dialog shows.
+    ImageDispatch m_images;
+    CurrentInstance<ImageDispatch>::Scope m_imagesCurrent {m_images};
 };
 
 } // namespace tulk::test
