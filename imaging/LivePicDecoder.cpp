@@ -136,15 +136,15 @@ bool CLivePicDecoder::GetImage(Bitmap32& bitmap)
         if (!decoder || !decoder->Decode(m_source.Bytes(), DecodeLimits{m_maxPixels, m_scale}, decoded, info))
             return false;
     }
+    int width = 0;
+    int height = 0;
+    FitToBox(decoded.Width(), decoded.Height(), m_maxWidth, m_maxHeight, width, height);
     // Halved while both sides stay above the box, as a JPEG is scaled in its
     // transform: the fit below then reads a few pixels a pixel, not thousands.
     while (decoded.Width() / 2 > m_maxWidth && decoded.Height() / 2 > m_maxHeight) {
         if (!decoded.Halve())
             return false;
     }
-    int width = 0;
-    int height = 0;
-    FitToBox(decoded.Width(), decoded.Height(), m_maxWidth, m_maxHeight, width, height);
     if (width == decoded.Width() && height == decoded.Height()) {
         bitmap = std::move(decoded);
         return true;
