@@ -9,7 +9,8 @@ bool ChoosePeerWatermark(bool isPicture, const int requested[2], const std::stri
                          const std::vector<HoldingAlbum>& albums, std::string& out)
 {
     const std::string none(GuidKey::kLength, '0');
-    if ((requested[0] == 96 && requested[1] == 96) || !isPicture) {
+    // Nothing as small as a thumbnail carries a watermark.
+    if ((requested[0] <= 96 && requested[1] <= 96) || !isPicture) {
         out = none;
         return true;
     }

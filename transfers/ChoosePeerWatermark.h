@@ -11,8 +11,9 @@ struct HoldingAlbum {
 };
 
 // The watermark to burn into a picture served to a contact at the requested
-// size: none for a 96 x 96 thumbnail (a smaller picture is no thumbnail) or a file that is no picture; else that
-// of the visible album the request's transformation names by its signature,
+// size: none for a picture that fits 96 x 96 (no more than the thumbnail
+// every contact gets unmarked) or a file that is no picture; else that of the
+// visible album the request's transformation names by its signature,
 // or, when it names none the contact may see (32 zeros included), that of
 // the first visible album: the owner decides, not the asker. False when the
 // contact sees no album that holds the file.

@@ -45,6 +45,7 @@ TEST_F(ChoosePeerWatermarkTest, TheOwnerDecidesByTheAlbumsTheContactSees)
         {"zeros name no album", 640, 480, true, kNone, false, true, std::string(32, '4')},
         {"unknown signature", 640, 480, true, "ffffffffffffffffffffffffffffffff", true, true, std::string(32, '1')},
         {"thumbnail", 96, 96, true, second, true, true, kNone},
+        {"smaller than a thumbnail", 64, 48, true, second, true, true, kNone},
         {"not a picture", 640, 480, false, second, true, true, kNone},
     };
     for (const Case& c : cases) {
