@@ -18,6 +18,7 @@ public:
 
     void ShowStatus(std::optional<std::string> text) override;
     void NoticeWorkFound() override;
+    std::string DisplayFileName(const std::string& fileName) override;
 
 private:
     platform::MessageTargetRef m_frame;

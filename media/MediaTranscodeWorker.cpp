@@ -302,7 +302,7 @@ void CMediaTranscodeWorker::ShowStatus(const std::string& path, double fraction)
     if (!notices)
         return;
     fraction = std::min(fraction, 1.0);
-    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string name = notices->DisplayFileName(std::filesystem::path(path).filename().string());
     std::string text;
     if (LoadFormatString(text, IDS_PREPARING_FOR_SHARING, name.c_str(), static_cast<int>(fraction * 100)))
         notices->ShowStatus(std::move(text));

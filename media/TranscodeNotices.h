@@ -12,4 +12,7 @@ public:
     virtual void ShowStatus(std::optional<std::string> text) = 0;
     // Work was found: the "Preparing media files" notice.
     virtual void NoticeWorkFound() = 0;
+    // A file's name as the program's lists show it (the extension hidden
+    // when the program is set so).
+    virtual std::string DisplayFileName(const std::string& fileName) = 0;
 };

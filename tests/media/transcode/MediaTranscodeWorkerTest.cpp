@@ -79,6 +79,11 @@ public:
         const std::lock_guard lock(m_mutex);
         ++notices;
     }
+    // As the shipped program shows names: without their extension.
+    std::string DisplayFileName(const std::string& fileName) override
+    {
+        return fileName.substr(0, fileName.rfind('.'));
+    }
     std::vector<std::optional<std::string>> Statuses()
     {
         const std::lock_guard lock(m_mutex);
@@ -314,9 +319,9 @@ TEST_F(MediaTranscodeWorkerTest, SharedMediaGetsCopiesWhereTheStreamWriterLooks)
         if (text)
             seen[text->substr(0, text->find(" for sharing"))] = true;
     }
-    EXPECT_TRUE(seen["Preparing sound.m4a"]);
-    EXPECT_TRUE(seen["Preparing movie.mp4"]);
-    EXPECT_EQ(statuses.front(), std::optional<std::string>("Preparing sound.m4a for sharing... (0%)"));
+    EXPECT_TRUE(seen["Preparing sound"]);
+    EXPECT_TRUE(seen["Preparing movie"]);
+    EXPECT_EQ(statuses.front(), std::optional<std::string>("Preparing sound for sharing... (0%)"));
 
     // Nothing waits now: a start finds no work and says nothing.
     ASSERT_TRUE(RunToIdle(1));
@@ -395,7 +400,7 @@ TEST_F(MediaTranscodeWorkerTest, AKilledServerFailsItsFileAndTheNextGoesOn)
     const std::string second = AddFile("movie.mp4", "0003", "movie.mp4");
     bool killed = false; // only the worker's thread touches it
     m_notices->onStatus = [&](const std::string& text) {
-        if (!killed && text.find("long.mp4") != std::string::npos && text.find("(0%)") == std::string::npos) {
+        if (!killed && text.find("Preparing long ") != std::string::npos && text.find("(0%)") == std::string::npos) {
             killed = true;
             SignalTranscoders(SIGKILL);
         }
@@ -417,7 +422,7 @@ TEST_F(MediaTranscodeWorkerTest, ARowChangedWhileTheCopyIsMadeKeepsTheChange)
     constexpr char kNewDate[] = "20250607 08:09:10";
     std::set<std::string> changed; // only the worker's thread touches it
     m_notices->onStatus = [&](const std::string& text) {
-        const bool isSound = text.find("sound.m4a") != std::string::npos;
+        const bool isSound = text.find("Preparing sound ") != std::string::npos;
         const std::string guid = isSound ? described : edited;
         if (text.find("(0%)") == std::string::npos || !changed.insert(guid).second)
             return;
