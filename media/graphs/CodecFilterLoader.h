@@ -31,7 +31,6 @@ public:
     platform::HRESULT CreateZepaDecoder(platform::IBaseFilter** filter);
     platform::HRESULT CreateZepaEncoder(platform::IBaseFilter** filter);
 
-    const std::string& CodecFolder() const { return m_folder; }
     std::size_t LoadedModuleCount();
 
 private:
@@ -44,10 +43,5 @@ private:
 
 // The process's loader, made by the first caller.
 CodecFilterLoader* GetCodecFilterLoader();
-// The application shell's name for the same loader.
-inline CodecFilterLoader* GetCodecFilterLibrary()
-{
-    return GetCodecFilterLoader();
-}
 // The last step of shutting down: unloads the modules.
 void DestroyCodecFilterLoader();

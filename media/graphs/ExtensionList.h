@@ -15,8 +15,6 @@ public:
     void Read(const XmlElement& element) override;
     void Write(XmlWriter& writer) const override;
 
-    const std::string& ElementName() const { return m_elementName; }
-
     std::vector<std::string> extensions;
 
 private:

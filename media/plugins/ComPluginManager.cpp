@@ -330,14 +330,6 @@ HRESULT ComPluginManager::EndCaching()
     return S_OK;
 }
 
-HRESULT ComPluginManager::GetAppCallback(IAppCallback** callback)
-{
-    if (!callback)
-        return E_POINTER;
-    *callback = ComPtr<IAppCallback>(m_callback).Detach();
-    return S_OK;
-}
-
 HRESULT ComPluginManager::CreateFileSource(LPCWSTR path, IUnknown** source)
 {
     if (!source)

@@ -51,7 +51,7 @@ public:
                                             platform::IUnknown** plugin);
     platform::HRESULT BeginCaching();
     platform::HRESULT EndCaching();
-    platform::HRESULT GetAppCallback(IAppCallback** callback);
+    // The host objects get the manager's callback when they are made.
     platform::HRESULT CreateFileSource(platform::LPCWSTR path, platform::IUnknown** source);
     platform::HRESULT CreateRgbaDestination(std::int32_t width, std::int32_t height,
                                             platform::IUnknown** destination);
