@@ -18,6 +18,7 @@
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/NumberEdit.h"
 #include "ui/controls/PromptEdit.h"
+#include "ui/controls/PromptTextEdit.h"
 #include "ui/controls/ResourceText.h"
 #include "ui/controls/WrapCheckBox.h"
 
@@ -130,7 +131,7 @@ QWidget* CWatermarkEditorDlg::CreateDlgItem(const DlgItemTemplate& item)
     case kName:
         return new CPromptEdit(IDS_WM_NAME_PROMPT);
     case kText:
-        return new CPromptEdit(IDS_WM_TEXT_PROMPT);
+        return new CPromptTextEdit(IDS_WM_TEXT_PROMPT); // several lines
     case kTextSize:
     case kOpacity:
         return MakeWatermarkSlider(Theme(), 1, 100, 10);
@@ -190,7 +191,7 @@ bool CWatermarkEditorDlg::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
     auto* name = static_cast<CPromptEdit*>(GetDlgItem(*this, kName));
-    auto* text = static_cast<CPromptEdit*>(GetDlgItem(*this, kText));
+    auto* text = static_cast<CPromptTextEdit*>(GetDlgItem(*this, kText));
 
     // Name.
     if (!m_working.HasName())
@@ -252,7 +253,7 @@ bool CWatermarkEditorDlg::OnInitDialog()
     InitLogo(kRight, false);
 
     // From here on the controls follow the user.
-    connect(text, &QLineEdit::textChanged, this, [this] {
+    connect(text, &QPlainTextEdit::textChanged, this, [this] {
         m_fitText = true;
         StartTimer();
         UpdateControls();
@@ -350,7 +351,7 @@ bool CWatermarkEditorDlg::IsNameEntered() const
 
 bool CWatermarkEditorDlg::IsTextEntered() const
 {
-    const auto* text = static_cast<const CPromptEdit*>(GetDlgItem(*this, kText));
+    const auto* text = static_cast<const CPromptTextEdit*>(GetDlgItem(*this, kText));
     return text != nullptr && !text->IsEmpty() && !text->IsShowingPrompt();
 }
 
@@ -387,7 +388,7 @@ void CWatermarkEditorDlg::ReadText(WatermarkInfo& w) const
     w.font = m_font;
     w.font.SetTextSize(FromPercent(Slider(kTextSize)->value()));
     if (IsTextEntered())
-        w.text = static_cast<const QLineEdit*>(GetDlgItem(*this, kText))->text().toStdString();
+        w.text = static_cast<const CPromptTextEdit*>(GetDlgItem(*this, kText))->text().toStdString();
     w.justification = Combo(kJustification)->currentData().toInt();
 }
 

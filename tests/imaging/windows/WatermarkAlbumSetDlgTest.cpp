@@ -6,6 +6,7 @@
 #include "tests/imaging/windows/WatermarkDialogFixture.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/PromptTextEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +156,7 @@ TEST_F(WatermarkAlbumSetDlgTest, EditAndManageChangeTheListAtOnce)
     dialog.InitDialog();
     m_modal.Then([](CVadroDlg& editor) {
         EXPECT_NE(dynamic_cast<CWatermarkEditorDlg*>(&editor), nullptr);
-        static_cast<QLineEdit*>(GetDlgItem(editor, 12180))->setText(QStringLiteral("Medium now"));
+        static_cast<CPromptTextEdit*>(GetDlgItem(editor, 12180))->setText(QStringLiteral("Medium now"));
         EXPECT_TRUE(editor.OnCommand(IDOK));
         return editor.result();
     });
@@ -174,7 +175,7 @@ TEST_F(WatermarkAlbumSetDlgTest, EditAndManageChangeTheListAtOnce)
     m_modal.Then([this](CVadroDlg& manager) {
         m_modal.Then([](CVadroDlg& editor) {
             static_cast<QLineEdit*>(GetDlgItem(editor, 12190))->setText(QStringLiteral("Logo"));
-            static_cast<QLineEdit*>(GetDlgItem(editor, 12180))->setText(QStringLiteral("(c)"));
+            static_cast<CPromptTextEdit*>(GetDlgItem(editor, 12180))->setText(QStringLiteral("(c)"));
             EXPECT_TRUE(editor.OnCommand(IDOK));
             return editor.result();
         });

@@ -14,6 +14,7 @@
 #include "ui/controls/FontPickerCombo.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/PromptEdit.h"
+#include "ui/controls/PromptTextEdit.h"
 #include "ui/controls/UiTheme.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,7 +84,7 @@ TEST_F(WatermarkEditorDlgTest, StartRulesFillTheDefaults)
     EXPECT_EQ(Item<QLabel>(editor, 12437)->text().toStdString(), "Opacity (50%)");
     for (const int slider : {12217, 4204})
         EXPECT_EQ(Item<CColorSliderCtrl>(editor, slider)->Shade(0), GetUiTheme().GetColor(43)) << "the editor's thumb";
-    EXPECT_TRUE(Item<CPromptEdit>(editor, 12180)->IsShowingPrompt());
+    EXPECT_TRUE(Item<CPromptTextEdit>(editor, 12180)->IsShowingPrompt());
     const WatermarkInfo shown = editor.GetScaleView()->GetShownWatermark();
     EXPECT_DOUBLE_EQ(shown.widthScale, 0.6);
     EXPECT_DOUBLE_EQ(shown.yOffset, 0.45);
@@ -117,15 +119,38 @@ TEST_F(WatermarkEditorDlgTest, UntouchedOkKeepsEveryFieldAndGivesANewGuid)
     EXPECT_EQ(result.storedGuid, w.guid);
 }
 
+// The text takes several lines as the user types them: Return starts a new
+// line, and the definition and the placement view carry both.
+TEST_F(WatermarkEditorDlgTest, TheTextTakesSeveralLines)
+{
+    CWatermarkEditorDlg editor(Sample('1'), nullptr, m_clock);
+    editor.InitDialog();
+    QWidget* const text = GetDlgItem(editor, 12180);
+    ASSERT_NE(text, nullptr);
+    // Emptied as the user would select the old text and type over it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(text, "clear"));
+    const auto type = [text](Qt::Key key, const QString& typed) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QApplication::sendEvent(text, &press);
+    };
+    type(Qt::Key_A, QStringLiteral("A"));
+    type(Qt::Key_Return, QStringLiteral("\r"));
+    type(Qt::Key_B, QStringLiteral("B"));
+    m_clock.Advance(500ms);
+    editor.CheckTimer();
+    EXPECT_EQ(editor.GetScaleView()->GetShownWatermark().text, "A\nB");
+    EXPECT_EQ(PressOk(editor).text, "A\nB");
+}
+
 // Typing is read 500 ms after the last key; the other triggers read at once.
 TEST_F(WatermarkEditorDlgTest, ControlsAreReadAfterAPauseOrAtOnce)
 {
     CWatermarkEditorDlg editor(Sample('1'), nullptr, m_clock);
     editor.InitDialog();
-    Item<QLineEdit>(editor, 12180)->setText(QStringLiteral("Hello"));
+    Item<CPromptTextEdit>(editor, 12180)->setText(QStringLiteral("Hello"));
     EXPECT_TRUE(editor.IsTimerRunning());
     m_clock.Advance(300ms);
-    Item<QLineEdit>(editor, 12180)->setText(QStringLiteral("Hello you"));
+    Item<CPromptTextEdit>(editor, 12180)->setText(QStringLiteral("Hello you"));
     m_clock.Advance(300ms);
     editor.CheckTimer();
     EXPECT_EQ(editor.GetScaleView()->GetShownWatermark().text, "Sample") << "restarted by the second change";
@@ -181,12 +206,12 @@ TEST_F(WatermarkEditorDlgTest, EnablingFollowsNameTextAndLogos)
     EXPECT_FALSE(Enabled(editor, 12395));
     EXPECT_FALSE(Enabled(editor, 12187));
     EXPECT_FALSE(Enabled(editor, 12188));
-    Item<QLineEdit>(editor, 12180)->setText(QStringLiteral("Text"));
+    Item<CPromptTextEdit>(editor, 12180)->setText(QStringLiteral("Text"));
     EXPECT_TRUE(Enabled(editor, IDOK));
     Item<CPromptEdit>(editor, 12190)->ShowPrompt();
     EXPECT_FALSE(Enabled(editor, IDOK)) << "the name shows its prompt";
     Item<QLineEdit>(editor, 12190)->setText(QStringLiteral("Named"));
-    Item<CPromptEdit>(editor, 12180)->ShowPrompt();
+    Item<CPromptTextEdit>(editor, 12180)->ShowPrompt();
     EXPECT_FALSE(Enabled(editor, IDOK));
 
     m_pickers.file = MakePicture("logo.png", 40, 20, 0xFF0000);
@@ -316,7 +341,7 @@ TEST_F(WatermarkEditorDlgTest, TheRectangleFitsItsTextAndEveryLabelItsBox)
 {
     CWatermarkEditorDlg editor(WatermarkInfo(), nullptr, m_clock);
     editor.InitDialog();
-    Item<QLineEdit>(editor, 12180)->setText(QStringLiteral("ALICE PHOTOGRAPHY 2026"));
+    Item<CPromptTextEdit>(editor, 12180)->setText(QStringLiteral("ALICE PHOTOGRAPHY 2026"));
     m_clock.Advance(500ms);
     editor.CheckTimer();
     const WatermarkInfo shown = editor.GetScaleView()->GetShownWatermark();

@@ -8,6 +8,7 @@
 #include "ui/controls/AOrBDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/PromptTextEdit.h"
 #include "ui/controls/VadroListCtrl.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ protected:
         return [name, text](CVadroDlg& dialog) {
             auto& editor = dynamic_cast<CWatermarkEditorDlg&>(dialog);
             static_cast<QLineEdit*>(GetDlgItem(editor, 12190))->setText(QString::fromStdString(name));
-            static_cast<QLineEdit*>(GetDlgItem(editor, 12180))->setText(QString::fromStdString(text));
+            static_cast<CPromptTextEdit*>(GetDlgItem(editor, 12180))->setText(QString::fromStdString(text));
             EXPECT_TRUE(editor.OnCommand(IDOK));
             return editor.result();
         };
