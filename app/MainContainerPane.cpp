@@ -658,7 +658,7 @@ void CMainContainerPane::OnThumbCollectionLoaded()
     if (m_thumbViewer.GetCollection() == nullptr)
         return;
     if (IsShowingSearchResults())
-        m_thumbViewer.SortItems(CompareByScore);
+        SortMainListByScore(); // this pane's list is the main one
     else
         SortThumbCtrl(static_cast<int>(ReadSetting("SortBy", 1)), &m_thumbViewer);
 }

@@ -79,12 +79,6 @@ const std::array<ThumbStyleSpec, 7>& Table()
 
 } // namespace
 
-const ThumbStyleSpec& GetBaseThumbStyleSpec()
-{
-    static const ThumbStyleSpec base;
-    return base;
-}
-
 const ThumbStyleSpec* GetThumbStyleSpec(int style)
 {
     if (style < kThumbStyleSmall || style > kThumbStylePrePopulated)

@@ -57,9 +57,6 @@ struct ThumbStyleSpec {
     std::array<CoverTile, 4> coverTiles{};
 };
 
-// The renderer base's own values (a 96 x 96 picture, spacing 10, margins
-// 2 / 2 / 4 / 4, no bitmaps).
-const ThumbStyleSpec& GetBaseThumbStyleSpec();
 // The spec of a style 1 to 7; null for other values.
 const ThumbStyleSpec* GetThumbStyleSpec(int style);
 

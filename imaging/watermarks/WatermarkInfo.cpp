@@ -23,13 +23,6 @@ void WatermarkInfo::Reset()
     *this = WatermarkInfo();
 }
 
-void WatermarkInfo::ResetTextAndFont()
-{
-    font = CWatermarkFont();
-    text.clear();
-    justification = 0;
-}
-
 void WatermarkInfo::SetNewDefaults()
 {
     SetDefaultName();

@@ -40,7 +40,6 @@ public:
     std::int32_t order = -1;
 
     void Reset();
-    void ResetTextAndFont();
     // A new definition's values; GUID, stored GUID and order stay.
     void SetNewDefaults();
     void SetDefaultName();

@@ -3,6 +3,8 @@
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveImageDescriptor.h"
 #include "core/files/PathHelpers.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "database/tables/Tables.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "imaging/LiveImageCache.h"
@@ -51,9 +53,13 @@ int QuarterTurns(int rotation)
 
 CRenderBase::CRenderBase(const UiTheme& theme) : m_theme(theme)
 {
-    // The caption is as tall as a line of the screen's default font.
-    if (QGuiApplication::instance())
-        m_captionHeight = QFontMetrics(QGuiApplication::font()).height();
+    // The caption is as tall as a sample text with ascenders and
+    // descenders in the screen's default font.
+    if (QGuiApplication::instance()) {
+        const std::string sample = LoadStringResource(IDS_CAPTION_SAMPLE).value_or("Whga");
+        m_captionHeight =
+            QFontMetrics(QGuiApplication::font()).size(Qt::TextSingleLine, QString::fromStdString(sample)).height();
+    }
     const int ids[] = {kWideFilmStripBitmap, kNarrowFilmStripBitmap, kAudioMarkBitmap, kWideStripUnavailableBitmap,
                        kNarrowStripUnavailableBitmap};
     for (std::size_t i = 0; i < m_mediaMarks.size(); ++i)

@@ -101,7 +101,6 @@ public:
 
     void SetControl(CThumbCtrl* control);
     CThumbCtrl* GetWindow() const { return m_control; }
-    bool IsWindowAlive() const { return m_control != nullptr; }
     bool HasFocus() const;
     void SetPainter(QPainter* dc) { m_dc = dc; }
     void SetItemRects(const QRect& picture, const QRect& caption, const QRect& bounds);
@@ -179,11 +178,9 @@ protected:
     const CT_FileInfo* GetRecord() const;
     QPainter* Painter() const { return m_dc; }
     const QRect& PictureRect() const { return m_pictureRect; }
-    const QRect& CaptionRect() const { return m_captionRect; }
     const QRect& BoundsRect() const { return m_boundsRect; }
     bool IsSelected() const { return m_selected; }
     CBaseCollection* GetCollection() const { return m_collection; }
-    CLiveThumbObject* GetLiveObject() const { return m_object; }
 
     int m_pictureWidth = 96;
     int m_pictureHeight = 96;

@@ -199,12 +199,6 @@ void CThumbCtrl::SetEmptyText(std::string text)
     viewport()->update();
 }
 
-void CThumbCtrl::SetOwnerNotifyMessage(int message, platform::MessageTargetRef owner)
-{
-    m_ownerMessage = message;
-    m_owner = std::move(owner);
-}
-
 void CThumbCtrl::SetClickCallback(ItemCallback callback, void* user)
 {
     m_click = callback;
@@ -380,8 +374,6 @@ void CThumbCtrl::OnCollectionEvent(const ArgList& args)
             scrollTo(m_model->index(showRow));
             m_pendingShow = 0;
         }
-        if (m_ownerMessage >= 0)
-            (void)platform::PostMessage(m_owner, static_cast<std::uint32_t>(m_ownerMessage), 0, 0);
         viewport()->update();
         break;
     }
@@ -425,17 +417,6 @@ void CThumbCtrl::OnCollectionEvent(const ArgList& args)
         break;
     default:
         break;
-    }
-}
-
-void CThumbCtrl::InsertItemById(int id)
-{
-    m_model->Append({id});
-    if (id == m_pendingSelection) {
-        DeselectAll();
-        selectionModel()->setCurrentIndex(m_model->index(m_model->rowCount({}) - 1),
-                                          QItemSelectionModel::ClearAndSelect);
-        m_pendingSelection = 0;
     }
 }
 

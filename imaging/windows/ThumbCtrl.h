@@ -47,14 +47,8 @@ public:
 
     [[nodiscard]] bool Init(std::string cullKey, CRenderBase* renderer, ImageDispatch* images,
                             CBaseCollection* collection, Dispatcher* lookup, CLiveImageCache* cache);
-    void SetImageDispatch(ImageDispatch* images) { m_images = images; }
-    void SetLookupDispatch(Dispatcher* lookup) { m_lookup = lookup; }
     void SetImageCache(CLiveImageCache* cache);
-    void SetCullKey(std::string key) { m_cullKey = std::move(key); }
     void SetEmptyText(std::string text);
-    // A message id posted to the owner's target after items were added;
-    // -1 for none.
-    void SetOwnerNotifyMessage(int message, platform::MessageTargetRef owner);
 
     void SetClickCallback(ItemCallback callback, void* user);
     void SetItemMenuCallback(ItemCallback callback, void* user);
@@ -101,7 +95,6 @@ public:
     // Draws one item through the renderer, lent this view for the call.
     virtual int DrawItem(bool selected, bool focused, int index, QPainter& dc, const QRect& bounds);
     virtual void OnCollectionEvent(const ArgList& args);
-    void InsertItemById(int id);
 
     // Called by the renderer when it queued an item of this view: one
     // queued call per paint asks for the batch.
@@ -139,8 +132,6 @@ private:
     CLiveImageCache* m_cache = nullptr;
     int m_pendingSelection = 0;
     int m_pendingShow = 0;
-    int m_ownerMessage = -1;
-    platform::MessageTargetRef m_owner;
     std::string m_emptyText;
     int m_multipleSelection;
     ItemCallback m_click = nullptr;

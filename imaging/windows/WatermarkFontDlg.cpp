@@ -89,11 +89,6 @@ bool CWatermarkFontDlg::IsChecked(int id) const
     return box != nullptr && box->isChecked();
 }
 
-CBmpButtonWnd* CWatermarkFontDlg::GetSwatch(int command) const
-{
-    return command == kTextColorCommand ? m_textSwatch : command == kOutlineColorCommand ? m_outlineSwatch : nullptr;
-}
-
 bool CWatermarkFontDlg::OnInitDialog()
 {
     SetBannerText(windowTitle());

@@ -16,9 +16,6 @@ public:
     CWatermarkFontDlg(const CWatermarkFont& font, QWidget* parent);
 
     const CWatermarkFont& GetFont() const { return m_font; }
-    // The swatch of the text (59649) or outline (59650) colour.
-    CBmpButtonWnd* GetSwatch(int command) const;
-
 protected:
     bool OnInitDialog() override;
     QWidget* CreateDlgItem(const DlgItemTemplate& item) override;

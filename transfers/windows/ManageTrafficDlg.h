@@ -78,7 +78,6 @@ public:
     // Whether the row's values came from a finished list.
     static bool IsFinishedRow(const QTreeWidgetItem* item);
     bool IsPlaceholder(QTreeWidgetItem* item) const;
-    int DownloadListHeight() const { return m_downloadHeight; }
 
     // The buttons' commands, on the selected row of the list.
     void CancelSelected(bool downloadList);
