@@ -10,11 +10,13 @@
 class CTitleStatic;
 class CVadroButton;
 class CVadroTreeCtrl;
+class QPainter;
 class UiTheme;
 
 // A side pane of the main window: a title row with an "add" and a "more"
 // button, each of which fires its named UI event, and a tree below, placed
-// by the layout table the owner gives.
+// by the layout table the owner gives. The pane and its title lie on the
+// theme's gradient.
 class CTitledTreePane : public QWidget {
 public:
     // The ids of the title, the two buttons and the tree in the table.
@@ -38,6 +40,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The rectangle, in global coordinates, over which the gradient runs: the
+    // pane's own here; the main window's panes give the main pane's, so that
+    // one gradient goes on across its columns.
+    virtual QRect BackgroundExtent() const;
+    // The gradient from theme colour 5 down to colour 6 over `onto`, the part
+    // of it that lies there; with a `framed` rectangle (in `onto`'s
+    // coordinates) a one-pixel frame of colour 7 round it.
+    void PaintBackground(QPainter& painter, const QWidget& onto, const QRect& framed = QRect()) const;
 
 private:
     const UiTheme& m_theme;

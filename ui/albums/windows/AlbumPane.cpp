@@ -42,10 +42,8 @@
 #include "ui/albums/windows/AlbumTreeCtrl.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DrawingHelpers.h"
-#include "ui/controls/GradientFill.h"
 #include "ui/controls/MenuResource.h"
 #include "ui/controls/menus/MenuXP.h"
-#include "ui/controls/TitleStatic.h"
 #include "ui/controls/TreeDragDrop.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
@@ -147,8 +145,6 @@ CAlbumPane::CAlbumPane(const UiTheme& theme, CAlbumManager& albums, QWidget* par
 {
     RegisterAlbumMenus();
     CMenuXP::SetXPStyle(*this, true);
-    QObject::connect(&Title(), &CTitleStatic::PaintBackground, this,
-                     [this](QPainter& painter) { PaintGradient(painter, Title()); });
     for (const int icon : kAlbumIcons)
         m_images.push_back(LoadIconSized(icon, kIconSize).pixmap(kIconSize, kIconSize));
     CVadroTreeCtrl& tree = Tree();
@@ -451,25 +447,17 @@ void CAlbumPane::ExpandNetworkGroup()
         group->setExpanded(true);
 }
 
-void CAlbumPane::PaintGradient(QPainter& painter, const QWidget& onto) const
+QRect CAlbumPane::BackgroundExtent() const
 {
     // The main pane's gradient goes on under the pane, as if it had no window.
-    QRect extent(onto.mapToGlobal(QPoint(0, 0)), onto.size());
-    if (const auto* const main = FindPaneHost<const IMainPaneHost>(*this))
-        extent = main->GetBackgroundRect();
-    extent.moveTopLeft(onto.mapFromGlobal(extent.topLeft()));
-    const UiTheme& theme = Theme();
-    CGradientFill(extent, theme.GetColor(5), theme.GetColor(6), false).Draw(painter, onto.rect());
+    const auto* const main = FindPaneHost<const IMainPaneHost>(*this);
+    return main ? main->GetBackgroundRect() : CTitledTreePane::BackgroundExtent();
 }
 
 void CAlbumPane::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintGradient(painter, *this);
-    // A one-pixel frame round the tree.
-    painter.setPen(Theme().GetPen(7));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(Tree().geometry().adjusted(-1, -1, 0, 0));
+    PaintBackground(painter, *this, Tree().geometry());
 }
 
 void CAlbumPane::ReleaseCachedImages()

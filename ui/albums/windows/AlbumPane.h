@@ -126,15 +126,13 @@ public:
 protected:
     // The tree's drags and drops, watched on its viewport.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The main pane's gradient (theme colours 5 to 6) and a frame of colour 7
-    // round the tree.
+    // The main pane's gradient and a frame round the tree.
     void paintEvent(QPaintEvent* event) override;
+    QRect BackgroundExtent() const override;
 
 private:
     // What a drop of the dragged collection does.
     bool DropCollection(const QMimeData& mime, QTreeWidgetItem* row, int effect);
-    // The part of the main pane's gradient that lies under the window.
-    void PaintGradient(QPainter& painter, const QWidget& onto) const;
     void OnMessage(const platform::Message& message);
     // Albums for the network entries of the ids; the group is expanded.
     void AddNetworkAlbums(const std::vector<int>& ids);

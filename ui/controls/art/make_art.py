@@ -173,6 +173,19 @@ def list_header_buttons(x, y):
     return mix((252, 252, 252), (222, 226, 234), y / 17)
 
 
+def pane_add(x, y):
+    """The side panes' "Add" button: a green plus on magenta."""
+    if abs(x - 7.5) <= 1.5 and 2 <= y <= 13 or abs(y - 7.5) <= 1.5 and 2 <= x <= 13:
+        return (40, 140, 60)
+    return MAGENTA
+
+
+def pane_more(x, y):
+    """The side panes' second button: a downward triangle on magenta."""
+    row = y - 5
+    return (70, 80, 110) if 0 <= row <= 5 and abs(x - 7.5) <= 5.5 - row else MAGENTA
+
+
 GREEN = (0, 255, 0)
 
 
@@ -313,6 +326,8 @@ def main():
         "bitmaps/25024.png": (36, 22, button_strip(9, 22, 1, FACES)),
         "icons/100.png": (32, 32, program_icon),
         "icons/25001.png": (32, 32, information_icon),
+        "icons/6100.png": (16, 16, pane_add),
+        "icons/6125.png": (16, 16, pane_more),
         "icons/25018.png": (16, 16, expand_button(True, False)),
         "icons/25019.png": (16, 16, expand_button(False, False)),
         "icons/25020.png": (16, 16, expand_button(True, True)),

@@ -1,5 +1,7 @@
 #include "ui/people/windows/ContactPane.h"
 
+#include "app/services/MainPaneHost.h"
+#include "app/services/PaneHost.h"
 #include "app/services/ToolTipTexts.h"
 #include "app/services/VadroDragDropCollection.h"
 #include "core/live/ArgList.h"
@@ -47,6 +49,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 
 #include <string>
@@ -727,6 +730,19 @@ ContactTreeItem* CContactPane::DropTargetOf(const QMimeData& mime, QTreeWidgetIt
     if (kind)
         *kind = dragged->kind;
     return m_model->DropTarget(dragged->kind, ItemOf(row));
+}
+
+QRect CContactPane::BackgroundExtent() const
+{
+    // The main pane's gradient goes on under the pane, as under the album pane.
+    const auto* const main = FindPaneHost<const IMainPaneHost>(*this);
+    return main ? main->GetBackgroundRect() : CTitledTreePane::BackgroundExtent();
+}
+
+void CContactPane::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    PaintBackground(painter, *this, m_statusHeader->geometry().united(Tree().geometry()));
 }
 
 bool CContactPane::OnDragOver(const QMimeData& mime, QTreeWidgetItem* row)

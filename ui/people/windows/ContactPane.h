@@ -155,6 +155,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The main pane's gradient and a frame round the headers and the tree.
+    void paintEvent(QPaintEvent* event) override;
+    QRect BackgroundExtent() const override;
 
 private:
     void OnMessage(const platform::Message& message);

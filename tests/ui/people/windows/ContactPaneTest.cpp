@@ -15,11 +15,13 @@
 #include "netcore/requests/OnlineStatus.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ScriptedPromptView.h"
+#include "tests/support/windows/ButtonPictures.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/controls/HeaderInfoCtrl.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
+#include "ui/controls/VadroButton.h"
 #include "ui/controls/VadroTreeCtrl.h"
 #include "ui/people/ContactPresence.h"
 #include "ui/people/windows/ContactPane.h"
@@ -445,6 +447,30 @@ TEST_F(ContactPaneTest, ANewInboxItemIsToldAtThePaneInFrontElseInTheTray)
     Pump();
     EXPECT_EQ(balloons, std::vector<std::string>{"1000 Project Tulk Inbox"});
     EXPECT_FALSE(pane.InboxNotice().IsTipVisible());
+}
+
+// The pane lies on the theme's gradient, its headers and tree inside one
+// frame of colour 7; the title row's buttons show their pictures, the second
+// one without a caption.
+TEST_F(ContactPaneTest, ThePaneLiesOnTheGradientWithHeadersAndTreeFramed)
+{
+    CContactPane& pane = Open();
+    GetUiTheme().Init(); // the program's colours, as the application sets them up
+    const UiTheme& theme = GetUiTheme();
+    pane.resize(260, 420);
+    const QImage shot = pane.grab().toImage();
+    const QRect header = pane.StatusHeader().geometry();
+    const QRect tree = pane.Tree().geometry();
+    EXPECT_EQ(QColor(shot.pixel(1, 1)), theme.GetColor(5)) << "the gradient's start at the top";
+    EXPECT_EQ(QColor(shot.pixel(header.center().x(), header.top() - 1)), theme.GetColor(7));
+    EXPECT_EQ(QColor(shot.pixel(tree.left() - 1, tree.center().y())), theme.GetColor(7));
+    EXPECT_EQ(QColor(shot.pixel(tree.center().x(), tree.bottom() + 1)), theme.GetColor(7));
+
+    EXPECT_TRUE(pane.MoreButton().text().isEmpty());
+    for (CVadroButton* button : {&pane.AddButton(), &pane.MoreButton()}) {
+        const QImage shown = button->grab().toImage();
+        EXPECT_NE(shown, GrabWithoutIcon(*button)) << "its picture";
+    }
 }
 
 TEST_F(ContactPaneTest, GrabOfThePaneWithGroupsContactsAndAlbums)
