@@ -3,11 +3,11 @@
 #include "app/services/StringResource.h"
 #include "core/text/StringIds.h"
 #include "ui/albums/AccessSelectionSession.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/VadroDlg.h"
 #include "ui/controls/VadroTreeCtrl.h"
 
 #include <QFont>
-#include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <utility>
@@ -16,8 +16,11 @@
 namespace {
 
 constexpr int kGuidRole = Qt::UserRole;
+constexpr int kMemberIconSize = 16;
+// By image index: a contact on line, off line, a group.
+constexpr int kMemberIcons[] = {6128, 6127, 6120};
 
-QTreeWidgetItem* AddRoot(QTreeWidget& tree, unsigned textId)
+QTreeWidgetItem* AddRoot(CVadroTreeCtrl& tree, unsigned textId)
 {
     auto* root = new QTreeWidgetItem(&tree, {QString::fromStdString(StringFromResource(textId))});
     QFont bold = root->font(0);
@@ -26,41 +29,47 @@ QTreeWidgetItem* AddRoot(QTreeWidget& tree, unsigned textId)
     return root;
 }
 
-void AddMembers(QTreeWidgetItem& root, const std::vector<AccessMember>& members, unsigned placeholderId)
+void AddMembers(CVadroTreeCtrl& tree, QTreeWidgetItem& root, const std::vector<AccessMember>& members,
+                unsigned placeholderId)
 {
     for (const AccessMember& member : members) {
         auto* item = new QTreeWidgetItem(&root, {QString::fromStdString(member.name)});
         item->setData(0, kGuidRole, QString::fromStdString(member.guid));
-        item->setToolTip(0, member.isGroup ? QString() : (member.online ? QStringLiteral("Online")
-                                                                         : QStringLiteral("Offline")));
+        tree.SetItemImage(item, member.isGroup  ? CAccessTrees::kGroupImage
+                                : member.online ? CAccessTrees::kOnlineImage
+                                                : CAccessTrees::kOfflineImage);
     }
-    if (members.empty())
-        new QTreeWidgetItem(&root, {QString::fromStdString(StringFromResource(placeholderId))});
+    if (members.empty()) {
+        auto* placeholder = new QTreeWidgetItem(&root, {QString::fromStdString(StringFromResource(placeholderId))});
+        tree.SetItemFlags(placeholder, CVadroTreeCtrl::kFlagDimmed, 0);
+    }
     root.setExpanded(true);
 }
 
 // Both roots with their members; the two roots come back.
-std::pair<QTreeWidgetItem*, QTreeWidgetItem*> FillTree(QTreeWidget& tree, const std::vector<AccessMember>& contacts,
+std::pair<QTreeWidgetItem*, QTreeWidgetItem*> FillTree(CVadroTreeCtrl& tree, const std::vector<AccessMember>& contacts,
                                                        const std::vector<AccessMember>& groups, unsigned noContacts,
                                                        unsigned noGroups)
 {
     tree.clear();
     QTreeWidgetItem* contactRoot = AddRoot(tree, IDS_ACCESS_CONTACTS_ROOT);
     QTreeWidgetItem* groupRoot = AddRoot(tree, IDS_ACCESS_GROUPS_ROOT);
-    AddMembers(*contactRoot, contacts, noContacts);
-    AddMembers(*groupRoot, groups, noGroups);
+    AddMembers(tree, *contactRoot, contacts, noContacts);
+    AddMembers(tree, *groupRoot, groups, noGroups);
     return {contactRoot, groupRoot};
 }
 
 } // namespace
 
-CAccessTrees::CAccessTrees(QTreeWidget& all, QTreeWidget& chosen, CAccessSelectionSession& session)
+CAccessTrees::CAccessTrees(CVadroTreeCtrl& all, CVadroTreeCtrl& chosen, CAccessSelectionSession& session)
     : m_all(all), m_chosen(chosen), m_session(session)
 {
-    for (QTreeWidget* tree : {&m_all, &m_chosen}) {
+    for (const int icon : kMemberIcons)
+        m_images.push_back(LoadIconSized(icon, kMemberIconSize).pixmap(kMemberIconSize, kMemberIconSize));
+    for (CVadroTreeCtrl* tree : {&m_all, &m_chosen}) {
         tree->setHeaderHidden(true);
         tree->setRootIsDecorated(true);
-        ScrollSidewaysToLongRows(*tree);
+        tree->SetImageList(&m_images);
     }
 }
 

@@ -1,19 +1,28 @@
 #pragma once
 
+#include <QPixmap>
+
 #include <string>
+#include <vector>
 
 class CAccessSelectionSession;
 class CVadroDlg;
-class QTreeWidget;
+class CVadroTreeCtrl;
 class QTreeWidgetItem;
 
 // The two trees of the private access dialogs over their session: on the
 // left every confirmed contact and group, on the right the chosen, each
-// under a bold "Contacts" and "Groups" root that shows a placeholder while
-// empty. Items carry the member's GUID; roots and placeholders none.
+// under a bold "Contacts" and "Groups" root that shows a dimmed placeholder
+// while empty. Contacts show whether they are on line, groups their own
+// picture. Items carry the member's GUID; roots and placeholders none.
 class CAccessTrees {
 public:
-    CAccessTrees(QTreeWidget& all, QTreeWidget& chosen, CAccessSelectionSession& session);
+    // The images of the members, in the trees' image list.
+    static constexpr int kOnlineImage = 0;
+    static constexpr int kOfflineImage = 1;
+    static constexpr int kGroupImage = 2;
+
+    CAccessTrees(CVadroTreeCtrl& all, CVadroTreeCtrl& chosen, CAccessSelectionSession& session);
 
     // Both trees from the session, expanded; the first contact (else the
     // first group) selected on the left.
@@ -33,7 +42,8 @@ public:
 private:
     void FillChosen();
 
-    QTreeWidget& m_all;
-    QTreeWidget& m_chosen;
+    CVadroTreeCtrl& m_all;
+    CVadroTreeCtrl& m_chosen;
     CAccessSelectionSession& m_session;
+    std::vector<QPixmap> m_images;
 };

@@ -5,9 +5,9 @@
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/VadroTreeCtrl.h"
 
 #include <QLabel>
-#include <QTreeWidget>
 
 CAlbumAccessDlg::CAlbumAccessDlg(QWidget* parent, const std::string& albumName,
                                  const CPrivateAccessSelection& current, CPrivateAccessSelection& result)
@@ -25,7 +25,7 @@ CAlbumAccessDlg::~CAlbumAccessDlg() = default;
 QWidget* CAlbumAccessDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_ACCESS_ALL || item.id == IDC_ACCESS_CHOSEN)
-        return new QTreeWidget;
+        return new CVadroTreeCtrl(Theme());
     if (item.kind == DlgItemKind::Custom)
         return MakeGroupFrame(QString::fromStdString(item.text));
     return CVadroDlg::CreateDlgItem(item);
@@ -36,8 +36,8 @@ bool CAlbumAccessDlg::OnInitDialog()
     CVadroDlg::OnInitDialog();
     if (auto* name = qobject_cast<QLabel*>(GetDlgItem(*this, IDC_ACCESS_ALBUM_NAME)))
         name->setText(QString::fromStdString(m_albumName));
-    auto* all = qobject_cast<QTreeWidget*>(GetDlgItem(*this, IDC_ACCESS_ALL));
-    auto* chosen = qobject_cast<QTreeWidget*>(GetDlgItem(*this, IDC_ACCESS_CHOSEN));
+    auto* all = qobject_cast<CVadroTreeCtrl*>(GetDlgItem(*this, IDC_ACCESS_ALL));
+    auto* chosen = qobject_cast<CVadroTreeCtrl*>(GetDlgItem(*this, IDC_ACCESS_CHOSEN));
     m_session.Load(m_current);
     m_trees = std::make_unique<CAccessTrees>(*all, *chosen, m_session);
     m_trees->Fill();

@@ -5,10 +5,10 @@
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/VadroTreeCtrl.h"
 
 #include <QLabel>
 #include <QRadioButton>
-#include <QTreeWidget>
 
 CAlbumPermitDlg::CAlbumPermitDlg(QWidget* parent, const std::string& albumGuid)
     : CVadroDlg(AlbumTemplate(IDD_ALBUM_PERMIT), parent, IDS_PRIVATE_ACCESS_BANNER, IDB_ACCESS_BANNER),
@@ -37,7 +37,7 @@ CAlbumPermitDlg::~CAlbumPermitDlg() = default;
 QWidget* CAlbumPermitDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_ACCESS_ALL || item.id == IDC_ACCESS_CHOSEN)
-        return new QTreeWidget;
+        return new CVadroTreeCtrl(Theme());
     if (item.id == IDC_VISIBLE_OFFLINE || item.id == IDC_VISIBLE_PUBLIC || item.id == IDC_VISIBLE_PRIVATE)
         return new QRadioButton(QString::fromStdString(item.text));
     if (item.kind == DlgItemKind::Custom)
@@ -51,8 +51,8 @@ bool CAlbumPermitDlg::OnInitDialog()
     (void)m_session.Load();
     if (auto* name = qobject_cast<QLabel*>(GetDlgItem(*this, IDC_ACCESS_ALBUM_NAME)))
         name->setText(QString::fromStdString(m_session.AlbumName()));
-    auto* all = qobject_cast<QTreeWidget*>(GetDlgItem(*this, IDC_ACCESS_ALL));
-    auto* chosen = qobject_cast<QTreeWidget*>(GetDlgItem(*this, IDC_ACCESS_CHOSEN));
+    auto* all = qobject_cast<CVadroTreeCtrl*>(GetDlgItem(*this, IDC_ACCESS_ALL));
+    auto* chosen = qobject_cast<CVadroTreeCtrl*>(GetDlgItem(*this, IDC_ACCESS_CHOSEN));
     m_trees = std::make_unique<CAccessTrees>(*all, *chosen, m_session.Access());
     m_trees->Fill();
     connect(all, &QTreeWidget::currentItemChanged, this, [this] { UpdateControls(); });

@@ -5,8 +5,7 @@
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
-
-#include <QTreeWidget>
+#include "ui/controls/VadroTreeCtrl.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ CGetVadroDlg::~CGetVadroDlg() = default;
 QWidget* CGetVadroDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_ACCESS_ALL || item.id == IDC_ACCESS_CHOSEN)
-        return new QTreeWidget;
+        return new CVadroTreeCtrl(Theme());
     if (item.kind == DlgItemKind::Custom)
         return MakeGroupFrame(QString::fromStdString(item.text));
     return CVadroDlg::CreateDlgItem(item);
@@ -58,8 +57,8 @@ QWidget* CGetVadroDlg::CreateDlgItem(const DlgItemTemplate& item)
 bool CGetVadroDlg::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
-    auto* all = qobject_cast<QTreeWidget*>(GetDlgItem(*this, IDC_ACCESS_ALL));
-    auto* chosen = qobject_cast<QTreeWidget*>(GetDlgItem(*this, IDC_ACCESS_CHOSEN));
+    auto* all = qobject_cast<CVadroTreeCtrl*>(GetDlgItem(*this, IDC_ACCESS_ALL));
+    auto* chosen = qobject_cast<CVadroTreeCtrl*>(GetDlgItem(*this, IDC_ACCESS_CHOSEN));
     m_session.Load({});
     m_trees = std::make_unique<CAccessTrees>(*all, *chosen, m_session);
     m_trees->Fill();

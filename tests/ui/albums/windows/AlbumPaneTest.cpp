@@ -25,6 +25,7 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ScriptedPromptView.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/support/windows/TreeRowPicture.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
 #include "ui/albums/AlbumFileTransfer.h"
 #include "ui/albums/NetworkPackages.h"
@@ -237,6 +238,28 @@ TEST_F(AlbumPaneTest, ANewAlbumIsShownSelectedWithItsEmptyView)
     std::string share;
     m_pane.GetShareAlbumGuid(share);
     EXPECT_EQ(share, kNew) << "remembered as the last album shown";
+}
+
+// Each kind of album row shows a picture of its own: top-level and
+// sub-albums, general and adult, and the network's content.
+TEST_F(AlbumPaneTest, EachKindOfAlbumShowsItsOwnPicture)
+{
+    const std::string generalSub(32, '5');
+    const std::string network(32, '6');
+    AddAlbum(generalSub, kPublicTop, "0002", "0001");
+    AddAlbum(network, kRoot, "0001", "0001");
+    Pump();
+    m_pane.resize(260, 520);
+    m_pane.Tree().expandAll();
+    std::vector<QImage> pictures;
+    for (const std::string& album : {kPublicTop, kPrivateTop, generalSub, kSub, network}) {
+        QTreeWidgetItem* const row = m_pane.FindAlbumRow(album);
+        ASSERT_NE(row, nullptr) << album;
+        pictures.push_back(RowPicture(m_pane.Tree(), row));
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        for (std::size_t j = i + 1; j < pictures.size(); ++j)
+            EXPECT_NE(pictures[i], pictures[j]) << i << " and " << j;
 }
 
 TEST_F(AlbumPaneTest, ADownloadAlbumShowsItsKeptCollectionAsItIs)

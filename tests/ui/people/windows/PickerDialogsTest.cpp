@@ -7,12 +7,14 @@
 #include "imaging/windows/ModalRunner.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/support/windows/TreeRowPicture.h"
 #include "tests/ui/albums/AlbumDialogFixture.h"
 #include "ui/albums/windows/AccessTrees.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/VadroListCtrl.h"
+#include "ui/controls/VadroTreeCtrl.h"
 #include "ui/people/windows/EditEmailDlg.h"
 #include "ui/people/windows/EmailPickers.h"
 #include "ui/people/windows/GetVadroDlg.h"
@@ -29,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tulk::test;
@@ -181,6 +184,40 @@ TEST_F(PickerDialogsTest, TheContactPickerOffersConfirmedContactsAndGroupsOnce)
     EXPECT_EQ(Children(left, 0), std::vector<std::string>{"You do not have any contacts"});
     EXPECT_EQ(Children(left, 1), std::vector<std::string>{"You do not have any groups"});
     EXPECT_FALSE(GetDlgItem(nobody, IDC_ACCESS_ADD)->isEnabled());
+}
+
+// The pickers' trees, shared with the album access dialogs: a contact shows
+// whether he is on line, a group its own picture, an empty root a dimmed
+// placeholder.
+TEST_F(PickerDialogsTest, TheTreesShowWhoIsOnLineAndDimTheirPlaceholders)
+{
+    for (const auto& [guid, status] : {std::pair{kContact1, "0001"}, std::pair{kContact2, "0000"}}) {
+        CLiveObjectPtr<CLiveObject> object;
+        object.Attach(FindContactObject(guid.c_str()));
+        auto* const contact = dynamic_cast<CLiveContactObject*>(object.get());
+        ASSERT_NE(contact, nullptr);
+        contact->GetTableRecord()->StatusFlag.SetValue(status);
+    }
+
+    CPrivateAccessSelection result;
+    CGetVadroDlg dialog(nullptr, result);
+    dialog.InitDialog();
+    auto* const all = dynamic_cast<CVadroTreeCtrl*>(GetDlgItem(dialog, IDC_ACCESS_ALL));
+    auto* const chosen = dynamic_cast<CVadroTreeCtrl*>(GetDlgItem(dialog, IDC_ACCESS_CHOSEN));
+    ASSERT_NE(all, nullptr) << "the program's tree control";
+    ASSERT_NE(chosen, nullptr);
+    (void)dialog.grab();
+    const QImage online = RowPicture(*all, all->topLevelItem(0)->child(0));
+    const QImage offline = RowPicture(*all, all->topLevelItem(0)->child(1));
+    const QImage group = RowPicture(*all, all->topLevelItem(1)->child(0));
+    const QImage none = RowPicture(*chosen, chosen->topLevelItem(0)->child(0));
+    EXPECT_NE(online, none) << "a contact has a picture";
+    EXPECT_NE(online, offline) << "on line and off line differ";
+    EXPECT_NE(group, online);
+    EXPECT_NE(group, none);
+    for (int root = 0; root < 2; ++root)
+        EXPECT_NE(chosen->GetItemFlags(chosen->topLevelItem(root)->child(0)) & CVadroTreeCtrl::kFlagDimmed, 0);
+    EXPECT_EQ(all->GetItemFlags(all->topLevelItem(0)->child(0)) & CVadroTreeCtrl::kFlagDimmed, 0);
 }
 
 TEST_F(PickerDialogsTest, TheAddressEditorTakesOnlyAnAddress)

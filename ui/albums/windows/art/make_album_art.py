@@ -1,16 +1,27 @@
 #!/usr/bin/env python3
-"""Draws the album dialogs' pictures (our own art) as PNG files:
+"""Draws the album windows' pictures (our own art) as PNG files:
 make_album_art.py <output folder>. The two 16 x 16 marks beside the lines
 that sum up an album's private access, in the manner of the rating marks
 (a white figure on a square of its own colour): the contacts (14214), one
-person, and the groups (14213), two people side by side."""
+person, and the groups (14213), two people side by side. The 16 x 16 album
+icons of the album trees: a top-level album (6102), one rated adult (14187),
+a sub-album (14223), a sub-album below an adult album (14224) and an album of
+the network's content (6123); the people of the private-access trees: a
+contact on line (6128) and off line (6127) and a group (6120). Icons lie on
+the transparent key colour magenta; the people windows draw their own album
+icons with shared_album and person."""
 import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "controls" / "art"))
-from make_art import mix, write_png  # noqa: E402
+from make_art import MAGENTA, mix, write_png  # noqa: E402
 
 WHITE = (255, 255, 255)
+EDGE = (90, 110, 140)
+MARK = (210, 40, 40)
+PAPER = (250, 250, 246)
+ALBUM = (110, 150, 220)
+NETWORK = (60, 160, 150)
 
 
 def on_tile(face, figure):
@@ -25,12 +36,66 @@ def person_at(cx, x, y, half=4):
     return (x - cx) ** 2 + (y - 5) ** 2 <= 5 or (abs(x - cx) <= half and 9 <= y <= 13 and abs(x - cx) <= y - 7)
 
 
+def person(colour):
+    """A person's head and shoulders in the colour, on magenta."""
+    def pixel(x, y):
+        if (x - 8) ** 2 + (y - 5) ** 2 <= 9 or (4 <= x <= 12 and 10 <= y <= 14):
+            return colour
+        return MAGENTA
+    return pixel
+
+
+def shared_album(colour, marked):
+    """A folder of the colour; marked albums carry a red dot at the lower right."""
+    def pixel(x, y):
+        if marked and (x - 12) ** 2 + (y - 11) ** 2 <= 8:
+            return MARK
+        if (1 <= x <= 6 and 3 <= y <= 4) or (1 <= x <= 14 and 5 <= y <= 13):
+            return EDGE if x in (1, 14) or y == 13 else colour
+        return MAGENTA
+    return pixel
+
+
+def sub_album(marked):
+    """A smaller folder set in and down, with the stub of the line to its parent."""
+    def pixel(x, y):
+        if x == 2 and 1 <= y <= 9 or y == 9 and 2 <= x <= 4:
+            return EDGE
+        if marked and (x - 13) ** 2 + (y - 12) ** 2 <= 6:
+            return MARK
+        if (5 <= x <= 9 and 5 <= y <= 6) or (5 <= x <= 15 and 7 <= y <= 14):
+            return EDGE if x in (5, 15) or y == 14 else ALBUM
+        return MAGENTA
+    return pixel
+
+
+def network_album(x, y):
+    """A globe: the network's content."""
+    d = (x - 7.5) ** 2 + (y - 7.5) ** 2
+    if d > 50:
+        return MAGENTA
+    if d > 40 or x in (7, 8) or y in (7, 8) or abs(d - 14) < 3:
+        return EDGE
+    return NETWORK
+
+
 def main():
-    out = pathlib.Path(sys.argv[1]) / "bitmaps"
-    out.mkdir(parents=True, exist_ok=True)
-    write_png(out / "14214.png", 16, 16, on_tile((50, 100, 180), lambda x, y: person_at(7.5, x, y)))
-    write_png(out / "14213.png", 16, 16,
+    out = pathlib.Path(sys.argv[1])
+    bitmaps = out / "bitmaps"
+    icons = out / "icons"
+    for folder in (bitmaps, icons):
+        folder.mkdir(parents=True, exist_ok=True)
+        # Pictures of an earlier drawing that this one no longer makes go.
+        for old in folder.glob("*.png"):
+            old.unlink()
+    write_png(bitmaps / "14214.png", 16, 16, on_tile((50, 100, 180), lambda x, y: person_at(7.5, x, y)))
+    write_png(bitmaps / "14213.png", 16, 16,
               on_tile((40, 140, 130), lambda x, y: person_at(4, x, y, 3) or person_at(11, x, y, 3)))
+    for name, pixel in (("6102", shared_album(ALBUM, False)), ("14187", shared_album(ALBUM, True)),
+                        ("14223", sub_album(False)), ("14224", sub_album(True)), ("6123", network_album),
+                        ("6128", person((40, 160, 60))), ("6127", person((150, 150, 150))),
+                        ("6120", person(EDGE))):
+        write_png(icons / f"{name}.png", 16, 16, pixel)
 
 
 if __name__ == "__main__":

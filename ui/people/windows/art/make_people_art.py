@@ -3,23 +3,25 @@
 make_people_art.py <output folder>. The inbox header's two 32 x 32 icons, an
 envelope with a red mark while items are unread (6106) and without it
 (14127), on the transparent key colour magenta; the 16 x 16 row icons of the
-history windows: a contact on line (6128) and off line (6127), a plain one
-(6120), an e-mail address (14112), a private (14128) and a public (14130)
-album, a row without content (14144) and a file (14162); and the inbox
-window's: unread items from a sender on line (14137) and off line (14148),
-network messages (14147, 14138) and comments (14159, 14155), unread ones with
-the red mark (read items from a sender use the contact icons 6128 and 6127);
-and the 96 x 96 picture a contact without an avatar shows in its profile
-(14054), a grey head and shoulders. The contact tree's albums of a contact:
-opened public (6102) and private (14007), never opened (6101), adult-rated
-opened (14187) and never opened (14188); the status marks drawn over a
-contact, away (14142), busy (14122) and unavailable (14124); and the user's
-own status in the pane's header: available (6145), away (14080), busy
+history windows (beside the album windows' people 6128, 6127 and 6120): an
+e-mail address (14112), a private (14128) and a public (14130) album, a row
+without content (14144) and a file (14162); and the inbox window's: unread
+items from a sender on line (14137) and off line (14148), network messages
+(14147, 14138) and comments (14159, 14155), unread ones with the red mark
+(read items from a sender use the contact icons 6128 and 6127); and the
+96 x 96 picture a contact without an avatar shows in its profile (14054), a
+grey head and shoulders. The contact tree's albums of a contact, in the
+manner of the album windows' 6102 and 14187: opened private (14007), never
+opened (6101) and adult-rated never opened (14188); the status marks drawn
+over a contact, away (14142), busy (14122) and unavailable (14124); and the
+user's own status in the pane's header: available (6145), away (14080), busy
 (14081), unavailable (14140) and offline (6144)."""
 import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "controls" / "art"))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "albums" / "windows" / "art"))
+from make_album_art import person, shared_album  # noqa: E402
 from make_art import MAGENTA, write_png  # noqa: E402
 
 PAPER = (250, 250, 246)
@@ -39,14 +41,6 @@ def envelope(marked):
         if y <= 17 and (y - 8 == (x - 3) * 9 // 12 or y - 8 == (28 - x) * 9 // 12):
             return EDGE
         return PAPER
-    return pixel
-
-
-def person(colour):
-    def pixel(x, y):
-        if (x - 8) ** 2 + (y - 5) ** 2 <= 9 or (4 <= x <= 12 and 10 <= y <= 14):
-            return colour
-        return MAGENTA
     return pixel
 
 
@@ -119,16 +113,6 @@ AWAY = (240, 190, 30)
 BUSY = (210, 40, 40)
 
 
-def shared_album(colour, marked):
-    def pixel(x, y):
-        if marked and (x - 12) ** 2 + (y - 11) ** 2 <= 8:
-            return MARK
-        if (1 <= x <= 6 and 3 <= y <= 4) or (1 <= x <= 14 and 5 <= y <= 13):
-            return EDGE if x in (1, 14) or y == 13 else colour
-        return MAGENTA
-    return pixel
-
-
 def status_mark(colour, bar):
     def pixel(x, y):
         if (x - 12) ** 2 + (y - 12) ** 2 > 10:
@@ -150,12 +134,17 @@ def own_status(colour, mark):
 
 
 def main():
-    out = pathlib.Path(sys.argv[1]) / "icons"
-    out.mkdir(parents=True, exist_ok=True)
+    root = pathlib.Path(sys.argv[1])
+    bitmaps = root / "bitmaps"
+    out = root / "icons"
+    for folder in (bitmaps, out):
+        folder.mkdir(parents=True, exist_ok=True)
+        # Pictures of an earlier drawing that this one no longer makes go.
+        for old in folder.glob("*.png"):
+            old.unlink()
     write_png(out / "6106.png", 32, 32, envelope(True))
     write_png(out / "14127.png", 32, 32, envelope(False))
-    for name, pixel in (("6128", person((40, 160, 60))), ("6127", person((150, 150, 150))),
-                        ("6120", person(EDGE)), ("14112", small_envelope), ("14128", album(True)),
+    for name, pixel in (("14112", small_envelope), ("14128", album(True)),
                         ("14130", album(False)), ("14144", dash), ("14162", page)):
         write_png(out / f"{name}.png", 16, 16, pixel)
     rows = {14137: ("envelope", EDGE, True), 14148: ("envelope", GREY, True),
@@ -164,8 +153,7 @@ def main():
     for number, (shape, colour, marked) in rows.items():
         write_png(out / f"{number}.png", 16, 16, row_picture(shape, colour, marked))
     write_png(out / "14054.png", 96, 96, default_avatar)
-    albums = {6102: ((110, 150, 220), False), 14007: ((230, 190, 90), False), 6101: ((200, 200, 200), False),
-              14187: ((110, 150, 220), True), 14188: ((200, 200, 200), True)}
+    albums = {14007: ((230, 190, 90), False), 6101: ((200, 200, 200), False), 14188: ((200, 200, 200), True)}
     for number, (colour, marked) in albums.items():
         write_png(out / f"{number}.png", 16, 16, shared_album(colour, marked))
     marks = {14142: (AWAY, False), 14122: (BUSY, False), 14124: (GREY, True)}
