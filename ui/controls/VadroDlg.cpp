@@ -4,6 +4,7 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/GroupFrame.h"
+#include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/ResourceText.h"
 #include "ui/controls/TreeListCtrl.h"
 #include "ui/controls/UiTheme.h"
@@ -165,7 +166,8 @@ QWidget* CVadroDlg::CreateDlgItem(const DlgItemTemplate& item)
     }
     case DlgItemKind::Icon: {
         auto* icon = new QLabel;
-        icon->setPixmap(QPixmap(QStringLiteral(":/icons/%1.png").arg(item.resourceId)));
+        // The art's key colour lets the dialog show round the picture.
+        icon->setPixmap(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(item.resourceId)));
         return icon;
     }
     case DlgItemKind::Frame: {

@@ -3,6 +3,7 @@
 #include "core/settings/Prompter.h"
 #include "core/text/StringIds.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/DialogBanner.h"
 #include "ui/controls/DialogPromptView.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -153,6 +154,8 @@ TEST_F(KeyedMessageDlgTest, TheShareQuestionKeepsItsKeyUnlessTickedAndOk)
         dialog.InitDialog();
         EXPECT_EQ(dialog.GetBannerText(), isPrivate ? QStringLiteral("About to share a private album")
                                                     : QStringLiteral("About to share a public album"));
+        ASSERT_NE(dialog.GetBanner(), nullptr);
+        EXPECT_FALSE(dialog.GetBanner()->Bitmap().isNull()) << "the sharing banner's picture";
         EXPECT_EQ(qobject_cast<QCheckBox*>(GetDlgItem(dialog, CSharePrivateDlg::kCheckId))->text(),
                   isPrivate ? QStringLiteral("Do not &warn me again about private sharing")
                             : QStringLiteral("Do not &warn me again about public sharing"));

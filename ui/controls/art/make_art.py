@@ -67,6 +67,20 @@ def banner(x, y):
     return (255, 255, 255)
 
 
+def share_banner(x, y):
+    """The sharing and inbox windows' banner: an envelope with an arrow
+    leaving it, on a white field."""
+    edge = (90, 110, 140)
+    if 18 <= x <= 46 and 7 <= y <= 24:
+        flap = y <= 17 and (y - 7 == (x - 18) * 10 // 14 or y - 7 == (46 - x) * 10 // 14)
+        if x in (18, 46) or y in (7, 24) or flap:
+            return edge
+        return (250, 250, 246)
+    if 50 <= x <= 60 and 14 <= y <= 16 or 61 <= x <= 66 and abs(y - 15) <= 66 - x:
+        return (40, 150, 60)
+    return (255, 255, 255)
+
+
 def arrow(x, y, left, top, size, down):
     """An arrow in a size x size box: a shaft and a head pointing down or up."""
     cx = left + size // 2
@@ -319,6 +333,7 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     files = {
         "bitmaps/16049.png": (77, 30, banner),
+        "bitmaps/16050.png": (77, 30, share_banner),
         "bitmaps/25022.png": (280, 25, button_strip(70, 25, 4, FACES)),
         "bitmaps/25023.png": (280, 25, button_strip(70, 25, 4, FACES)),
         "bitmaps/25037.png": (280, 25, button_strip(70, 25, 4, FACES)),

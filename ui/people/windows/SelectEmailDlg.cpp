@@ -6,7 +6,9 @@
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/ResourceText.h"
+#include "ui/controls/VadroButton.h"
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/people/AddressBookImport.h"
 #include "ui/people/EmailAddress.h"
@@ -19,11 +21,15 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kTypedLimit = 80;
+constexpr int kIntoRecipientsIcon = 14222;
+constexpr int kOutOfRecipientsIcon = 14221;
+constexpr int kButtonIconSize = 16;
 
 int SelectEmailTemplate()
 {
@@ -138,6 +144,11 @@ bool CSelectEmailDlg::OnInitDialog()
     for (const EmailListEntry* entry : sorted)
         AppendRow(*addresses, entry->guid.empty() ? entry->address : entry->guid);
     addresses->SelectItem(0);
+    // Arrows into and out of the recipients.
+    for (const auto& [button, icon] : {std::pair{IDC_ADD_TYPED, kIntoRecipientsIcon},
+                                       std::pair{IDC_ADD_SELECTED, kIntoRecipientsIcon},
+                                       std::pair{IDC_REMOVE, kOutOfRecipientsIcon}})
+        static_cast<CVadroButton*>(GetDlgItem(*this, button))->SetIcon(LoadIconSized(icon, kButtonIconSize));
 
     connect(Typed(), &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
     connect(addresses, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });

@@ -18,6 +18,7 @@
 #include "ui/albums/windows/ScanAlbumExtOptionsDlg.h"
 #include "ui/albums/windows/ScanAlbumOptionsDlg.h"
 #include "ui/albums/windows/SelectAlbumDlg.h"
+#include "ui/controls/DialogBanner.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/InPlaceEdit.h"
@@ -95,6 +96,8 @@ TEST_F(AlbumDialogsTest, ANewAlbumPicksAContactThroughTheAccessDialogAndIsStored
     CAddEditAlbumDlg dialog(true, nullptr, &m_settings);
     dialog.InitDialog();
     EXPECT_EQ(dialog.GetBannerText().toStdString(), "Add Album");
+    ASSERT_NE(dialog.GetBanner(), nullptr);
+    EXPECT_FALSE(dialog.GetBanner()->Bitmap().isNull()) << "the album dialogs' banner picture";
     EXPECT_EQ(Text(dialog, IDC_ALBUM_NAME).toStdString(), "New Album");
     EXPECT_TRUE(qobject_cast<QRadioButton*>(GetDlgItem(dialog, IDC_VISIBLE_PRIVATE))->isChecked());
     EXPECT_TRUE(GetDlgItem(dialog, IDC_SELECT_CONTACTS)->isEnabled());
@@ -117,6 +120,7 @@ TEST_F(AlbumDialogsTest, ANewAlbumPicksAContactThroughTheAccessDialogAndIsStored
 
     m_modal.step = [](CVadroDlg& nested) {
         auto& access = dynamic_cast<CAlbumAccessDlg&>(nested);
+        EXPECT_FALSE(access.GetBanner()->Bitmap().isNull()) << "the private access dialogs' banner picture";
         auto* all = qobject_cast<QTreeWidget*>(GetDlgItem(access, IDC_ACCESS_ALL));
         EXPECT_EQ(CAccessTrees::MemberOf(all->currentItem()), kContact1) << "the first contact is selected";
         EXPECT_TRUE(GetDlgItem(access, IDC_ACCESS_ADD)->isEnabled());
@@ -306,6 +310,10 @@ TEST_F(AlbumDialogsTest, TheSmallDialogsStoreTheirChoicesOnlyWhenChosen)
 
     CSuggestAddDlg suggest(nullptr);
     suggest.InitDialog();
+    bool pictured = false;
+    for (const QLabel* label : suggest.findChildren<QLabel*>())
+        pictured = pictured || !label->pixmap().isNull();
+    EXPECT_TRUE(pictured) << "its picture";
     (void)suggest.OnCommand(IDC_SUGGEST_SCAN);
     EXPECT_EQ(suggest.GetChoice(), CSuggestAddDlg::kScan);
 

@@ -7,6 +7,7 @@
 #include "tests/support/windows/RecordingThumbSource.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/albums/windows/FilePropDlg.h"
+#include "ui/controls/DialogBanner.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
@@ -66,6 +67,8 @@ TEST_F(CommentDlgTest, ShowsTheFileWithoutItsExtensionAndTheOwnersUsernameWithou
     EXPECT_EQ(Text(dialog, CCommentDlg::kFileName), "Beach");
     EXPECT_EQ(Text(dialog, CCommentDlg::kDescription), "the bay at noon");
     EXPECT_EQ(Text(dialog, CCommentDlg::kOwner), "bob");
+    ASSERT_NE(dialog.GetBanner(), nullptr);
+    EXPECT_FALSE(dialog.GetBanner()->Bitmap().isNull()) << "the banner's picture";
 
     CCommentDlg bare;
     bare.InitDialog();

@@ -6,6 +6,7 @@
 #include "database/people/PeopleFunctions.h"
 #include "imaging/windows/ModalRunner.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/windows/ButtonPictures.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/support/windows/TreeRowPicture.h"
 #include "tests/ui/albums/AlbumDialogFixture.h"
@@ -13,6 +14,7 @@
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/VadroButton.h"
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/controls/VadroTreeCtrl.h"
 #include "ui/people/windows/EditEmailDlg.h"
@@ -251,6 +253,13 @@ TEST_F(PickerDialogsTest, RecipientsComeFromStoredBookAndTypedAddresses)
     EXPECT_EQ(Rows(dialog, D::IDC_ADDRESSES),
               (std::vector<std::string>{"Bob|bob@example.org", "amy|amy@example.org", "Zed|zed@example.org"}))
         << "stored first, then by name ignoring case";
+    // The buttons into and out of the recipients carry their arrows.
+    for (const int id : {D::IDC_ADD_TYPED, D::IDC_ADD_SELECTED, D::IDC_REMOVE}) {
+        auto* const button = dynamic_cast<CVadroButton*>(GetDlgItem(dialog, id));
+        ASSERT_NE(button, nullptr);
+        const QImage shown = button->grab().toImage();
+        EXPECT_NE(shown, GrabWithoutIcon(*button)) << id;
+    }
 
     // A book's row can be neither edited nor deleted.
     CVadroListCtrl& addresses = List(dialog, D::IDC_ADDRESSES);

@@ -7,9 +7,12 @@ person, and the groups (14213), two people side by side. The 16 x 16 album
 icons of the album trees: a top-level album (6102), one rated adult (14187),
 a sub-album (14223), a sub-album below an adult album (14224) and an album of
 the network's content (6123); the people of the private-access trees: a
-contact on line (6128) and off line (6127) and a group (6120). Icons lie on
-the transparent key colour magenta; the people windows draw their own album
-icons with shared_album and person."""
+contact on line (6128) and off line (6127) and a group (6120). The banners
+of the album dialogs (16045, a stack of pictures) and of the private-access
+dialogs (16046, two people and a key), and the picture of the dialog that
+suggests adding an album (14381, 32 x 32). Icons lie on the transparent key
+colour magenta; the people windows draw their own album icons with
+shared_album and person."""
 import pathlib
 import sys
 
@@ -79,6 +82,42 @@ def network_album(x, y):
     return NETWORK
 
 
+def album_banner(x, y):
+    """Three pictures fanned out over a white field."""
+    for left, top, face in ((22, 9, (180, 196, 220)), (30, 6, (150, 180, 225)), (38, 3, ALBUM)):
+        if left <= x <= left + 18 and top <= y <= top + 20:
+            if x in (left, left + 18) or y in (top, top + 20):
+                return EDGE
+            if face == ALBUM and y >= top + 13 and abs(x - (left + 9)) <= y - (top + 13):
+                return (70, 140, 80)  # a hill in the front picture
+            return face
+    return WHITE
+
+
+def access_banner(x, y):
+    """Two people and a key over a white field."""
+    for cx in (24, 36):
+        shoulders = abs(x - cx) <= 7 and 15 <= y <= 26 and abs(x - cx) <= y - 12
+        if (x - cx) ** 2 + (y - 9) ** 2 <= 16 or shoulders:
+            return EDGE if cx == 24 else ALBUM
+    if (x - 50) ** 2 + (y - 14) ** 2 <= 16 and (x - 50) ** 2 + (y - 14) ** 2 >= 5:
+        return (200, 160, 40)
+    if 53 <= x <= 64 and 13 <= y <= 15 or x in (60, 63) and 16 <= y <= 18:
+        return (200, 160, 40)
+    return WHITE
+
+
+def suggest_picture(x, y):
+    """A 32 x 32 album with a green plus: add an album to share."""
+    if (x - 24) ** 2 + (y - 24) ** 2 <= 49:
+        if abs(x - 24) <= 1 and abs(y - 24) <= 4 or abs(y - 24) <= 1 and abs(x - 24) <= 4:
+            return WHITE
+        return (40, 150, 60)
+    if (2 <= x <= 12 and 5 <= y <= 7) or (2 <= x <= 27 and 8 <= y <= 25):
+        return EDGE if x in (2, 27) or y == 25 else ALBUM
+    return MAGENTA
+
+
 def main():
     out = pathlib.Path(sys.argv[1])
     bitmaps = out / "bitmaps"
@@ -91,11 +130,14 @@ def main():
     write_png(bitmaps / "14214.png", 16, 16, on_tile((50, 100, 180), lambda x, y: person_at(7.5, x, y)))
     write_png(bitmaps / "14213.png", 16, 16,
               on_tile((40, 140, 130), lambda x, y: person_at(4, x, y, 3) or person_at(11, x, y, 3)))
+    write_png(bitmaps / "16045.png", 77, 30, album_banner)
+    write_png(bitmaps / "16046.png", 77, 30, access_banner)
     for name, pixel in (("6102", shared_album(ALBUM, False)), ("14187", shared_album(ALBUM, True)),
                         ("14223", sub_album(False)), ("14224", sub_album(True)), ("6123", network_album),
                         ("6128", person((40, 160, 60))), ("6127", person((150, 150, 150))),
                         ("6120", person(EDGE))):
         write_png(icons / f"{name}.png", 16, 16, pixel)
+    write_png(icons / "14381.png", 32, 32, suggest_picture)
 
 
 if __name__ == "__main__":

@@ -8,14 +8,16 @@ e-mail address (14112), a private (14128) and a public (14130) album, a row
 without content (14144) and a file (14162); and the inbox window's: unread
 items from a sender on line (14137) and off line (14148), network messages
 (14147, 14138) and comments (14159, 14155), unread ones with the red mark
-(read items from a sender use the contact icons 6128 and 6127); and the
-96 x 96 picture a contact without an avatar shows in its profile (14054), a
-grey head and shoulders. The contact tree's albums of a contact, in the
-manner of the album windows' 6102 and 14187: opened private (14007), never
-opened (6101) and adult-rated never opened (14188); the status marks drawn
-over a contact, away (14142), busy (14122) and unavailable (14124); and the
-user's own status in the pane's header: available (6145), away (14080), busy
-(14081), unavailable (14140) and offline (6144)."""
+(read items from a sender use the contact icons 6128 and 6127); the arrows
+of the e-mail dialog's buttons into the recipients (14222) and out of them
+(14221); and the 96 x 96 picture a contact without an avatar shows in its
+profile (14054), a grey head and shoulders. The contact tree's albums of a
+contact, in the manner of the album windows' 6102 and 14187: opened private
+(14007), never opened (6101) and adult-rated never opened (14188); the status
+marks drawn over a contact, away (14142), busy (14122) and unavailable
+(14124); and the user's own status in the pane's header: available (6145),
+away (14080), busy (14081), unavailable (14140) and offline (6144). The banner
+of the history windows and the comment (16047, a clock over a list)."""
 import pathlib
 import sys
 
@@ -133,6 +135,30 @@ def own_status(colour, mark):
     return pixel
 
 
+def recipient_arrow(towards_right):
+    """A green arrow into the recipients (right) or a red one out of them (left)."""
+    colour = (40, 150, 60) if towards_right else (190, 50, 40)
+
+    def pixel(x, y):
+        ax = x if towards_right else 15 - x
+        if 2 <= ax <= 8 and 6 <= y <= 9 or 9 <= ax <= 13 and abs(y - 7.5) <= 13 - ax:
+            return colour
+        return MAGENTA
+    return pixel
+
+
+def history_banner(x, y):
+    """A clock over a list of lines on a white field."""
+    d = (x - 30) ** 2 + (y - 15) ** 2
+    if 100 <= d <= 144:
+        return EDGE
+    if d < 100 and (x == 30 and 7 <= y <= 15 or y == 15 and 30 <= x <= 36):
+        return EDGE
+    if 45 <= x <= 66 and y in (8, 13, 18, 23):
+        return GLOBE if x <= 48 else GREY
+    return (255, 255, 255)
+
+
 def main():
     root = pathlib.Path(sys.argv[1])
     bitmaps = root / "bitmaps"
@@ -142,6 +168,9 @@ def main():
         # Pictures of an earlier drawing that this one no longer makes go.
         for old in folder.glob("*.png"):
             old.unlink()
+    write_png(bitmaps / "16047.png", 77, 30, history_banner)
+    write_png(out / "14222.png", 16, 16, recipient_arrow(True))
+    write_png(out / "14221.png", 16, 16, recipient_arrow(False))
     write_png(out / "6106.png", 32, 32, envelope(True))
     write_png(out / "14127.png", 32, 32, envelope(False))
     for name, pixel in (("14112", small_envelope), ("14128", album(True)),
