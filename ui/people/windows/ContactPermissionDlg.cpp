@@ -1,6 +1,7 @@
 #include "ui/people/windows/ContactPermissionDlg.h"
 
 #include "app/services/StringResource.h"
+#include "app/services/windows/StaticThumbPreview.h"
 #include "core/text/ContactStringIds.h"
 #include "core/text/TextFormat.h"
 #include "database/dispatch/DbCall.h"
@@ -37,7 +38,7 @@ int PermissionTemplate()
         using K = DlgItemKind;
         using D = CContactPermissionDlg;
         RegisterDialogTemplate(
-            {D::kTemplateId, "Manage Album Permissions", 400, 262,
+            {D::kTemplateId, "Manage Album Permissions", 400, 280,
              {
                  {D::kLine, K::Static, "", 7, 4, 386, 10, 0},
                  {kLocalFrame, K::Custom, "Local albums:", 7, 16, 150, 150, 0},
@@ -49,8 +50,8 @@ int PermissionTemplate()
                  {D::kViaGroupsFrame, K::Custom, "Albums contact has access to via their groups:", 217, 92, 176, 74, 0},
                  {D::kViaGroupsTree, K::Custom, "", 224, 104, 162, 56, 0},
                  {D::kPreview, K::Custom, "", 7, 170, 270, 86, 0},
-                 {IDOK, K::OwnerDrawButton, "OK", 289, 242, 50, 14, 0},
-                 {IDCANCEL, K::OwnerDrawButton, "Cancel", 343, 242, 50, 14, 0},
+                 {IDOK, K::OwnerDrawButton, "OK", 289, 262, 50, 14, 0},
+                 {IDCANCEL, K::OwnerDrawButton, "Cancel", 343, 262, 50, 14, 0},
              }});
         RegisterMenuResource({D::kContextMenu, {MenuPopup("Albums", {MenuItem("&Add Album", D::kMenuAddAlbum),
                                                                       MenuItem("&Remove Album", D::kMenuRemoveAlbum)})}});
@@ -96,7 +97,7 @@ QWidget* CContactPermissionDlg::CreateDlgItem(const DlgItemTemplate& item)
     if (item.id == kLocalTree || item.id == kGrantedTree || item.id == kViaGroupsTree)
         return new CAlbumTreeCtrl(Theme());
     if (item.id == kPreview)
-        return nullptr; // the preview is left blank
+        return CStaticThumbPreview::CreateOverCurrentSource(Theme(), 4, 2, 6, 8);
     if (item.id == kGrantedFrame) {
         std::string caption;
         const std::string who =
@@ -131,6 +132,11 @@ CAlbumTreeCtrl& CContactPermissionDlg::ViaGroupsTree() const
     return *static_cast<CAlbumTreeCtrl*>(GetDlgItem(*this, kViaGroupsTree));
 }
 
+CStaticThumbPreview* CContactPermissionDlg::Preview() const
+{
+    return dynamic_cast<CStaticThumbPreview*>(GetDlgItem(*this, kPreview));
+}
+
 bool CContactPermissionDlg::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
@@ -138,16 +144,31 @@ bool CContactPermissionDlg::OnInitDialog()
     std::string line;
     (void)LoadFormatString(line, IDS_PERMISSIONS_OF, m_name.c_str());
     qobject_cast<QLabel*>(GetDlgItem(*this, kLine))->setText(QString::fromStdString(line));
+    CStaticThumbPreview* const preview = Preview();
     if (m_mode == kGroup) {
         HideDlgItem(kViaGroupsFrame);
         HideDlgItem(kViaGroupsTree);
         (void)GrantedTree().ShowGroupAlbums(kTreeFlags, m_permitGuid);
+        // The preview takes the room of the hidden frame: one row of six.
+        QRect wide = GetDlgItemRect(kPreview);
+        wide.setRight(GetDlgItemRect(kViaGroupsFrame).right());
+        MoveDlgItem(kPreview, wide);
+        if (preview)
+            preview->SetGrid(6, 1, 6, 8);
     } else {
         (void)GrantedTree().ShowContactAlbums(kTreeFlags, m_permitGuid, ContactAccessMode::DirectOnly);
         (void)ViaGroupsTree().ShowContactAlbums(kTreeFlags, m_permitGuid, ContactAccessMode::GroupsOnly);
     }
+    if (preview)
+        preview->SetAlbum({});
     for (CAlbumTreeCtrl* tree : {&LocalTree(), &GrantedTree()})
         connect(tree, &QTreeWidget::currentItemChanged, this, [this] { UpdateControls(); });
+    // The preview shows the album last selected in any of the trees.
+    for (CAlbumTreeCtrl* tree : {&LocalTree(), &GrantedTree(), &ViaGroupsTree()})
+        connect(tree, &QTreeWidget::currentItemChanged, this, [this, tree] {
+            if (CStaticThumbPreview* const shown = Preview())
+                shown->SetAlbum(tree->GetSelectedAlbumGuid());
+        });
     connect(&LocalTree(), &QTreeWidget::itemDoubleClicked, this, [this] { OnAdd(); });
     connect(&GrantedTree(), &QTreeWidget::itemDoubleClicked, this, [this] { OnRemove(); });
     UpdateControls();

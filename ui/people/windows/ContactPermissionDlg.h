@@ -5,6 +5,7 @@
 #include <string>
 
 class CAlbumTreeCtrl;
+class CStaticThumbPreview;
 
 // "Manage Album Permissions": which of the member's private albums one
 // contact or one group may see. The local albums on the left, the albums
@@ -34,6 +35,9 @@ public:
     CAlbumTreeCtrl& LocalTree() const;
     CAlbumTreeCtrl& GrantedTree() const;
     CAlbumTreeCtrl& ViaGroupsTree() const;
+    // The preview of the selected album; null when the program has no
+    // thumbnail source (the place stays blank).
+    CStaticThumbPreview* Preview() const;
     void OnAdd();
     void OnRemove();
     void OnOk();

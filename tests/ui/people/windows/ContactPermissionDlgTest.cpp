@@ -1,5 +1,8 @@
+#include "app/services/windows/StaticThumbPreview.h"
+#include "core/runtime/CurrentInstance.h"
 #include "imaging/windows/ModalRunner.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/support/windows/RecordingThumbSource.h"
 #include "tests/ui/people/GroupsFixture.h"
 #include "ui/albums/windows/AlbumTreeCtrl.h"
 #include "ui/controls/ContextMenu.h"
@@ -126,6 +129,33 @@ TEST_F(ContactPermissionDlgTest, AGroupLosesItsAlbumOnlyOnOk)
     }
     EXPECT_TRUE(m_shares.told.empty());
     EXPECT_EQ(m_notifier.notices, 1);
+}
+
+// The preview shows the album last selected in any tree: two rows of four
+// for a contact; a group's takes the room of the hidden tree, one row of six.
+TEST_F(ContactPermissionDlgTest, ThePreviewFollowsTheSelectedAlbum)
+{
+    RecordingThumbSource source;
+    const CurrentInstance<IThumbPreviewSource>::Scope current(source);
+    CContactPermissionDlg& dialog = Open(kContact2, CContactPermissionDlg::kContact);
+    CStaticThumbPreview* const preview = dialog.Preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->Cells().size(), 8U);
+    EXPECT_EQ(preview->Cells()[0]->GetPicture(), nullptr) << "nothing selected yet";
+    ASSERT_EQ(dialog.LocalTree().SelectAlbum(kSecondTop), 1);
+    EXPECT_EQ(RecordingThumbSource::KeyOf(preview->Cells()[0]->GetPicture()), kSecondTop + "-1");
+    ASSERT_EQ(dialog.ViaGroupsTree().SelectAlbum(kPrivateTop), 1);
+    EXPECT_EQ(RecordingThumbSource::KeyOf(preview->Cells()[0]->GetPicture()), kPrivateTop + "-1");
+    const int contactWidth = preview->width();
+
+    CContactPermissionDlg& group = Open(kGroup, CContactPermissionDlg::kGroup);
+    ASSERT_NE(group.Preview(), nullptr);
+    EXPECT_EQ(group.Preview()->Cells().size(), 6U);
+    EXPECT_GT(group.Preview()->width(), contactWidth);
+    EXPECT_EQ(group.Preview()->geometry().right(),
+              GetDlgItem(group, CContactPermissionDlg::kViaGroupsFrame)->geometry().right());
+    ASSERT_EQ(group.GrantedTree().SelectAlbum(kPrivateTop), 1);
+    EXPECT_EQ(RecordingThumbSource::KeyOf(group.Preview()->Cells()[0]->GetPicture()), kPrivateTop + "-1");
 }
 
 // Each tree's right-click menu offers its own command only.
