@@ -184,9 +184,3 @@ bool TouchAlbumsOfFile(const std::string& fileGuid)
     ApplyAlbumTouch(touch);
     return touch.shared;
 }
-
-void TouchAlbumsOfFileAndNotify(const std::string& fileGuid)
-{
-    if (TouchAlbumsOfFile(fileGuid))
-        CAlbumManager::NotifyContactsIfOnline();
-}

@@ -48,5 +48,3 @@ void TouchAlbumsOfFileInPlace(CLiveDB& database, const std::string& fileGuid, Al
 // The objects' half, on the caller's thread once the command has run: the own
 // albums' objects take the stamp and are marked unread.
 void ApplyAlbumTouch(const AlbumTouch& touch);
-// The same, then "AlbumUpdate" to the contacts when a shared album changed.
-void TouchAlbumsOfFileAndNotify(const std::string& fileGuid);

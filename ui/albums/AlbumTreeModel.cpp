@@ -12,10 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-
-} // namespace
-
 void CAlbumTreeModel::ShowOwnAlbums(int groupFlags)
 {
     Reset(groupFlags);

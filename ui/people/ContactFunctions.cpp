@@ -42,11 +42,6 @@ int AddInvitedContact(const std::string& userGuid, const std::string& username, 
     return added;
 }
 
-int EnsureContact(const std::string& userGuid, const std::string& username, const std::string& alias)
-{
-    return AddOrUpdateContact(userGuid, username, alias, std::nullopt, std::nullopt);
-}
-
 int RemoveContact(CT_ContactBaseInfo* contact)
 {
     if (!contact)

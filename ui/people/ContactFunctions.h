@@ -14,9 +14,6 @@ class CT_FileInfo;
 // when added, tells it that what it may see changed (PermissionUpdate).
 // 0 for this user's own GUID, else 1.
 int AddInvitedContact(const std::string& userGuid, const std::string& username, const std::string& alias);
-// A record with default flags for an unknown member; a known one is stored
-// again unchanged.
-int EnsureContact(const std::string& userGuid, const std::string& username, const std::string& alias);
 
 // Drops the contact from the list. One that this user still has a relation
 // to (MeToThemTypeFlag other than "0001") is kept with ThemToMeTypeFlag

@@ -224,11 +224,6 @@ void ApplyRecipientStatus(const std::string& inviteGuid, const std::string& stat
     });
 }
 
-void MarkInviteDeliveryFailed(const std::string& inviteGuid, const std::string& time)
-{
-    ApplyRecipientStatus(inviteGuid, "0002", time, std::string());
-}
-
 void ConfirmBatchContacts(const std::string& batchGuid)
 {
     CBatchGuidToContainedPtrs records;

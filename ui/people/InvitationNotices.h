@@ -44,7 +44,6 @@ std::optional<std::string> MarkBatchPublished(const std::string& batchGuid, cons
 // again, "0002" failed (-99); other codes write nothing.
 void ApplyRecipientStatus(const std::string& inviteGuid, const std::string& status, const std::string& time,
                           const std::string& message);
-void MarkInviteDeliveryFailed(const std::string& inviteGuid, const std::string& time);
 // Every member recipient of the batch who is a contact becomes an invited one.
 void ConfirmBatchContacts(const std::string& batchGuid);
 void ConfirmInvitedContact(const CT_ContactBaseInfo& contact);
