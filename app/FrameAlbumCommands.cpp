@@ -15,6 +15,7 @@
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkAlbumSetDlg.h"
 #include "netcore/shared/NetworkApplication.h"
+#include "ui/account/viewers/windows/ImageViewer.h"
 #include "ui/albums/AlbumFileTransfer.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/albums/windows/AlbumFileSelectDlg.h"
@@ -87,7 +88,12 @@ bool CFrameAlbumCommands::EditAlbumAccess(const CT_AlbumInfo& album)
 bool CFrameAlbumCommands::SetAlbumWatermark(const std::string& albumGuid)
 {
     CWatermarkAlbumSetDlg dialog(albumGuid, &m_frame);
-    return RunModal(dialog) == IDOK;
+    if (RunModal(dialog) != IDOK)
+        return false;
+    // A picture on show takes the album's new watermark at once.
+    if (CMainContainerPane* const container = m_frame.ContainerPane(); container && container->GetViewMode() == ViewPicture)
+        container->GetImageViewer()->ShowAgain();
+    return true;
 }
 
 void CFrameAlbumCommands::AddFilesToAlbum(const std::string& albumGuid)

@@ -44,6 +44,7 @@
 #include "tests/support/WaitFor.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/account/search/windows/SearchPane.h"
+#include "ui/account/viewers/windows/ImageViewer.h"
 #include "ui/account/windows/ClientLoginDlg.h"
 #include "app/services/windows/ConnectionStatusDlg.h"
 #include "ui/controls/DrawingHelpers.h"
@@ -51,6 +52,7 @@
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/VadroListCtrl.h"
+#include "ui/controls/ViewerCtrl.h"
 #include "ui/albums/windows/AlbumPermitDlg.h"
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/ConfirmLoginDlg.h"
@@ -1023,6 +1025,33 @@ TEST_F(VadroFrameTest, TheAlbumPanesCommandsReachTheirDialogsOverTheFrame)
     dialogs.answer = IDCANCEL;
     EXPECT_FALSE(commands.SetAlbumWatermark(album.AlbumGUID.GetValue())) << "the member cancelled";
     EXPECT_EQ(dialogs.opened, (std::vector<std::string>{"add", "edit", "permits", "watermark"}));
+
+    // A watermark set while a picture is on show: the picture is read again.
+    const std::string file(32, 'F');
+    const std::unique_ptr<CSelfManagedCollection> files{CSelfManagedCollection::Create("FramePictures")};
+    auto* const item = new CLiveThumbObject(file.c_str());
+    auto record = std::make_unique<CT_FileInfo>();
+    record->FileGUID.SetValue(file);
+    record->ContentTypeFlag.SetValue("0001");
+    item->SetFileRecord(record.release()); // the object owns it
+    const int itemId = files->AddObject(item);
+    CMainContainerPane& container = *frame.ContainerPane();
+    container.ShowCollection(files.get(), true);
+    container.OpenItem(itemId, true, true);
+    ASSERT_EQ(container.GetViewMode(), ViewPicture);
+    CImageViewer& viewer = *container.GetImageViewer();
+    ArgList report;
+    auto picture = std::make_shared<Bitmap32>();
+    ASSERT_TRUE(picture->Create(40, 30));
+    ImageRetrievalReport::Make(report, ImageRetrievalReport::Started, picture, 40, 30, file);
+    viewer.GetResultEvent()->Fire(report);
+    QApplication::processEvents();
+    ASSERT_NE(viewer.GetNormalView().GetBitmap(), nullptr);
+    dialogs.answer = IDOK;
+    EXPECT_TRUE(commands.SetAlbumWatermark(album.AlbumGUID.GetValue()));
+    EXPECT_EQ(viewer.GetNormalView().GetBitmap(), nullptr) << "asked for again";
+    EXPECT_EQ(viewer.GetCurrentItemId(), itemId);
+    container.ShowCollection(nullptr, true);
     for (QWidget* parent : dialogs.parents)
         EXPECT_EQ(parent, &frame);
 

@@ -574,14 +574,19 @@ void CImageViewer::Edit(int editor)
         m_host.EditWith(editor, path);
 }
 
+void CImageViewer::ShowAgain()
+{
+    StopCurrentItem();
+    ShowCurrentItem();
+}
+
 void CImageViewer::ToggleWatermark()
 {
     CLiveOption* const settings = GetUserServiceSettings();
     if (settings == nullptr)
         return;
-    StopCurrentItem();
     (void)CImageViewerModel::ToggleShowWatermarks(*settings);
-    ShowCurrentItem();
+    ShowAgain();
 }
 
 void CImageViewer::ToggleResampleQuality()

@@ -60,6 +60,8 @@ public:
     bool HasNext() const { return m_model.HasNext(); }
     // The caller's text in both views.
     void SetStatusText(const std::string& text);
+    // The item is read again: a new watermark of its album shows at once.
+    void ShowAgain();
 
     // Full screen when the normal view is current, else back.
     void ToggleFullScreen();

@@ -266,6 +266,22 @@ TEST_F(ImageViewerTest, AnItemIsAskedForByItsTypeWithItsTitle)
     EXPECT_EQ(m_viewer->GetStatusText(), "An error occurred retrieving this file.");
 }
 
+// An album given a new watermark while its picture is on show: shown again,
+// the picture is asked for with the new watermark.
+TEST_F(ImageViewerTest, ShownAgainThePictureTakesItsAlbumsNewWatermark)
+{
+    Show(2);
+    ASSERT_EQ(m_viewer->GetRequestedTransformation(), kMark);
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 2);
+    const std::string newMark(32, 'E');
+    CAddOrUpdateTransGuidCmd row(kPublicTop, FileKey(2), newMark);
+    ASSERT_TRUE(RunDbCommandNow(row));
+    m_viewer->ShowAgain();
+    EXPECT_EQ(m_viewer->GetRequestedTransformation(), newMark);
+    EXPECT_EQ(m_viewer->GetNormalView().GetBitmap(), nullptr) << "the old picture went";
+    EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids[2]);
+}
+
 TEST_F(ImageViewerTest, RowsArePaintedAsReportedWithTheDeferredRedraw)
 {
     Show(1);
