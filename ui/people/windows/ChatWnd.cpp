@@ -31,11 +31,13 @@
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/albums/windows/AlbumFilePickerDlg.h"
 #include "ui/albums/windows/SelectAlbumDlg.h"
+#include "ui/controls/GradientFill.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/PLBmpWnd.h"
 #include "ui/controls/RichTextHelpers.h"
 #include "ui/controls/StaticPic.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/DialogTemplate.h"
@@ -59,6 +61,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -75,6 +78,8 @@
 namespace {
 
 constexpr int kPeerTimeoutSeconds = 60;
+// The status banner's height while it has a text; without one it is hidden.
+constexpr int kBannerHeight = 20;
 const QString kLinkScheme = QStringLiteral("chat");
 
 QString Text(const std::string& text)
@@ -188,6 +193,7 @@ void CChatWnd::BuildControls()
     auto* rows = new QVBoxLayout(central);
     m_header = new QLabel(central);
     m_header->setTextFormat(Qt::PlainText);
+    m_header->setFont(m_theme.GetFont(10));
     rows->addWidget(m_header);
 
     auto* middle = new QHBoxLayout;
@@ -204,8 +210,8 @@ void CChatWnd::BuildControls()
     historyColumn->addWidget(m_history, 1);
     m_banner = new QLabel(central);
     m_banner->setTextFormat(Qt::PlainText);
-    m_banner->setAlignment(Qt::AlignCenter);
-    m_banner->setFrameShape(QFrame::Box);
+    m_banner->setFixedHeight(kBannerHeight);
+    m_banner->installEventFilter(this); // drawn by the window
     historyColumn->addWidget(m_banner);
     middle->addLayout(historyColumn, 1);
     middle->addWidget(BuildPictureColumn(central));
@@ -226,6 +232,7 @@ void CChatWnd::BuildControls()
     rows->addLayout(shareRow);
 
     auto* inputRow = new QHBoxLayout;
+    inputRow->setSpacing(4);
     m_input = new QTextEdit(central);
     m_input->setObjectName(QStringLiteral("input"));
     m_input->setAcceptRichText(false);
@@ -239,6 +246,9 @@ void CChatWnd::BuildControls()
     inputRow->addWidget(m_send);
     rows->addLayout(inputRow);
 
+    // The window paints the gradient and the frames round the input and the
+    // pictures, once they are all there.
+    central->installEventFilter(this);
     setCentralWidget(central);
     statusBar()->setSizeGripEnabled(true);
 }
@@ -527,8 +537,54 @@ QString CChatWnd::StatusText() const
     return statusBar()->currentMessage();
 }
 
+void CChatWnd::PaintBackground()
+{
+    QWidget& central = *centralWidget();
+    QPainter painter(&central);
+    CGradientFill(central.rect(), m_theme.GetColor(5), m_theme.GetColor(6), false).Draw(painter, central.rect());
+    painter.setPen(QPen(m_theme.GetColor(81), 1));
+    painter.setBrush(m_theme.GetBrush(5));
+    // Rounded frames 8 x 8 at the corners, their outlines on the corners
+    // given: round the input and Send, and round the picture column from the
+    // contact's picture down past the own picture's profile button.
+    const auto frame = [&painter](QPoint topLeft, QPoint bottomRight) {
+        painter.drawRoundedRect(QRect(topLeft, bottomRight).adjusted(0, 0, -1, -1), 4, 4);
+    };
+    const QRect input = m_input->geometry();
+    frame({input.left() - 4, input.top() - 4}, {input.right() + m_send->width() + 8, input.bottom() + 4});
+    const auto onCentral = [&central](const QWidget& picture) {
+        return QRect(picture.mapTo(&central, QPoint(0, 0)), picture.size());
+    };
+    const QRect contact = onCentral(*m_contactPictureView);
+    const QRect own = onCentral(*m_ownPictureView);
+    frame({contact.left() - 4, contact.top() - 4}, {contact.right() + 4, own.bottom() + 26});
+}
+
+void CChatWnd::PaintBanner()
+{
+    QPainter painter(m_banner);
+    painter.setPen(m_theme.GetPen(9));
+    painter.setBrush(m_theme.GetBrush(10));
+    painter.drawRect(m_banner->rect().adjusted(0, 0, -1, -1));
+    painter.setFont(m_theme.GetFont(9));
+    painter.setPen(m_banner->palette().color(QPalette::WindowText));
+    const QRect inside = m_banner->rect();
+    painter.drawText(inside, Qt::AlignCenter | Qt::TextSingleLine,
+                     painter.fontMetrics().elidedText(m_banner->text(), Qt::ElideRight, inside.width()));
+}
+
 bool CChatWnd::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint) {
+        if (watched == centralWidget()) {
+            PaintBackground();
+            return false;
+        }
+        if (watched == m_banner) {
+            PaintBanner();
+            return true;
+        }
+    }
     if (watched == m_input && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         bool consumed = false;
         if (event->type() == QEvent::KeyPress) {

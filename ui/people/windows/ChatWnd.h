@@ -127,6 +127,10 @@ private:
     void ContactRefreshed() override;
 
     void BuildControls();
+    // The theme's gradient under the controls, with rounded frames round the
+    // input and round the pictures; the status banner in its own colours.
+    void PaintBackground();
+    void PaintBanner();
     QWidget* BuildPictureColumn(QWidget* parent);
     void LoadOwnPicture();
     void LoadContactPicture(const std::string& avatarGuid);

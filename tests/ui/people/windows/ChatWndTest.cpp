@@ -1,7 +1,6 @@
 // The protocol's headers first: they name a parameter as Qt's keyword
 // macros do ("slots").
 #include "tests/ui/people/ChatTestSupport.h"
-#include "ui/controls/UiTheme.h"
 
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
@@ -22,6 +21,7 @@
 #include "tests/ui/people/StoredThumbnail.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/menus/MenuXP.h"
@@ -235,6 +235,31 @@ TEST_F(ChatWndTest, TheMenusShowFlatAndTheButtonPicturesWithoutTheirKeyColour)
                 magenta += shot.pixel(x, y) == qRgb(255, 0, 255) ? 1 : 0;
         EXPECT_EQ(magenta, 0);
     }
+}
+
+// The window lies on the theme's gradient, the input and the pictures in
+// rounded frames of colour 81 filled with brush 5; the banner is framed in
+// pen 9 on brush 10.
+TEST_F(ChatWndTest, TheWindowPaintsItsGradientFramesAndBanner)
+{
+    GetUiTheme().Init(); // the program's colours, as the application sets them up
+    const UiTheme& theme = GetUiTheme();
+    SetStatus("0002");
+    CChatWnd& window = Open();
+    QApplication::processEvents();
+    QWidget& central = *window.centralWidget();
+    const QImage shot = central.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(2, 2)), theme.GetColor(5)) << "the gradient's start";
+    const QRect input = window.Input().geometry();
+    EXPECT_EQ(QColor(shot.pixel(input.left() - 4, input.center().y())), theme.GetColor(81));
+    EXPECT_EQ(QColor(shot.pixel(input.left() - 2, input.center().y())), theme.GetBrush(5).color());
+    EXPECT_EQ(QColor(shot.pixel(input.center().x(), input.bottom() + 4)), theme.GetColor(81));
+
+    ASSERT_FALSE(window.Banner().text().isEmpty()) << "away";
+    const QImage banner = window.Banner().grab().toImage();
+    EXPECT_EQ(window.Banner().height(), 20);
+    EXPECT_EQ(QColor(banner.pixel(0, banner.height() / 2)), theme.GetPen(9).color());
+    EXPECT_EQ(QColor(banner.pixel(2, 2)), theme.GetBrush(10).color());
 }
 
 TEST_F(ChatWndTest, ShowTimestampFlipsTheOptionAndItsCheckMark)
