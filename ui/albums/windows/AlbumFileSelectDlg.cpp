@@ -34,6 +34,7 @@
 #include "ui/controls/menus/MenuXP.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/GenericProgressDlg.h"
 #include "ui/controls/MenuResource.h"
 #include "ui/controls/ShellTreeCtrl.h"
@@ -55,6 +56,7 @@ namespace {
 
 constexpr const char* kFileSelectCullKey = "CAlbumFileSelectDlg";
 constexpr int kSettingsMenu = 14025;
+constexpr int kWindowIcon = 14078;
 constexpr int kContextMenu = 14380;
 constexpr int kMenuView = 10384;
 constexpr int kMenuAddAll = 10387;
@@ -281,6 +283,7 @@ bool CAlbumFileSelectDlg::OnInitDialog()
     (void)m_splitter->Create(this, &WinMgr(), kSplitterId, QRect());
     CSizeableVadroDlg::OnInitDialog();
     CMenuXP::SetXPStyle(*this, true);
+    setWindowIcon(LoadIconSized(kWindowIcon, 32));
 
     // Folder list: small, medium, large, largest; then the album list's medium one.
     for (const int style : {1, 2, 3, 4, int{kThumbStyleMedium}})

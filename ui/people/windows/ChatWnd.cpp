@@ -78,6 +78,7 @@
 namespace {
 
 constexpr int kPeerTimeoutSeconds = 60;
+constexpr int kProgramIcon = 100; // the window's icon
 // The status banner's height while it has a text; without one it is hidden.
 constexpr int kBannerHeight = 20;
 const QString kLinkScheme = QStringLiteral("chat");
@@ -146,6 +147,7 @@ CChatWnd::CChatWnd(const UiTheme& theme, const std::string& contactGuid, Service
       m_settings(*m_services.settings)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(LoadIconSized(kProgramIcon, 32));
     IChatSessionHost& host = *this;
     IChatView& view = *this;
     m_session = std::make_unique<CChatSession>(m_contactGuid, host, view, m_settings,

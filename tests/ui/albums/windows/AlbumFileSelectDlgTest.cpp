@@ -196,6 +196,7 @@ TEST_F(AlbumFileSelectDlgTest, AddingTwiceAddsEachFileOnceAndOkHandsBackTheAlbum
     const std::string missing(32, '9');
     const std::unique_ptr<CAlbumFileSelectDlg> dialog = Open({m_held, missing});
     ASSERT_TRUE(Shows(*dialog->AlbumList(), 1)) << "a GUID without its row is left out";
+    EXPECT_FALSE(dialog->windowIcon().pixmap(32, 32).isNull()) << "its icon, the page of a file";
     const std::string a = GuidOf(m_folder + "/a.bmp");
     const std::string b = GuidOf(m_folder + "/b.bmp");
     EXPECT_EQ(Links(kPublicTop), 0) << "the dialog writes no membership";

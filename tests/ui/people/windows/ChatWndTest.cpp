@@ -160,6 +160,7 @@ TEST_F(ChatWndTest, MessagesArePlainTextWithLinkAnchorsAndEmoticonPictures)
 {
     CChatWnd& window = Open();
     EXPECT_EQ(window.windowTitle().toStdString(), "alias B - Project Tulk Chat");
+    EXPECT_FALSE(window.windowIcon().pixmap(32, 32).isNull()) << "the program's icon";
     EXPECT_TRUE(window.History().isReadOnly());
     EXPECT_TRUE(window.History().toPlainText().contains(QStringLiteral("Conversation area:")));
 

@@ -9,10 +9,11 @@ a sub-album (14223), a sub-album below an adult album (14224) and an album of
 the network's content (6123); the people of the private-access trees: a
 contact on line (6128) and off line (6127) and a group (6120). The banners
 of the album dialogs (16045, a stack of pictures) and of the private-access
-dialogs (16046, two people and a key), and the picture of the dialog that
-suggests adding an album (14381, 32 x 32). Icons lie on the transparent key
-colour magenta; the people windows draw their own album icons with
-shared_album and person."""
+dialogs (16046, two people and a key), the picture of the dialog that
+suggests adding an album (14381, 32 x 32) and the page of a file (14078,
+the album file browser's icon and the chat window's "Send File..."). Icons
+lie on the transparent key colour magenta; the people windows draw their own
+album icons with shared_album and person."""
 import pathlib
 import sys
 
@@ -70,6 +71,15 @@ def sub_album(marked):
             return EDGE if x in (5, 15) or y == 14 else ALBUM
         return MAGENTA
     return pixel
+
+
+def page(x, y):
+    """A sheet with a folded corner and lines of text: a file."""
+    if not (3 <= x <= 12 and 1 <= y <= 14) or x - y > 8:
+        return MAGENTA
+    if x in (3, 12) or y in (1, 14) or x - y == 8:
+        return (60, 40, 10)
+    return (150, 150, 160) if y in (5, 8, 11) and 5 <= x <= 10 else PAPER
 
 
 def network_album(x, y):
@@ -135,7 +145,7 @@ def main():
     for name, pixel in (("6102", shared_album(ALBUM, False)), ("14187", shared_album(ALBUM, True)),
                         ("14223", sub_album(False)), ("14224", sub_album(True)), ("6123", network_album),
                         ("6128", person((40, 160, 60))), ("6127", person((150, 150, 150))),
-                        ("6120", person(EDGE))):
+                        ("6120", person(EDGE)), ("14078", page)):
         write_png(icons / f"{name}.png", 16, 16, pixel)
     write_png(icons / "14381.png", 32, 32, suggest_picture)
 

@@ -5,8 +5,9 @@ A round yellow face with a dark edge; the eyes and the mouth tell them apart:
 happy (14082), sad (14087), mad, red (14089), wink (14098), thinking (14182),
 crying with a tear (14093), very happy (14095), tongue out (14085), shocked
 (14091), grim (14181) and a kiss (14180). Also the 16 x 16 icons of the
-window's buttons: a person for the two profile buttons (6104), a page for
-"Send File..." (14078) and a stack of pictures for "Send Album..." (14076)."""
+window's buttons: a person for the two profile buttons (6104) and a stack of
+pictures for "Send Album..." (14076); "Send File..." has the album windows'
+page (14078)."""
 import pathlib
 import sys
 
@@ -88,15 +89,6 @@ def person(x, y):
     return BLUE if head or shoulders else MAGENTA
 
 
-def page(x, y):
-    """A sheet with a folded corner and lines of text."""
-    if not (3 <= x <= 12 and 1 <= y <= 14) or x - y > 8:
-        return MAGENTA
-    if x in (3, 12) or y in (1, 14) or x - y == 8:
-        return INK
-    return LINES if y in (5, 8, 11) and 5 <= x <= 10 else PAPER
-
-
 def album(x, y):
     """Two pictures, one behind the other."""
     for left, top in ((5, 1), (1, 5)):
@@ -116,7 +108,11 @@ def main():
         write_png(out / f"{number}.png", SIZE, SIZE, face(number))
     icons = pathlib.Path(sys.argv[1]) / "icons"
     icons.mkdir(parents=True, exist_ok=True)
-    for number, draw in ((6104, person), (14078, page), (14076, album)):
+    # Icons of an earlier drawing that this one no longer makes go.
+    for old in icons.glob("*.png"):
+        old.unlink()
+    # "Send File..." shows the page that the album windows draw (14078).
+    for number, draw in ((6104, person), (14076, album)):
         write_png(icons / f"{number}.png", ICON, ICON, draw)
 
 
