@@ -17,9 +17,6 @@
 
 namespace {
 
-// The skins of the two buttons: the "add" button's and the narrow one's.
-constexpr int kAddSkin = 3;
-constexpr int kMoreSkin = 2;
 constexpr int kAddIcon = 6100;
 constexpr int kMoreIcon = 6125;
 constexpr int kIconSize = 16;
@@ -42,9 +39,9 @@ CTitledTreePane::CTitledTreePane(const UiTheme& theme, std::vector<LayoutEntry> 
                                  const UiEvent<EventArgs<>>& moreEvent, QWidget* parent)
     : QWidget(parent), m_theme(theme), m_table(std::move(table)), m_winMgr(m_table.data()),
       m_title(new CTitleStatic(theme, this)),
-      m_add(MakeEventButton(theme, *this, ids.add, kAddSkin, LoadResourceText(IDS_PANE_ADD_BUTTON), kAddIcon,
+      m_add(MakeEventButton(theme, *this, ids.add, ids.addSkin, LoadResourceText(IDS_PANE_ADD_BUTTON), kAddIcon,
                             addEvent)),
-      m_more(MakeEventButton(theme, *this, ids.more, kMoreSkin, QString(), kMoreIcon, moreEvent)),
+      m_more(MakeEventButton(theme, *this, ids.more, ids.moreSkin, QString(), kMoreIcon, moreEvent)),
       m_tree(new CVadroTreeCtrl(theme, this))
 {
     SetDlgCtrlID(*m_title, ids.title);

@@ -19,12 +19,15 @@ class UiTheme;
 // theme's gradient.
 class CTitledTreePane : public QWidget {
 public:
-    // The ids of the title, the two buttons and the tree in the table.
+    // The ids of the title, the two buttons and the tree in the table, and
+    // the buttons' skin styles (the album pane has skins of its own).
     struct Ids {
         int title;
         int add;
         int more;
         int tree;
+        int addSkin = 1;
+        int moreSkin = 1;
     };
 
     CTitledTreePane(const UiTheme& theme, std::vector<LayoutEntry> table, const Ids& ids, unsigned titleId,

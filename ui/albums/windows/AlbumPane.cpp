@@ -61,6 +61,9 @@
 namespace {
 
 constexpr int kIconSize = 16;
+// The skins of the add button and of the narrow "more" button.
+constexpr int kAddSkin = 3;
+constexpr int kMoreSkin = 2;
 // By the model's image index: network content, top-level general and adult,
 // sub-album general and below an adult top.
 constexpr int kAlbumIcons[] = {6123, 6102, 14187, 14223, 14224};
@@ -131,8 +134,8 @@ bool IsDownloadAlbumKey(const std::string& guid)
 } // namespace
 
 CAlbumPane::CAlbumPane(const UiTheme& theme, CAlbumManager& albums, QWidget* parent)
-    : CTitledTreePane(theme, AlbumPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, IDS_ALBUMS_TITLE,
-                      EV_UI_ALBUMS_ADD, EV_UI_ALBUMS_MORE, parent),
+    : CTitledTreePane(theme, AlbumPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId, kAddSkin, kMoreSkin},
+                      IDS_ALBUMS_TITLE, EV_UI_ALBUMS_ADD, EV_UI_ALBUMS_MORE, parent),
       m_albums(albums), m_model(albums),
       m_dragDrop(Tree(), {[this](QTreeWidgetItem* row) { OnDragStart(row); },
                           [this](const QMimeData& mime, QTreeWidgetItem* row, Qt::KeyboardModifiers modifiers) {
