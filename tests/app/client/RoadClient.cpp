@@ -545,6 +545,10 @@ std::string RoadClient::ContactAlbum(const std::string& contact, const std::stri
         return "error no album " + rows;
     }
     CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
+    // The album's row chosen again after another view: the member clicks
+    // the contact's row first, as a new click on the chosen row does nothing.
+    if (tree.currentItem() == albumRow)
+        tree.setCurrentItem(contactRow);
     const auto start = std::chrono::steady_clock::now();
     tree.setCurrentItem(albumRow);
     if (!PumpUntil([&] { return view.GetCollection() != nullptr && view.GetItemCount() == count; }))
