@@ -13,6 +13,7 @@
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
 #include "core/runtime/CurrentInstance.h"
+#include "core/runtime/HeapReturner.h"
 #include "core/threads/ThreadRole.h"
 #include "platform/dshow/qtaudio/QtAudioOutput.h"
 #include "ui/albums/windows/AlbumPane.h"
@@ -41,6 +42,8 @@ std::string CommandLineText(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Freed memory goes back to the system, from before the first picture.
+    const CHeapReturner heap;
     QApplication qtApp(argc, argv);
     // This thread paints the windows: it never waits for the database's queue.
     const ThreadRoleScope uiThread(ThreadRole::Ui);

@@ -2,7 +2,9 @@
 // with the program's main window, media player and search over its session
 // (RoadClient), started and driven as the sign-in client is
 // (SignInClientProgram.h). The filters, the media plug-in and the
-// transcoder are registered first, as the installer does.
+// transcoder are registered first, as the installer does; the heap's freed
+// memory goes back to the system as in the program.
+#include "core/runtime/HeapReturner.h"
 #include "tests/app/client/RoadClient.h"
 #include "tests/app/services/client/SignInClient.h"
 #include "tests/app/services/client/SignInClientProgram.h"
@@ -14,6 +16,7 @@
 
 int main(int argc, char** argv)
 {
+    const CHeapReturner heap;
     std::string failure;
     if (!tulk::test::InstallMediaModules(failure)) {
         std::printf("FAILED %s\n", failure.c_str());
