@@ -12,7 +12,7 @@ const std::string& FileText(const CLiveImageDescriptor& descriptor)
 
 } // namespace
 
-CLiveImageCache::CLiveImageCache() = default;
+CLiveImageCache::CLiveImageCache(std::size_t byteBudget) : m_budget(byteBudget) {}
 
 CLiveImageCache::~CLiveImageCache() = default;
 
@@ -31,6 +31,7 @@ CLiveImageObject* CLiveImageCache::LookupLocked(const CLiveImageDescriptor& desc
         if (entry.image && entry.descriptor.IsSameVariant(descriptor)) {
             if (entry.image->GetGuidText().empty())
                 entry.image->SetGuidText(FileText(descriptor));
+            TouchLocked(entry.image);
             return entry.image;
         }
     }
@@ -63,7 +64,46 @@ CLiveImageObject* CLiveImageCache::StoreLocked(const CLiveImageDescriptor& descr
 {
     CLiveImageObject* const stored = m_images.emplace_back(std::move(image)).get();
     m_files[FileText(descriptor)].push_back(Entry{descriptor, stored});
+    const std::size_t bytes = stored->GetSize();
+    m_uses.push_front(Use{stored, FileText(descriptor), bytes});
+    m_useOf[stored] = m_uses.begin();
+    m_bytes += bytes;
+    EvictLocked(stored);
     return stored;
+}
+
+void CLiveImageCache::TouchLocked(const CLiveImageObject* image)
+{
+    const auto use = m_useOf.find(image);
+    if (use != m_useOf.end())
+        m_uses.splice(m_uses.begin(), m_uses, use->second);
+}
+
+void CLiveImageCache::ForgetUseLocked(const CLiveImageObject* image)
+{
+    const auto use = m_useOf.find(image);
+    if (use == m_useOf.end())
+        return;
+    m_bytes -= use->second->bytes;
+    m_uses.erase(use->second);
+    m_useOf.erase(use);
+}
+
+void CLiveImageCache::EvictLocked(const CLiveImageObject* kept)
+{
+    while (m_bytes > m_budget && !m_uses.empty() && m_uses.back().image != kept) {
+        const Use oldest = m_uses.back();
+        ForgetUseLocked(oldest.image);
+        const auto file = m_files.find(oldest.file);
+        if (file != m_files.end()) {
+            std::erase_if(file->second, [&oldest](const Entry& entry) { return entry.image == oldest.image; });
+            if (file->second.empty())
+                m_files.erase(file);
+        }
+        // The object stays for its holders, without bytes; its bitmap, which
+        // a window may be drawing, goes with the next ReleaseImages.
+        oldest.image->FreeData();
+    }
 }
 
 bool CLiveImageCache::RemoveFile(const std::string& fileGuid)
@@ -75,6 +115,7 @@ bool CLiveImageCache::RemoveFile(const std::string& fileGuid)
     for (const Entry& entry : file->second) {
         entry.image->ReleaseBitmap();
         entry.image->FreeData();
+        ForgetUseLocked(entry.image);
     }
     m_files.erase(file);
     return true;
@@ -83,9 +124,8 @@ bool CLiveImageCache::RemoveFile(const std::string& fileGuid)
 void CLiveImageCache::ReleaseImages()
 {
     const std::lock_guard lock(m_mutex);
-    for (const auto& [file, entries] : m_files)
-        for (const Entry& entry : entries)
-            entry.image->ReleaseBitmap();
+    for (const std::unique_ptr<CLiveImageObject>& image : m_images)
+        image->ReleaseBitmap();
 }
 
 bool CLiveImageCache::ProbeImageFile(const std::string& path, int& width, int& height) const

@@ -196,4 +196,47 @@ TEST(LiveImageCache, BitmapsAreDecodedOnDemandAndReleasedWholesale)
     EXPECT_EQ(noJpeg.GetBitmap(), nullptr);
 }
 
+// A picture of about a megabyte for the file: a frame header, then filler.
+std::unique_ptr<CLiveImageObject> Megabyte()
+{
+    return Wrap(kStart + Frame('\xC0', 1024, 768) + std::string(std::size_t{1} << 20, '\0') + kEnd);
+}
+
+CLiveImageDescriptor ThumbnailOf(int file)
+{
+    CLiveImageDescriptor descriptor = Thumbnail();
+    descriptor.SetFileGuidText(std::string(24, '0') + std::to_string(10'000'000 + file));
+    return descriptor;
+}
+
+// A session that looks at picture after picture: the cache keeps the bytes
+// of what was used lately within its budget and lets the oldest go, while
+// the images it handed out stay for their holders.
+TEST(LiveImageCache, KeepsTheRecentlyUsedVariantsWithinItsBudget)
+{
+    CLiveImageCache cache;
+    std::vector<CLiveImageObject*> images;
+    for (int file = 0; file < 48; ++file) {
+        images.push_back(cache.Add(ThumbnailOf(file), Megabyte()));
+        ASSERT_NE(images.back(), nullptr);
+        // The first picture is shown again and again, and so stays.
+        ASSERT_EQ(cache.Lookup(ThumbnailOf(0)), images[0]) << file;
+    }
+    EXPECT_TRUE(images[0]->HasData());
+    EXPECT_TRUE(images[47]->HasData());
+    EXPECT_EQ(cache.Lookup(ThumbnailOf(47)), images[47]);
+    // The pictures of the start that were not shown again are gone; their
+    // holders find them without bytes, and the next asker makes them again.
+    EXPECT_EQ(cache.Lookup(ThumbnailOf(1)), nullptr);
+    EXPECT_FALSE(images[1]->HasData());
+    CLiveImageObject* const again = cache.Add(ThumbnailOf(1), Megabyte());
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, images[1]);
+    EXPECT_TRUE(again->HasData());
+    int kept = 0;
+    for (CLiveImageObject* image : images)
+        kept += image->HasData() ? 1 : 0;
+    EXPECT_LE(kept, 33) << "about a megabyte each";
+}
+
 } // namespace live_image_cache_test
