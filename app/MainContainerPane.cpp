@@ -490,6 +490,7 @@ void CMainContainerPane::BrowseToAlbum(const std::string& albumKey, bool force, 
     if (files == nullptr)
         return;
     ShowCollection(files, switchToThumbnails);
+    LetGoOfOldAlbums(made);
 
     if (album->AlbumReadStatusFlag.GetValue() == "0001") {
         // Changed since it was last listed: ask the owner for the file list.
@@ -517,6 +518,23 @@ bool CMainContainerPane::AwaitsFileList(const std::string& albumKey) const
     const CBaseCollection* const shown = m_thumbViewer.GetCollection();
     return album != nullptr && album->AlbumReadStatusFlag.GetValue() == "0001" && shown != nullptr &&
            shown->GetCount() == 0;
+}
+
+void CMainContainerPane::LetGoOfOldAlbums(const CLiveCollection* shown)
+{
+    const auto latest = std::find_if(m_madeCollections.begin(), m_madeCollections.end(),
+                                     [shown](const auto& made) { return made.get() == shown; });
+    if (latest != m_madeCollections.end())
+        std::rotate(latest, latest + 1, m_madeCollections.end());
+    if (m_madeCollections.size() <= kKeptAlbumCollections)
+        return;
+    const CLiveCollection* const thumbs = m_thumbViewer.GetCollection();
+    const CLiveCollection* const picture = m_imageViewer.GetCollection();
+    for (std::size_t i = 0; i + kKeptAlbumCollections < m_madeCollections.size(); ++i) {
+        CLiveCollection* const old = m_madeCollections[i].get();
+        if (old != thumbs && old != picture && old->GetCount() > 0)
+            old->RemoveAll();
+    }
 }
 
 void CMainContainerPane::ReadAlbumFiles(const std::string& albumKey)

@@ -45,6 +45,10 @@ public:
     static constexpr std::uint32_t kPeerReplyMessage = 1026;
     // The folder watcher's message about a picture being edited.
     static constexpr std::uint32_t kWatchedFileMessage = 1027;
+    // The contacts' albums whose files stay in memory once the view moved
+    // on, the latest shown: going back to one shows it at once, an older one
+    // is read again from its stored list.
+    static constexpr std::size_t kKeptAlbumCollections = 8;
 
     // The host stays for the pane's life; timers read the clock.
     CMainContainerPane(const UiTheme& theme, IContainerPaneHost& host, Clock& clock = Clock::Real());
@@ -165,6 +169,10 @@ private:
     // kAddedPerStep in one step of the window's thread.
     void AddAlbumFiles(const std::string& albumKey, const std::shared_ptr<FileObjects>& objects, std::size_t from);
     static constexpr std::size_t kAddedPerStep = 2500;
+    // Notes the made collection as the latest shown and empties those shown
+    // before the kept ones; the collections themselves stay, as the peer
+    // reply handler may be filling one.
+    void LetGoOfOldAlbums(const CLiveCollection* shown);
     bool IsOwnFile(const CT_FileInfo& record) const;
     bool RunPackageAction(const CT_FileInfo& record, const char* action);
     CLiveOption* Settings() const;
@@ -184,7 +192,7 @@ private:
     int m_retryCount = 0;
     GuidKey m_pendingAlbumKey;
     GuidKey m_pendingMemberKey;
-    // File collections of contacts' albums this pane made.
+    // File collections of contacts' albums this pane made, the latest shown last.
     std::vector<std::unique_ptr<CLiveCollection>> m_madeCollections;
     std::shared_ptr<platform::MessageTarget> m_window;
     // Where database answers come back to this window.

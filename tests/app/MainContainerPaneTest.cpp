@@ -10,6 +10,7 @@
 #include "app/services/ServiceSettings.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
+#include "core/live/LiveCollectionManager.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/settings/Prompt.h"
@@ -470,6 +471,41 @@ TEST_F(MainContainerPaneTest, WithTheDatabaseHeldTheWindowGoesOnAndFillsWhenItIs
         secondGate.release->Set();
         ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetItemCount() == 2; }));
     }
+}
+
+// A member who looks through album after album of his contacts: the files
+// of the latest few stay in memory, older ones are let go and read again
+// from their stored lists when he comes back to them.
+TEST_F(MainContainerPaneTest, OnlyTheLatestContactAlbumsKeepTheirFilesInMemory)
+{
+    AddContact(kFriend, "0001");
+    const auto albumKey = [](std::size_t n) { return "A1B000000000000000000000000001" + std::to_string(10 + n); };
+    const std::size_t albums = CMainContainerPane::kKeptAlbumCollections + 2;
+    for (std::size_t n = 0; n < albums; ++n) {
+        AddContactAlbum(albumKey(n), kFriend, "0000");
+        for (int file = 0; file < 2; ++file)
+            StoreAlbumFile(albumKey(n), static_cast<int>(n) * 10 + file);
+    }
+    const auto filesHeld = [&albumKey](std::size_t n) {
+        const CLiveCollection* const files = CLiveCollectionManager::GetInstance()->FindCollection(albumKey(n).c_str());
+        return files != nullptr ? files->GetCount() : -1;
+    };
+    for (std::size_t n = 0; n < albums; ++n) {
+        m_pane->BrowseToAlbum(albumKey(n), false, true, kFriend);
+        ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetItemCount() == 2; })) << n;
+    }
+    EXPECT_EQ(filesHeld(0), 0);
+    EXPECT_EQ(filesHeld(1), 0);
+    for (std::size_t n = 2; n < albums; ++n)
+        EXPECT_EQ(filesHeld(n), 2) << n;
+
+    // Back to the first: its stored list fills the view again, and the
+    // album shown least lately is let go in its place.
+    m_pane->BrowseToAlbum(albumKey(0), false, true, kFriend);
+    EXPECT_EQ(ShownKey(), albumKey(0));
+    ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetItemCount() == 2; }));
+    EXPECT_EQ(filesHeld(0), 2);
+    EXPECT_EQ(filesHeld(2), 0);
 }
 
 TEST_F(MainContainerPaneTest, EmptyAndChangedContactAlbumsSetTheirMessages)
