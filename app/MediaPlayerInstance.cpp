@@ -18,6 +18,7 @@
 
 #include <QApplication>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -28,8 +29,14 @@ namespace {
 
 std::unique_ptr<CMediaPlayerWnd> g_player;
 // Received copies go into the media cache on threads of their own: the
-// cache waits for its database, which the window's thread never does.
-std::vector<std::thread> g_keepers;
+// cache waits for its database, which the window's thread never does. A
+// finished thread keeps its stack until it is joined: each new keeper joins
+// those done before it.
+struct Keeper {
+    std::shared_ptr<std::atomic<bool>> done;
+    std::thread thread;
+};
+std::vector<Keeper> g_keepers;
 
 // The whole file of a contact's stream becomes that file's untranscoded
 // copy, so the next play is local.
@@ -88,7 +95,17 @@ CMediaPlayerWnd* GetMediaPlayerWnd(CLiveOption& globalSettings)
         return user && user->GetDWORD("AdRunningTime", seconds) ? seconds : 0u;
     };
     hooks.keepReceivedCopy = [](const std::string& fileGuid, const std::string& path) {
-        g_keepers.emplace_back(KeepReceivedCopy, fileGuid, path);
+        std::erase_if(g_keepers, [](Keeper& keeper) {
+            if (!keeper.done->load())
+                return false;
+            keeper.thread.join();
+            return true;
+        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        g_keepers.push_back(Keeper{done, std::thread([fileGuid, path, done] {
+                                       KeepReceivedCopy(fileGuid, path);
+                                       done->store(true);
+                                   })});
     };
     hooks.chooseMediaFile = [] {
         CFilePickerDlg picker(kFolderAudio | kFolderVideo, false, 0, g_player.get(), GetUserSettings());
@@ -118,7 +135,7 @@ void DestroyMediaPlayerWnd(CLiveOption& globalSettings)
     globalSettings.SetDWORD("MediaPlayerVolume", static_cast<std::uint32_t>(options.volume), false);
     globalSettings.SetDWORD("MediaPlayerMute", options.muted ? 1 : 0, false);
     g_player.reset();
-    for (std::thread& keeper : g_keepers)
-        keeper.join();
+    for (Keeper& keeper : g_keepers)
+        keeper.thread.join();
     g_keepers.clear();
 }
