@@ -492,8 +492,10 @@ void CMainContainerPane::BrowseToAlbum(const std::string& albumKey, bool force, 
     ShowCollection(files, switchToThumbnails);
     LetGoOfOldAlbums(made);
 
-    if (album->AlbumReadStatusFlag.GetValue() == "0001") {
-        // Changed since it was last listed: ask the owner for the file list.
+    // Changed since it was last listed, or said to be changed while shown
+    // (its stamp may not show a change made in the same second as the one
+    // before): ask the owner for the file list.
+    if (force || album->AlbumReadStatusFlag.GetValue() == "0001") {
         SetCollectionMessage(albumKey, StringFromResource(IDS_CONTACTING_REMOTE));
         (void)SendAlbumFileListRequest(albumKey, owner, m_pEvClient.get()); // an offline core answers nothing
         if (!memberKey.empty())

@@ -26,6 +26,7 @@
 #include "database/files/LiveFileObject.h"
 #include "database/albums/MassAlbumUpdateFrontEnd.h"
 #include "database/tables/Tables.h"
+#include "netcore/requests/AlbumChangeNotices.h"
 #include "netcore/requests/ContactAlbumTreeCache.h"
 #include "netcore/requests/IClientResponseHost.h"
 #include "protocol/CcmMessage.h"
@@ -481,6 +482,9 @@ void CClientResponseHandler::Process_GetAlbumInfoListResponse(const std::string&
     if (!list)
         return;
 
+    // A list that answers the contact's notice of a change: every album it
+    // names may have changed, whatever its stamp says.
+    const bool announced = GetAlbumChangeNotices().Take(peerId);
     if (remote)
         remote->SetNotify(false);
     bool changed = false;
@@ -497,7 +501,7 @@ void CClientResponseHandler::Process_GetAlbumInfoListResponse(const std::string&
             object->AttachRecord(album.record.release());
             remote->AddObject(object);
         }
-        if (album.modified)
+        if (album.modified || announced)
             m_host.FireRemoteAlbumUpdate(album.key);
     }
     if (GetContactAlbumTreeCache().Update(peerId, std::move(list->tree), changed))

@@ -1,9 +1,12 @@
 #include "netcore/requests/PeerRequestDispatcher.h"
 
+#include "netcore/requests/AlbumChangeNotices.h"
+
 #include "core/live/BaseCollection.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "netcore/requests/AlbumChangeNotices.h"
 #include "netcore/requests/IPeerRequestHost.h"
 #include "netcore/requests/PeerAlbumRequests.h"
 #include "netcore/peers/SenderContact.h"
@@ -173,10 +176,12 @@ void Process_NotifySlotCount(IPeerRequestHost&, const std::string& peerId, const
 void Process_AlbumUpdate(IPeerRequestHost& host, const std::string& peerId, const ccm::message&, ccm::message& reply,
                          PeerAccessLevel)
 {
-    if (!IsConfirmedSender(peerId, true))
+    if (!IsConfirmedSender(peerId, true)) {
         host.SendInformPeerType(peerId);
-    else
+    } else {
+        GetAlbumChangeNotices().Note(peerId);
         host.AskForAlbums(peerId);
+    }
     Acknowledge<ccm::AlbumUpdateResponse>(reply);
 }
 
@@ -185,6 +190,7 @@ void Process_PermissionUpdate(IPeerRequestHost& host, const std::string& peerId,
 {
     if (SenderContact(peerId).Record()) {
         host.SendInformPeerType(peerId);
+        GetAlbumChangeNotices().Note(peerId);
         host.AskForAlbums(peerId);
     }
     Acknowledge<ccm::PermissionUpdateResponse>(reply);

@@ -268,5 +268,47 @@ TEST_F(RoadRigTest, AViewThatLostItsContactShowsTheAlbumAgainWhenSheIsBack)
     EXPECT_TRUE(m_router->Stop());
 }
 
+// Bob's window shows alice's album while she turns a picture of it in hers,
+// and turns it again in the same second once his view shows the first turn:
+// the album's stamp, in whole seconds, stays as the first turn left it, and
+// his view follows both turns all the same.
+TEST_F(RoadRigTest, AContactsOpenAlbumFollowsChangesMadeWithinOneSecond)
+{
+    const fs::path road = m_homeA.path() / "Road";
+    ASSERT_NO_FATAL_FAILURE(WriteRoad(road));
+    ASSERT_EQ(m_alice->Command("scan " + road.string() + " public"), "ok scan-options scan-progress");
+    const std::string harbour = OwnAlbum(*m_alice, OwnAlbum(*m_alice, "root", "Road"), "Harbour");
+    const std::vector<std::string> pictures = OkWords(m_alice->Command("files " + harbour));
+    ASSERT_EQ(pictures.size(), 2U);
+    const std::string opened = m_bob->Command("contactalbum alice Harbour 2");
+    ASSERT_EQ(OkWords(opened).size(), 2U) << opened;
+    ASSERT_EQ(m_alice->Command("show " + harbour), "ok 2");
+
+    int turned = 0;
+    const auto turn = [&] {
+        turned = (turned + 90) % 360;
+        return m_alice->Command("key " + pictures[0] + " R") == "ok";
+    };
+    const auto bobSeesTheTurn = [&] {
+        const std::string shown = "ok 2 " + std::to_string(turned);
+        return WaitFor([&] { return m_bob->Command("viewed " + pictures[0]) == shown; });
+    };
+    bool sameSecond = false;
+    for (int attempt = 0; attempt < 10 && !sameSecond; ++attempt) {
+        ASSERT_TRUE(turn());
+        ASSERT_TRUE(bobSeesTheTurn()) << m_bob->Command("viewed " + pictures[0]);
+        const std::string stamp = m_alice->Command("stamp " + harbour);
+        ASSERT_TRUE(turn());
+        sameSecond = m_alice->Command("stamp " + harbour) == stamp;
+        EXPECT_TRUE(bobSeesTheTurn()) << "turned " << turned << ", bob's view: "
+                                      << m_bob->Command("viewed " + pictures[0]);
+    }
+    EXPECT_TRUE(sameSecond) << "no two turns fell within one second";
+
+    EXPECT_TRUE(m_bob->Stop());
+    EXPECT_TRUE(m_alice->Stop());
+    EXPECT_TRUE(m_router->Stop());
+}
+
 } // namespace
 } // namespace tulk::test

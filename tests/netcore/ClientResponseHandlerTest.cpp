@@ -13,6 +13,7 @@
 #include "database/dispatch/DbCall.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "netcore/requests/AlbumChangeNotices.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactAlbumTreeCache.h"
 #include "netcore/requests/IClientResponseHost.h"
@@ -317,6 +318,13 @@ TEST_F(ClientResponseHandlerTest, AlbumListsAreStoredBelowTheRootAndFollowedByTh
 
     ApplyAlbums(withChild("0001", "20261201 00:00:00"));
     EXPECT_EQ(m_host.Take(), std::vector<std::string>{}) << "the same list again";
+    // The same list after the peer's notice of a change, which its stamps in
+    // whole seconds may not show: each album may have changed, once.
+    GetAlbumChangeNotices().Note(kPeer);
+    ApplyAlbums(withChild("0001", "20261201 00:00:00"));
+    EXPECT_EQ(m_host.Take(), (std::vector<std::string>{"update 1", "update 2", "update 3"})) << "after a notice";
+    ApplyAlbums(withChild("0001", "20261201 00:00:00"));
+    EXPECT_EQ(m_host.Take(), std::vector<std::string>{}) << "the notice is answered";
     ApplyAlbums(withChild("9999", "20261201 00:00:00"));
     EXPECT_EQ(m_host.Take(), std::vector<std::string>{"tree A"}) << "a rating";
     ApplyAlbums(withChild("9999", "20261205 00:00:00"));

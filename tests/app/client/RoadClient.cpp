@@ -58,6 +58,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -392,7 +393,9 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
                        (name == "albumnamed" && words.size() == 2) || (name == "invitation" && words.size() == 4) ||
                        (name == "newalbum" && words.size() == 3) ||
                        (name == "history" && words.size() == 2) || (name == "later" && words.size() == 2) ||
-                       (name == "container" && words.size() == 1) || (name == "getfile" && words.size() == 2);
+                       (name == "container" && words.size() == 1) || (name == "getfile" && words.size() == 2) ||
+                       (name == "key" && words.size() == 3) || (name == "viewed" && words.size() == 2) ||
+                       (name == "stamp" && words.size() == 2);
     if (!known) {
         if (std::optional<std::string> answer = m_player.Run(line))
             return answer;
@@ -433,6 +436,12 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
         return Container();
     if (name == "getfile")
         return GetFile(words[1]);
+    if (name == "key")
+        return Key(words[1], words[2]);
+    if (name == "viewed")
+        return Viewed(words[1]);
+    if (name == "stamp")
+        return Stamp(words[1]);
     return SetAlias(words[1]);
 }
 
@@ -617,6 +626,58 @@ std::string RoadClient::SetAlias(const std::string& alias)
     RoadMember member;
     member.alias = alias;
     return RunFrameCommand(*m_frame, member, ID_PREFERENCES);
+}
+
+std::string RoadClient::Key(const std::string& file, const std::string& key)
+{
+    CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
+    int row = -1;
+    if (!PumpUntil([&] {
+            view.doItemsLayout();
+            row = RowOfFile(view, file);
+            return row >= 0;
+        }))
+        return "error no item (" + std::to_string(view.GetItemCount()) + " shown)";
+    // A click on the item chooses it alone; the key goes to the view.
+    const QPoint at = view.visualRect(view.model()->index(row, 0)).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &click);
+    }
+    const int code = key == "Delete" ? Qt::Key_Delete : key == "R" ? Qt::Key_R : key == "L" ? Qt::Key_L : 0;
+    if (code == 0)
+        return "error key";
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+    QApplication::sendEvent(&view, &release);
+    QApplication::processEvents();
+    return "ok";
+}
+
+std::string RoadClient::Viewed(const std::string& file)
+{
+    CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
+    QApplication::processEvents();
+    const int row = RowOfFile(view, file);
+    int rotation = -1;
+    const CBaseCollection* const files = view.GetCollection();
+    CLiveObject* object = nullptr;
+    if (row >= 0 && files != nullptr && files->GetObjectById(view.GetItemParam(row), &object)) {
+        if (const auto* const item = dynamic_cast<CLiveThumbObject*>(object); item && item->GetFileRecord())
+            rotation = item->GetFileRecord()->Rotation.GetValue();
+        object->Release();
+    }
+    return "ok " + std::to_string(view.GetItemCount()) + " " + std::to_string(rotation);
+}
+
+std::string RoadClient::Stamp(const std::string& album)
+{
+    CT_AlbumInfo record;
+    if (!DB_FindAlbumByGuid(album, &record) || record.AlbumGUID.GetValue().empty())
+        return "error none";
+    return "ok " + record.AlbumLastUpdateDate.GetValue();
 }
 
 std::string RoadClient::AlbumNamed(const std::string& name)

@@ -121,6 +121,12 @@ private:
 //                                       then OK is clicked: "ok <notice shown
 //                                       0|1> <file there while it was open 0|1>
 //                                       <notice over the main window 0|1>"
+//     key <file guid> <R|L|Delete>      the file's item clicked in the
+//                                       thumbnail view and the key pressed
+//                                       there: "ok"
+//     viewed <file guid>                "ok <items in the view> <the file's
+//                                       rotation there, -1 without its item>"
+//     stamp <album guid>                "ok <the album's last update stamp>"
 
 class RoadClient {
 public:
@@ -152,6 +158,9 @@ private:
     std::string History(bool albums);
     std::string Container();
     std::string GetFile(const std::string& file);
+    std::string Key(const std::string& file, const std::string& key);
+    std::string Viewed(const std::string& file);
+    std::string Stamp(const std::string& album);
     bool ContactPaneShown() const;
 
     SignInClient& m_client;
