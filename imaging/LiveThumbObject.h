@@ -43,8 +43,9 @@ public:
     void TellChanged(CBaseCollection* collection) const;
     // Attaches the picture when none is attached yet, and nothing else.
     void AttachImage(CLiveImageObject* image);
-    // Detaches the picture; the picture itself is the cache's to empty.
-    void ReleaseImage() override;
+    // Detaches the picture without freeing it (pictures belong to the image
+    // cache, which empties stale ones); nothing when none is attached.
+    void ReleaseImage();
 
 private:
     std::atomic_ref<CObject*> Picture() const;

@@ -71,48 +71,22 @@ CUpdateOrAddFileCmd::CUpdateOrAddFileCmd(const CT_FileInfo* record, int addFlag)
 {
 }
 
-CUpdateOrAddFileCmd::CUpdateOrAddFileCmd(CLiveFileObject* thumb, CBaseCollection* collection, int addFlag)
-    : m_collection(collection), m_thumb(thumb), m_addFlag(addFlag)
-{
-}
-
 int CUpdateOrAddFileCmd::Execute(CLiveDB& database)
 {
-    const CT_FileInfo* const record = m_thumb ? m_thumb->GetFileRecord() : m_record;
-    if (!record)
+    if (!m_record)
         return 0;
-    const std::string fileGuid = record->FileGUID.GetValue();
+    const std::string fileGuid = m_record->FileGUID.GetValue();
     if (fileGuid.empty())
         return 0;
     CT_FileInfo stored;
     CGetFileInfoCmd lookup(fileGuid, &stored);
     (void)lookup.Execute(database);
     if (stored.FileGUID.GetValue().empty()) {
-        CAddFileCmd add(record, m_addFlag);
+        CAddFileCmd add(m_record, m_addFlag);
         return add.Execute(database) ? 1 : 0;
     }
-    CUpdateFileCmd update(record);
-    if (!update.Execute(database))
-        return 0;
-    if (m_thumb && m_collection && stored.Date.GetValue() != record->Date.GetValue())
-        DropDerivedData(fileGuid);
-    return 1;
-}
-
-void CUpdateOrAddFileCmd::DropDerivedData(const std::string& fileGuid)
-{
-    // The pictures show the old file. Both are emptied whatever the other
-    // holds: the command's object may be another than the collection's.
-    m_thumb->ReleaseImage();
-    CLiveObject* found = nullptr;
-    if (m_collection->GetObjectByKey(fileGuid.c_str(), &found)) {
-        CLiveObjectPtr<CLiveObject> held;
-        held.Attach(found);
-        if (auto* const shown = dynamic_cast<CLiveFileObject*>(found))
-            shown->ReleaseImage();
-    }
-    DB_DropDerivedDataNow(fileGuid);
-    (void)m_collection->NotifyChanged(fileGuid.c_str()); // a collection without the object has nobody to tell
+    CUpdateFileCmd update(m_record);
+    return update.Execute(database) ? 1 : 0;
 }
 
 CFetchFilesInPathGuidCmd::CFetchFilesInPathGuidCmd(std::string pathGuid, CFilePtrList* files)

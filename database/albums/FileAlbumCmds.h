@@ -2,7 +2,6 @@
 
 #include "core/live/LiveObject.h"
 #include "database/dispatch/DatabaseCmd.h"
-#include "database/files/LiveFileObject.h"
 
 #include <memory>
 #include <string>
@@ -34,27 +33,15 @@ private:
 };
 
 // Adds the record's file when its FileGUID has no FileInfo row yet (with
-// the local-file flag, as CAddFileCmd), otherwise rewrites the row. The
-// second form takes the record of a thumbnail object (read when the command
-// runs) and, when the rewritten file's Date changed, drops what was derived
-// from the old file: the pictures shown on that object and on the
-// collection's object of the file are emptied and detached, the file's
-// cached pictures, stored thumbnail and media-cache copies go, and the
-// collection is told the object changed. The object holds a reference until
-// the command is freed; the collection must outlive it. 1 when the add or
-// update succeeded.
+// the local-file flag, as CAddFileCmd), otherwise rewrites the row. 1 when
+// the add or update succeeded.
 class CUpdateOrAddFileCmd : public CDatabaseCmd {
 public:
     CUpdateOrAddFileCmd(const CT_FileInfo* record, int addFlag);
-    CUpdateOrAddFileCmd(CLiveFileObject* thumb, CBaseCollection* collection, int addFlag);
     [[nodiscard]] int Execute(CLiveDB& database) override;
 
 private:
-    void DropDerivedData(const std::string& fileGuid);
-
-    const CT_FileInfo* m_record = nullptr;
-    CBaseCollection* m_collection = nullptr;
-    CLiveObjectPtr<CLiveFileObject> m_thumb;
+    const CT_FileInfo* m_record;
     int m_addFlag;
 };
 

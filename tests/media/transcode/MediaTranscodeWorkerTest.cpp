@@ -108,7 +108,6 @@ class ShownFile final : public CLiveFileObject {
 public:
     using CLiveFileObject::CLiveFileObject;
     CT_FileInfo* GetFileRecord() const override { return &m_record; }
-    void ReleaseImage() override {}
     void FreeRecord() override {}
 
 private:
