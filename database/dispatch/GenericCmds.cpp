@@ -61,63 +61,6 @@ int CCountDBMatchesCmd::Execute(CLiveDB& database)
     return m_keyField ? 1 : 0;
 }
 
-CCountDBMatchesCmd3::CCountDBMatchesCmd3(const CDBTable* table, const CDBField* keyField1,
-                                         const CDBField* keyField2, const CDBField* keyField3,
-                                         std::string keyValue1, std::string keyValue2, std::string keyValue3,
-                                         int* result)
-    : m_table(table), m_keyField1(keyField1), m_keyField2(keyField2),
-      m_keyField3(keyField3), m_keyValue1(std::move(keyValue1)), m_keyValue2(std::move(keyValue2)),
-      m_keyValue3(std::move(keyValue3)), m_result(result)
-{
-}
-
-int CCountDBMatchesCmd3::Execute(CLiveDB& database)
-{
-    if (!m_table || !m_result)
-        return 0;
-    const bool keyed = m_keyField1 && m_keyField2 && m_keyField3;
-    *m_result = keyed ? database.Count3(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyValue1,
-                                         m_keyValue2, m_keyValue3)
-                      : -1;
-    return keyed ? 1 : 0;
-}
-
-CCountDBMatchesCmd4::CCountDBMatchesCmd4(const CDBTable* table, const CDBField* keyField1,
-                                         const CDBField* keyField2, const CDBField* keyField3,
-                                         const CDBField* keyField4, std::string keyValue1,
-                                         std::string keyValue2, std::string keyValue3, std::string keyValue4,
-                                         int* result)
-    : m_table(table), m_keyField1(keyField1), m_keyField2(keyField2),
-      m_keyField3(keyField3), m_keyField4(keyField4), m_keyValue1(std::move(keyValue1)),
-      m_keyValue2(std::move(keyValue2)), m_keyValue3(std::move(keyValue3)), m_keyValue4(std::move(keyValue4)),
-      m_result(result)
-{
-}
-
-int CCountDBMatchesCmd4::Execute(CLiveDB& database)
-{
-    if (!m_table || !m_result)
-        return 0;
-    const bool keyed = m_keyField1 && m_keyField2 && m_keyField3 && m_keyField4;
-    *m_result = keyed ? database.Count4(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyField4,
-                                         m_keyValue1, m_keyValue2, m_keyValue3, m_keyValue4)
-                      : -1;
-    return keyed ? 1 : 0;
-}
-
-CCountAllRowsCmd::CCountAllRowsCmd(const CDBTable* table, int* result)
-    : m_table(table), m_result(result)
-{
-}
-
-int CCountAllRowsCmd::Execute(CLiveDB& database)
-{
-    if (!m_table || !m_result)
-        return 0;
-    *m_result = database.CountAll(*m_table);
-    return 1;
-}
-
 CDeleteTableCmd::CDeleteTableCmd(const CDBTable* table) : CSimpleDeleteAllCmd(table)
 {
 }

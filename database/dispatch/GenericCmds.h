@@ -11,13 +11,14 @@ class CDBTable;
 class CLiveDB_Base;
 
 // Commands that work on any table: read the first row matching one, two or
-// three key columns into the caller's record, count matching rows, empty a
-// table. They hold the caller's record, fields and result variable without
-// owning them; the caller reads the outcome after waiting for the database.
+// three key columns into the caller's record, count the rows matching a key
+// column, empty a table. They hold the caller's record, fields and result
+// variable without owning them; the caller reads the outcome after waiting
+// for the database.
 // A select that matches no row leaves the record as it was and still answers
 // 1: callers compare a key column with the key they asked for. A null key
 // column is refused (0; a count writes -1) like every keyed select, count,
-// update and delete: the whole-table forms are their own commands.
+// update and delete: the whole-table form is its own command.
 
 class CSimpleSelectCmd : public CDatabaseCmd {
 public:
@@ -73,58 +74,6 @@ private:
     const CDBTable* m_table;
     const CDBField* m_keyField;
     std::string m_keyValue;
-    int* m_result;
-};
-
-// Counts rows matching three key columns.
-class CCountDBMatchesCmd3 : public CDatabaseCmd {
-public:
-    CCountDBMatchesCmd3(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
-                        const CDBField* keyField3, std::string keyValue1, std::string keyValue2,
-                        std::string keyValue3, int* result);
-    int Execute(CLiveDB& database) override;
-
-private:
-    const CDBTable* m_table;
-    const CDBField* m_keyField1;
-    const CDBField* m_keyField2;
-    const CDBField* m_keyField3;
-    std::string m_keyValue1;
-    std::string m_keyValue2;
-    std::string m_keyValue3;
-    int* m_result;
-};
-
-// Counts rows matching four key columns.
-class CCountDBMatchesCmd4 : public CDatabaseCmd {
-public:
-    CCountDBMatchesCmd4(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
-                        const CDBField* keyField3, const CDBField* keyField4, std::string keyValue1,
-                        std::string keyValue2, std::string keyValue3, std::string keyValue4,
-                        int* result);
-    int Execute(CLiveDB& database) override;
-
-private:
-    const CDBTable* m_table;
-    const CDBField* m_keyField1;
-    const CDBField* m_keyField2;
-    const CDBField* m_keyField3;
-    const CDBField* m_keyField4;
-    std::string m_keyValue1;
-    std::string m_keyValue2;
-    std::string m_keyValue3;
-    std::string m_keyValue4;
-    int* m_result;
-};
-
-// Writes the number of rows of the table to *result (-1 when the query failed).
-class CCountAllRowsCmd : public CDatabaseCmd {
-public:
-    CCountAllRowsCmd(const CDBTable* table, int* result);
-    int Execute(CLiveDB& database) override;
-
-private:
-    const CDBTable* m_table;
     int* m_result;
 };
 

@@ -100,16 +100,3 @@ int CSimpleDeleteAllCmd::Execute(CLiveDB& main)
         return 0;
     return database->DeleteAll(*m_record) ? 1 : 0;
 }
-
-CTransactCmd::CTransactCmd(int operation) : m_operation(operation)
-{
-}
-
-int CTransactCmd::Execute(CLiveDB& database)
-{
-    if (m_operation == Begin)
-        database.BeginTransaction();
-    else
-        database.CommitTransaction();
-    return 1;
-}

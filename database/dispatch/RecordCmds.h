@@ -100,16 +100,3 @@ public:
 private:
     const CDBTable* m_record;
 };
-
-// Opens (Begin) or closes (Commit) one nesting level of a transaction on the
-// main database, in queue order. Always answers 1.
-class CTransactCmd : public CDatabaseCmd {
-public:
-    enum Operation { Begin = 0, Commit = 1 };
-
-    explicit CTransactCmd(int operation);
-    int Execute(CLiveDB& database) override;
-
-private:
-    int m_operation;
-};

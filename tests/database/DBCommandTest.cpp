@@ -112,12 +112,6 @@ TEST_F(DBCommandTest, EveryKeyedCommandRefusesAMissingKeyColumn)
                                                         nullptr, ""),
          false},
         {"count", std::make_unique<CCountDBMatchesCmd>(&f, nullptr, "", &count), true},
-        {"count3", std::make_unique<CCountDBMatchesCmd3>(&f, &f.ContentTypeFlag, nullptr, &f.Name, "0001", "",
-                                                         "beta", &count),
-         true},
-        {"count4", std::make_unique<CCountDBMatchesCmd4>(&f, &f.ContentTypeFlag, &f.ResX, &f.Name, nullptr, "0001",
-                                                         "640", "beta", "", &count),
-         true},
         {"update", std::make_unique<CSimpleUpdateCmd>(GetLiveDB(), &r, nullptr, ""), false},
         {"delete", std::make_unique<CSimpleDeleteCmd>(GetLiveDB(), &f, nullptr, ""), false},
         {"delete2 first", std::make_unique<CSimpleDelete2Cmd>(GetLiveDB(), &f, nullptr, &f.FileGUID, "", "A1"),
@@ -136,6 +130,9 @@ TEST_F(DBCommandTest, EveryKeyedCommandRefusesAMissingKeyColumn)
         EXPECT_EQ(DB_CountDBMatches(&f, &f.Name, "unchanged"), 0);
     }
     EXPECT_EQ(DB_CountDBMatches(&f, nullptr, ""), -1);
+    EXPECT_EQ(DB_CountDBMatches3(&f, &f.ContentTypeFlag, nullptr, &f.Name, "0001", "", "beta"), -1);
+    EXPECT_EQ(DB_CountDBMatches4(&f, &f.ContentTypeFlag, &f.ResX, &f.Name, nullptr, "0001", "640", "beta", ""),
+              -1);
     EXPECT_EQ(DB_DeleteRecordsIn(GetLiveDB(), &f, nullptr, ""), 1); // ran, and refused
     EXPECT_EQ(DB_DeleteRecordsNow(*GetLiveDB(), &f, nullptr, ""), 0);
     EXPECT_EQ(Files(), 3);
@@ -144,10 +141,6 @@ TEST_F(DBCommandTest, EveryKeyedCommandRefusesAMissingKeyColumn)
 TEST_F(DBCommandTest, WholeTableFormsCountAndDeleteEveryRow)
 {
     EXPECT_EQ(DB_CountAllRows(&s_files), 3);
-    int count = -2;
-    CCountAllRowsCmd counting(&s_files, &count);
-    EXPECT_EQ(RunForResult(counting), 1);
-    EXPECT_EQ(count, 3);
 
     // On another database than the main one too.
     CT_FileGUIDToThumbnail thumb;
@@ -161,7 +154,7 @@ TEST_F(DBCommandTest, WholeTableFormsCountAndDeleteEveryRow)
 
     EXPECT_EQ(CSimpleDeleteAllCmd(nullptr, &s_files).Execute(*GetLiveDB()), 0);
     EXPECT_EQ(CSimpleDeleteAllCmd(GetLiveDB(), nullptr).Execute(*GetLiveDB()), 0);
-    EXPECT_EQ(CCountAllRowsCmd(nullptr, &count).Execute(*GetLiveDB()), 0);
+    EXPECT_EQ(DB_CountAllRows(nullptr), 0);
 }
 
 TEST_F(DBCommandTest, KeyValuesFromOutsideStayValues)
