@@ -14,6 +14,7 @@
 #include "core/threads/LiveCmd.h"
 #include "core/settings/LiveOption.h"
 #include "core/live/MapStringToPtr.h"
+#include "core/live/Object.h"
 #include "database/watched/CacheWatched.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/files/FilePathFunctions.h"
@@ -90,7 +91,7 @@ ScanRun ScanThroughDispatchers(const std::string& dbFolder, const std::string& p
     CMapStringToPtr records;
     auto record = std::make_unique<CT_WatchedLocalFolderList>();
     record->WatchedFolderGUID.SetValue(pathGuid);
-    records.SetAt(pathGuid, record.release());
+    records.SetAt(pathGuid, ObjectValue(record.release()));
     host.WatchedFolders().TakeRecords(records);
 
     ScanRun run;

@@ -2,12 +2,19 @@
 
 #include "core/live/Object.h"
 
-int CCacheStringToPtr::AddIfAbsent(const std::string& key, void* value)
+int CCacheStringToPtr::AddIfAbsent(const std::string& key, CObject* value)
 {
     void* kept = nullptr;
     if (!m_map.Lookup(key, kept))
-        m_map.SetAt(key, value);
+        m_map.SetAt(key, ObjectValue(value));
     return 1;
+}
+
+void CCacheStringToPtr::DeleteObjects()
+{
+    for (const auto& [key, value] : m_map)
+        DeleteObjectValue(value);
+    m_map.RemoveAll();
 }
 
 CCacheGroupGuidToListPtr::~CCacheGroupGuidToListPtr()
@@ -17,7 +24,5 @@ CCacheGroupGuidToListPtr::~CCacheGroupGuidToListPtr()
 
 void CCacheGroupGuidToListPtr::RemoveAll()
 {
-    for (const auto& [key, value] : Map())
-        delete static_cast<CObject*>(value);
-    Map().RemoveAll();
+    DeleteObjects();
 }

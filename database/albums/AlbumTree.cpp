@@ -75,11 +75,6 @@ int DB_FetchAllChildren(const std::string& parentGuid, CCacheStringToPtr* childr
     return RunDbCommandNowResult(command);
 }
 
-const CT_AlbumInfo* AlbumRecordOf(const void* value)
-{
-    return dynamic_cast<const CT_AlbumInfo*>(static_cast<const CObject*>(value));
-}
-
 int DB_FetchChildAlbumGuids(const std::string& albumGuid, CFStringList* guids)
 {
     return DB_FetchAParentChildGuids(albumGuid, guids);

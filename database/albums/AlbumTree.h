@@ -25,8 +25,6 @@ class CT_AlbumInfo;
 // AlbumGUID, unless the map holds that key already (its owner frees them).
 // 0 also when a row could not be read: the map may then lack children.
 [[nodiscard]] int DB_FetchAllChildren(const std::string& parentGuid, CCacheStringToPtr* children);
-// The album record a value of that map holds; null for any other value.
-const CT_AlbumInfo* AlbumRecordOf(const void* value);
 // The ChildGUIDs of the album appended to the list.
 [[nodiscard]] int DB_FetchChildAlbumGuids(const std::string& albumGuid, CFStringList* guids);
 // The same into out, appended (also after a fetch that failed); 0 for a null out.

@@ -3,6 +3,7 @@
 #include "core/live/CacheStringToPtr.h"
 #include "core/live/GlobalMemory.h"
 #include "core/live/MapStringToPtr.h"
+#include "core/live/Object.h"
 #include "core/live/PermitEntry.h"
 #include "core/text/StringList.h"
 #include "database/albums/AlbumCmds.h"
@@ -79,11 +80,10 @@ int CFetchAllChildrenCmd::Execute(CLiveDB& database)
         // A child without a row is entered with an empty record; one whose
         // row could not be read fails the fetch.
         rowsRead = lookup.Execute(database) != 0 && rowsRead;
-        // The map's values are CObject pointers, which its owner deletes.
         CObject* const value = record.get();
         (void)m_children->AddIfAbsent(child, value); // answers 1
         void* stored = nullptr;
-        if (m_children->Map().Lookup(child, stored) && stored == value)
+        if (m_children->Map().Lookup(child, stored) && stored == ObjectValue(value))
             (void)record.release(); // the map's owner frees it from now on
     });
     return read && rowsRead ? 1 : 0;

@@ -15,7 +15,7 @@ class CMapStringToPtr;
 
 // Every child album of the parent, as a new album record (the row's values;
 // empty when the child has no AlbumInfo row) stored in the map under the
-// ChildGUID as a CObject pointer (AlbumRecordOf reads it). A child already in
+// ChildGUID as an object (ObjectAs<CT_AlbumInfo> reads it). A child already in
 // the map keeps its record; the map's owner frees the records. 0 when a row
 // could not be read: the map may then lack children that exist.
 class CFetchAllChildrenCmd : public CDatabaseCmd {

@@ -1,5 +1,6 @@
 #include "database/conversion/DBMaintenance.h"
 
+#include "core/live/Object.h"
 #include "core/text/StringIds.h"
 #include "database/files/CacheFileGuidToInfoPtr.h"
 #include "database/dispatch/DBDispatch.h"
@@ -155,8 +156,8 @@ bool CDBMaintenance::CheckOrphanedFiles()
     for (const auto& [guid, value] : files.Map()) {
         std::this_thread::yield();
         m_host.ShowFileNumber(++number);
-        auto* const record = static_cast<CT_FileInfo*>(value);
-        if (record->IsLocalFile.GetValue() != 0)
+        CT_FileInfo* const record = ObjectAs<CT_FileInfo>(value);
+        if (record && record->IsLocalFile.GetValue() != 0)
             CheckFile(*record);
     }
     return true;

@@ -1,7 +1,5 @@
 #include "database/files/CacheFileGuidToInfoPtr.h"
 
-#include "database/tables/Tables.h"
-
 CCacheFileGuidToInfoPtr::~CCacheFileGuidToInfoPtr()
 {
     // The base cannot: its RemoveAll is gone by the time its destructor runs.
@@ -10,7 +8,5 @@ CCacheFileGuidToInfoPtr::~CCacheFileGuidToInfoPtr()
 
 void CCacheFileGuidToInfoPtr::RemoveAll()
 {
-    for (const auto& [guid, record] : Map())
-        delete static_cast<CT_FileInfo*>(record);
-    Map().RemoveAll();
+    DeleteObjects();
 }

@@ -39,7 +39,5 @@ CCacheGuidToActivityPtr::~CCacheGuidToActivityPtr()
 
 void CCacheGuidToActivityPtr::RemoveAll()
 {
-    for (const auto& [key, value] : Map())
-        delete static_cast<CActivityAggregate*>(value);
-    Map().RemoveAll();
+    DeleteObjects();
 }

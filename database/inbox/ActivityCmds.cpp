@@ -1,6 +1,7 @@
 #include "database/inbox/ActivityCmds.h"
 
 #include "core/live/CacheStringToPtr.h"
+#include "core/live/Object.h"
 #include "database/inbox/ActivityAggregates.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/sqlite/DBQuery.h"
@@ -47,13 +48,13 @@ int FoldActivityRows(CLiveDB& database, CCacheStringToPtr* map, const ActivityWa
         void* found = nullptr;
         if (map->Map().Lookup(key, found)) {
             // A record of another kind under the key is left alone.
-            if (auto* const record = dynamic_cast<Aggregate*>(static_cast<CActivityAggregate*>(found)))
+            if (auto* const record = ObjectAs<Aggregate>(found))
                 record->TakeRow(row, false);
             continue;
         }
         auto record = std::make_unique<Aggregate>();
         record->TakeRow(row, true);
-        map->AddIfAbsent(key, static_cast<CActivityAggregate*>(record.release()));
+        map->AddIfAbsent(key, record.release());
     }
 }
 

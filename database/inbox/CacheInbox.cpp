@@ -1,5 +1,6 @@
 #include "database/inbox/CacheInbox.h"
 
+#include "core/live/Object.h"
 #include "database/tables/Tables.h"
 
 CCacheInbox::~CCacheInbox()
@@ -10,17 +11,19 @@ CCacheInbox::~CCacheInbox()
 
 void CCacheInbox::RemoveAll()
 {
-    for (const auto& [guid, record] : Map())
-        delete static_cast<CT_InBox*>(record);
-    Map().RemoveAll();
+    DeleteObjects();
 }
 
 std::vector<std::unique_ptr<CT_InBox>> CCacheInbox::TakeAll()
 {
     std::vector<std::unique_ptr<CT_InBox>> records;
     records.reserve(Map().GetCount());
-    for (const auto& [guid, record] : Map())
-        records.emplace_back(static_cast<CT_InBox*>(record));
+    for (const auto& [guid, value] : Map()) {
+        if (CT_InBox* const record = ObjectAs<CT_InBox>(value))
+            records.emplace_back(record);
+        else
+            DeleteObjectValue(value); // not an inbox item: nobody else can reach it
+    }
     Map().RemoveAll();
     return records;
 }

@@ -3,6 +3,7 @@
 #include "core/live/CacheStringToPtr.h"
 #include "core/text/Guid.h"
 #include "core/live/MapStringToPtr.h"
+#include "core/live/Object.h"
 #include "database/sqlite/BlobText.h"
 #include "database/tables/DBTable.h"
 #include "database/tables/LiveDB.h"
@@ -28,12 +29,13 @@ int CFetchInboxCmd::Execute(CLiveDB& database)
     const int result = FetchRowsIntoMap(database, &fetched, columns, columns.UniGuid, nullptr, {});
     CMapStringToPtr& inbox = m_inbox->Map();
     for (const auto& [key, value] : fetched) {
-        std::unique_ptr<CDBTable> record(static_cast<CDBTable*>(value));
-        if (!IsValidGuidString(key))
+        if (!IsValidGuidString(key)) {
+            DeleteObjectValue(value);
             continue;
+        }
         // The record a key held before is the map's, and nobody else can reach it.
-        delete static_cast<CDBTable*>(inbox.Lookup(key));
-        inbox.SetAt(key, record.release());
+        DeleteObjectValue(inbox.Lookup(key));
+        inbox.SetAt(key, value);
     }
     return result;
 }

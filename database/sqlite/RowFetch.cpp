@@ -1,6 +1,7 @@
 #include "database/sqlite/RowFetch.h"
 
 #include "core/live/MapStringToPtr.h"
+#include "core/live/Object.h"
 #include "database/tables/DBField.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDB.h"
@@ -19,16 +20,19 @@ int ReadRowsIntoMap(CDBQuery& query, const CDBTable& templateRecord, int keyInde
         if (endOfData)
             return 1;
         const std::string keyText = key->GetValue();
-        auto* const mapped = static_cast<CDBTable*>(map.Lookup(keyText));
+        void* const mapped = map.Lookup(keyText);
         if (mapped && rule == MapFetchRule::RefreshInPlace) {
-            record->CopyTo(*mapped);
-            continue;
+            // An object of another class under the key is replaced.
+            if (CDBTable* const held = ObjectAs<CDBTable>(mapped)) {
+                record->CopyTo(*held);
+                continue;
+            }
         }
         if (mapped && rule == MapFetchRule::KeepFirst)
             continue;
-        map.SetAt(keyText, record.release());
+        map.SetAt(keyText, ObjectValue(record.release()));
         // Nobody else can reach a record its map entry let go of.
-        delete mapped;
+        DeleteObjectValue(mapped);
     }
 }
 

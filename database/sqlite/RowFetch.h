@@ -28,8 +28,9 @@ enum class MapFetchRule {
 enum class FetchEnd { Lenient, Strict };
 
 // Reads the rows left on the query's open cursor, each into a new record of
-// the template's class, and stores them in the map (which owns its records)
-// under the text of the record's column at keyIndex. 1 at the end of the
+// the template's class, and stores them in the map (which owns its records,
+// held as objects: ObjectValue) under the text of the record's column at
+// keyIndex. 1 at the end of the
 // rows, 0 when a record cannot be made or (Strict) a step fails.
 int ReadRowsIntoMap(CDBQuery& query, const CDBTable& templateRecord, int keyIndex, CMapStringToPtr& map,
                     MapFetchRule rule = MapFetchRule::Replace, FetchEnd end = FetchEnd::Lenient);

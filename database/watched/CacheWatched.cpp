@@ -1,5 +1,6 @@
 #include "database/watched/CacheWatched.h"
 
+#include "core/live/Object.h"
 #include "database/tables/Tables.h"
 
 #include <algorithm>
@@ -19,9 +20,7 @@ void CCacheWatched::RemoveAll()
 
 void CCacheWatched::FreeAllLocked()
 {
-    for (const auto& entry : Map())
-        delete static_cast<CT_WatchedLocalFolderList*>(entry.second);
-    Map().RemoveAll();
+    DeleteObjects();
 }
 
 bool CCacheWatched::ContainsFolder(const std::string& folderGuid) const
@@ -33,8 +32,8 @@ bool CCacheWatched::ContainsFolder(const std::string& folderGuid) const
     };
     const auto guard = Lock();
     return std::any_of(Map().begin(), Map().end(), [&](const auto& entry) {
-        const auto* record = static_cast<const CT_WatchedLocalFolderList*>(entry.second);
-        return sameIgnoringCase(record->WatchedFolderGUID.GetValue(), folderGuid);
+        const auto* record = ObjectAs<const CT_WatchedLocalFolderList>(entry.second);
+        return record && sameIgnoringCase(record->WatchedFolderGUID.GetValue(), folderGuid);
     });
 }
 
@@ -43,7 +42,8 @@ std::vector<std::string> CCacheWatched::FolderGuids() const
     std::vector<std::string> guids;
     const auto guard = Lock();
     for (const auto& entry : Map()) {
-        std::string guid = static_cast<const CT_WatchedLocalFolderList*>(entry.second)->WatchedFolderGUID.GetValue();
+        const auto* record = ObjectAs<const CT_WatchedLocalFolderList>(entry.second);
+        std::string guid = record ? record->WatchedFolderGUID.GetValue() : std::string();
         if (!guid.empty())
             guids.push_back(std::move(guid));
     }
@@ -54,7 +54,7 @@ void CCacheWatched::TakeRecords(CMapStringToPtr& records)
 {
     const auto guard = Lock();
     for (const auto& entry : records) {
-        delete static_cast<CT_WatchedLocalFolderList*>(Map().Lookup(entry.first));
+        DeleteObjectValue(Map().Lookup(entry.first));
         Map().SetAt(entry.first, entry.second);
     }
     records.RemoveAll();

@@ -7,6 +7,7 @@
 #include "app/services/windows/ConnectionStatusDlg.h"
 #include "core/live/ArgList.h"
 #include "core/live/MapStringToPtr.h"
+#include "core/live/Object.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "database/albums/AlbumContactNotifier.h"
@@ -431,7 +432,7 @@ TEST_F(FrameCommandsTest, AWatchedFolderPassRefreshesWhenItAnswersThatFilesChang
     CMapStringToPtr records;
     auto record = std::make_unique<CT_WatchedLocalFolderList>();
     record->WatchedFolderGUID.SetValue(std::string(32, 'F'));
-    records.SetAt(std::string(32, 'F'), record.release());
+    records.SetAt(std::string(32, 'F'), ObjectValue(record.release()));
     cache.TakeRecords(records);
 
     // The pass is queued and the window goes on; what it answers decides.

@@ -17,7 +17,17 @@ struct CountedRecord : CObject {
     int* m_deleted;
 };
 
-void* AsValue(CObject* object) { return object; }
+// A record whose CObject part does not start the object, as in a class
+// with another base before it; the base's table of virtual functions differs
+// from CObject's, so a value read as the wrong part calls the wrong one.
+struct Tag {
+    virtual int Mark() const { return 7; }
+    virtual bool IsMarked() const { return true; }
+    virtual ~Tag() = default;
+};
+struct TaggedRecord : Tag, CountedRecord {
+    using CountedRecord::CountedRecord;
+};
 
 } // namespace
 
@@ -26,19 +36,46 @@ TEST(CacheStringToPtr, GroupCacheDeletesEveryRecordOnce)
     int deleted = 0;
     {
         CCacheGroupGuidToListPtr cache;
-        cache.Map().SetAt("A", AsValue(new CountedRecord(&deleted)));
-        cache.Map().SetAt("B", AsValue(new CountedRecord(&deleted)));
+        cache.Map().SetAt("A", ObjectValue(new CountedRecord(&deleted)));
+        cache.Map().SetAt("B", ObjectValue(new CountedRecord(&deleted)));
         cache.Map().SetAt("NULL", nullptr);
-        cache.Map().SetAt("C", AsValue(new CountedRecord(&deleted)));
+        cache.Map().SetAt("C", ObjectValue(new CountedRecord(&deleted)));
         cache.RemoveAll();
         EXPECT_EQ(deleted, 3);
         EXPECT_TRUE(cache.Map().IsEmpty());
 
-        cache.Map().SetAt("D", AsValue(new CountedRecord(&deleted)));
+        cache.Map().SetAt("D", ObjectValue(new CountedRecord(&deleted)));
     }
     EXPECT_EQ(deleted, 4);
 
     CCacheGroupGuidToListPtr empty; // destroying an empty cache does nothing else
+}
+
+// What is added is stored as the object it is and deleted as such, whatever
+// the class's layout; a value read back is that object, or null for another
+// class.
+TEST(CacheStringToPtr, AddedObjectsAreReadAndDeletedAsThemselves)
+{
+    int deleted = 0;
+    {
+        CCacheGroupGuidToListPtr cache;
+        auto* const tagged = new TaggedRecord(&deleted);
+        EXPECT_EQ(cache.AddIfAbsent("T", tagged), 1);
+        auto* const other = new TaggedRecord(&deleted);
+        EXPECT_EQ(cache.AddIfAbsent("T", other), 1); // the key's first object stays
+        delete other;
+        EXPECT_EQ(deleted, 1);
+
+        void* const value = cache.Map().Lookup("T");
+        EXPECT_EQ(ObjectAs<TaggedRecord>(value), tagged);
+        EXPECT_EQ(ObjectAs<CountedRecord>(value), tagged);
+        ASSERT_NE(ObjectAs<Tag>(value), nullptr);
+        EXPECT_TRUE(ObjectAs<Tag>(value)->IsMarked());
+        EXPECT_EQ(ObjectAs<TaggedRecord>(cache.Map().Lookup("none")), nullptr);
+        CountedRecord plain(&deleted);
+        EXPECT_EQ(ObjectAs<TaggedRecord>(ObjectValue(&plain)), nullptr);
+    }
+    EXPECT_EQ(deleted, 3); // the plain one and the cache's own
 }
 
 TEST(CacheStringToPtr, GlobalFreeMapValuesLeavesTheKeys)

@@ -1,3 +1,4 @@
+#include "core/live/Object.h"
 #include "database/inbox/ActivityAggregates.h"
 #include "database/inbox/ActivityCmds.h"
 #include "database/inbox/ActivityFrontEnd.h"
@@ -35,7 +36,7 @@ protected:
     template <class T>
     static const T* Get(CCacheGuidToActivityPtr& map, const std::string& key)
     {
-        return static_cast<const T*>(static_cast<CActivityAggregate*>(map.Map().Lookup(key)));
+        return ObjectAs<const T>(map.Map().Lookup(key));
     }
 
     static int Rows()

@@ -1,6 +1,7 @@
 #include "core/live/CacheStringToPtr.h"
 #include "core/live/GlobalMemory.h"
 #include "core/live/MapStringToPtr.h"
+#include "core/live/Object.h"
 #include "core/live/PermitEntry.h"
 #include "core/text/StringList.h"
 #include "database/albums/AlbumCmds.h"
@@ -108,16 +109,16 @@ TEST_F(AlbumTreeCmdsTest, ChildrenComeAsRecordsKeyedByGuidAndKeepWhatTheMapHeld)
     CCacheGroupGuidToListPtr children;
     auto* const held = new CT_AlbumInfo;
     held->AlbumName.SetValue("held before");
-    children.Map().SetAt("C1", held);
+    children.Map().SetAt("C1", ObjectValue(held));
     ASSERT_EQ(DB_FetchAllChildren("P", &children), 1);
 
     ASSERT_EQ(children.Map().GetCount(), 3U);
-    EXPECT_EQ(children.Map().Lookup("C1"), held);
+    EXPECT_EQ(ObjectAs<CT_AlbumInfo>(children.Map().Lookup("C1")), held);
     EXPECT_EQ(held->AlbumName.GetValue(), "held before");
-    const auto* two = static_cast<CT_AlbumInfo*>(children.Map().Lookup("C2"));
+    const auto* two = ObjectAs<CT_AlbumInfo>(children.Map().Lookup("C2"));
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->AlbumName.GetValue(), "two");
-    const auto* missing = static_cast<CT_AlbumInfo*>(children.Map().Lookup("C3"));
+    const auto* missing = ObjectAs<CT_AlbumInfo>(children.Map().Lookup("C3"));
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->AlbumGUID.GetValue(), "") << "a child without its album row has an empty record";
 

@@ -1,4 +1,5 @@
 #include "core/live/CacheStringToPtr.h"
+#include "core/live/Object.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/people/GroupCmds.h"
@@ -54,7 +55,7 @@ protected:
         void* value = nullptr;
         if (!map.Map().Lookup(key, value))
             return "<none>";
-        const auto* group = static_cast<const CT_DistributionGroupList*>(static_cast<CObject*>(value));
+        const auto* group = ObjectAs<const CT_DistributionGroupList>(value);
         return name ? group->GroupName.GetValue() : group->GroupDescription.GetValue();
     }
 };
@@ -148,7 +149,7 @@ TEST_F(GroupCmdsTest, MemberFetchKeysByUserWithOneEntryForATwiceAddedMember)
     EXPECT_EQ(members.Map().GetCount(), 1U);
     void* value = nullptr;
     ASSERT_TRUE(members.Map().Lookup(kAnn, value));
-    const auto* row = static_cast<const CT_GroupToContainedContacts*>(static_cast<CObject*>(value));
+    const auto* row = ObjectAs<const CT_GroupToContainedContacts>(value);
     EXPECT_EQ(row->GroupGUID.GetValue(), kFamily);
     EXPECT_FALSE(members.Map().Lookup(kBob, value));
 }

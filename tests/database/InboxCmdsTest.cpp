@@ -1,5 +1,6 @@
 #include "core/live/CacheStringToPtr.h"
 #include "core/live/MapStringToPtr.h"
+#include "core/live/Object.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/inbox/InboxCmds.h"
@@ -196,7 +197,7 @@ TEST_F(InboxCmdsTest, FetchInboxFillsAndReplacesEntries)
     AddItem(second, kOther, "two");
     ASSERT_EQ(DB_FetchInbox(&inbox), 1);
     ASSERT_EQ(inbox.Map().GetCount(), 2u);
-    const auto* one = static_cast<const CT_InBox*>(inbox.Map().Lookup(kItem));
+    const auto* one = ObjectAs<const CT_InBox>(inbox.Map().Lookup(kItem));
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->SenderAlias.GetValue(), "one");
 
@@ -204,7 +205,7 @@ TEST_F(InboxCmdsTest, FetchInboxFillsAndReplacesEntries)
     ASSERT_EQ(DB_UpdateInboxItem(&first), 1);
     ASSERT_EQ(DB_FetchInbox(&inbox), 1);
     ASSERT_EQ(inbox.Map().GetCount(), 2u);
-    EXPECT_EQ(static_cast<const CT_InBox*>(inbox.Map().Lookup(kItem))->SenderAlias.GetValue(), "renewed");
+    EXPECT_EQ(ObjectAs<const CT_InBox>(inbox.Map().Lookup(kItem))->SenderAlias.GetValue(), "renewed");
 
     EXPECT_EQ(DB_FetchInbox(nullptr), 1) << "posted; the command refuses";
 }
@@ -302,7 +303,7 @@ TEST_F(InboxCmdsTest, AddressBookFetchAndUpdate)
     CCacheGroupGuidToListPtr addresses;
     ASSERT_EQ(DB_FetchEmails(&addresses), 1);
     ASSERT_EQ(addresses.Map().GetCount(), 1u);
-    const auto* stored = static_cast<const CT_Email*>(addresses.Map().Lookup(kItem));
+    const auto* stored = ObjectAs<const CT_Email>(addresses.Map().Lookup(kItem));
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->Name.GetValue(), "Ann O'Neil");
     EXPECT_EQ(stored->Address.GetValue(), "ann@example.net");

@@ -1,5 +1,6 @@
 #include "core/live/CacheStringToPtr.h"
 #include "core/live/MapStringToPtr.h"
+#include "core/live/Object.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/inbox/InvitationCmds.h"
@@ -130,14 +131,14 @@ TEST_F(InvitationCmdsTest, FetchesRenewRecordsInPlace)
     AddBatch(second, kOtherBatch, "two");
     ASSERT_EQ(tulk::test::RunNow<CFetchAllBatchesCmd>(&batches), 1);
     ASSERT_EQ(batches.Map().GetCount(), 2u);
-    const auto* kept = static_cast<const CT_InviteBatch*>(batches.Map().Lookup(kBatch));
+    const auto* kept = ObjectAs<const CT_InviteBatch>(batches.Map().Lookup(kBatch));
     ASSERT_NE(kept, nullptr);
 
     first.AlbumName.SetValue("renewed");
     ASSERT_EQ(DB_UpdateBatch(&first), 1);
     ASSERT_EQ(tulk::test::RunNow<CFetchAllBatchesCmd>(&batches), 1);
     EXPECT_EQ(batches.Map().GetCount(), 2u);
-    EXPECT_EQ(batches.Map().Lookup(kBatch), kept) << "the first fetch's record stays";
+    EXPECT_EQ(ObjectAs<const CT_InviteBatch>(batches.Map().Lookup(kBatch)), kept) << "the first fetch's record stays";
     EXPECT_EQ(kept->AlbumName.GetValue(), "renewed");
 
     CCacheGroupGuidToListPtr invites;
@@ -152,12 +153,12 @@ TEST_F(InvitationCmdsTest, FetchesRenewRecordsInPlace)
     ASSERT_EQ(DB_FetchContainedInvites(kBatch, &invites), 1);
     ASSERT_EQ(invites.Map().GetCount(), 2u);
     const auto* keptAnn =
-        static_cast<const CT_InviteRecord*>(invites.Map().Lookup("11111111111111111111111111111111"));
+        ObjectAs<const CT_InviteRecord>(invites.Map().Lookup("11111111111111111111111111111111"));
     ASSERT_NE(keptAnn, nullptr);
     ann.Name.SetValue("Ann B");
     ASSERT_EQ(DB_UpdateInvite(&ann), 1);
     ASSERT_EQ(DB_FetchContainedInvites(kBatch, &invites), 1);
-    EXPECT_EQ(invites.Map().Lookup("11111111111111111111111111111111"), keptAnn);
+    EXPECT_EQ(ObjectAs<const CT_InviteRecord>(invites.Map().Lookup("11111111111111111111111111111111")), keptAnn);
     EXPECT_EQ(keptAnn->Name.GetValue(), "Ann B");
 
     EXPECT_EQ(DB_FetchContainedInvites(kBatch, nullptr), 0);

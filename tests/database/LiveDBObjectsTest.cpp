@@ -1,5 +1,6 @@
 #include "core/live/BaseCollection.h"
 #include "core/live/MapStringToPtr.h"
+#include "core/live/Object.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDB.h"
@@ -105,14 +106,14 @@ protected:
 
     static std::string NameOf(CMapStringToPtr& map, const std::string& key)
     {
-        auto* record = static_cast<CT_Editor*>(map.Lookup(key));
+        const auto* record = ObjectAs<const CT_Editor>(map.Lookup(key));
         return record ? record->Name.GetValue() : "<none>";
     }
 
     static void Free(CMapStringToPtr& map)
     {
         for (const auto& entry : map)
-            delete static_cast<CDBTable*>(entry.second);
+            DeleteObjectValue(entry.second);
         map.RemoveAll();
     }
 };
@@ -132,16 +133,16 @@ TEST_F(RowFetchTest, KeyedMapFetch)
     int deleted = 0;
     auto* stale = new CountedEditor(&deleted);
     stale->Name.SetValue("stale");
-    map.SetAt("E1", stale);
+    map.SetAt("E1", ObjectValue(stale));
     EXPECT_EQ(Fetch(&map, MapFetchRule::Replace), 1);
     EXPECT_EQ(map.GetCount(), 2u);
     EXPECT_EQ(NameOf(map, "E1"), "first");
     EXPECT_EQ(deleted, 1); // the replaced record is freed, not leaked
 
-    CT_Editor* const kept = static_cast<CT_Editor*>(map.Lookup("E2"));
+    CT_Editor* const kept = ObjectAs<CT_Editor>(map.Lookup("E2"));
     kept->Name.SetValue("edited");
     EXPECT_EQ(Fetch(&map, MapFetchRule::RefreshInPlace), 1);
-    EXPECT_EQ(map.Lookup("E2"), kept);
+    EXPECT_EQ(ObjectAs<CT_Editor>(map.Lookup("E2")), kept);
     EXPECT_EQ(NameOf(map, "E2"), "second");
     Free(map);
 }

@@ -1,3 +1,4 @@
+#include "core/live/Object.h"
 #include "database/files/CacheFileGuidToInfoPtr.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -99,14 +100,14 @@ TEST_F(MediaFileCmdsTest, FetchAllFilesFillsTheMapKeepingEntriesItHeld)
     auto held = std::make_unique<CT_FileInfo>();
     held->Name.SetValue("held");
     CT_FileInfo* const heldRecord = held.get();
-    files.Map().SetAt("E0000000000000000000000000000003", held.release());
+    files.Map().SetAt("E0000000000000000000000000000003", ObjectValue(held.release()));
 
     CFetchAllFilesCmd fetch(&files);
     EXPECT_EQ(RunForResult(fetch), 1);
     ASSERT_EQ(files.Map().GetCount(), 3u);
-    EXPECT_EQ(files.Map().Lookup("E0000000000000000000000000000003"), heldRecord);
+    EXPECT_EQ(ObjectAs<CT_FileInfo>(files.Map().Lookup("E0000000000000000000000000000003")), heldRecord);
     EXPECT_EQ(heldRecord->Name.GetValue(), "held");
-    const auto* second = static_cast<const CT_FileInfo*>(files.Map().Lookup("E0000000000000000000000000000002"));
+    const auto* second = ObjectAs<const CT_FileInfo>(files.Map().Lookup("E0000000000000000000000000000002"));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->ContentTypeFlag.GetValue(), "0002");
     EXPECT_EQ(second->DecodeState.GetValue(), 3);

@@ -1,4 +1,5 @@
 #include "core/live/CacheStringToPtr.h"
+#include "core/live/Object.h"
 #include "core/text/Guid.h"
 #include "core/live/MapStringToPtr.h"
 #include "database/inbox/ActivityAggregates.h"
@@ -151,7 +152,7 @@ TEST_F(PeopleFunctionsTest, AddressBookEntriesAreAddedUpdatedAndDeleted)
     CCacheGroupGuidToListPtr entries;
     ASSERT_EQ(DB_FetchEmails(&entries), 1);
     ASSERT_EQ(entries.Map().GetCount(), 2u);
-    const auto* stored = static_cast<const CT_Email*>(entries.Map().Lookup(ann));
+    const auto* stored = ObjectAs<const CT_Email>(entries.Map().Lookup(ann));
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->Name.GetValue(), "Ann");
     EXPECT_EQ(stored->Address.GetValue(), "ann@example.com");
@@ -252,8 +253,7 @@ TEST_F(PeopleFunctionsTest, FileActivityIsFilledFromTheFileRow)
     ASSERT_EQ(DB_RecordFileActivity(kAnn, kPicture, kDate, kActivityActionView, "Ann", "annie"), 1);
     CCacheGuidToActivityPtr viewers;
     ASSERT_EQ(DB_FetchImageViewers(kPicture, &viewers), 1);
-    const auto* row = static_cast<const CViewer_CT_ContactBaseInfo*>(
-        static_cast<CActivityAggregate*>(viewers.Map().Lookup(kAnn)));
+    const auto* row = ObjectAs<const CViewer_CT_ContactBaseInfo>(viewers.Map().Lookup(kAnn));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->Type.GetValue(), kActivityTypeFile);
     EXPECT_EQ(row->Date.GetValue(), kDate);
@@ -300,8 +300,7 @@ TEST_F(PeopleFunctionsTest, AlbumActivityCarriesTheAlbumsNameAndState)
         ASSERT_EQ(DB_RecordAlbumActivity(kBob, c.album, kDate, kActivityActionView, "Bob", "bobby"), 1);
         CCacheGuidToActivityPtr viewers;
         ASSERT_EQ(DB_FetchAlbumViewers(c.album, &viewers), 1);
-        const auto* row = static_cast<const CViewer_CT_ContactBaseInfo*>(
-            static_cast<CActivityAggregate*>(viewers.Map().Lookup(kBob)));
+        const auto* row = ObjectAs<const CViewer_CT_ContactBaseInfo>(viewers.Map().Lookup(kBob));
         ASSERT_NE(row, nullptr) << c.album;
         EXPECT_EQ(row->Type.GetValue(), kActivityTypeAlbum);
         EXPECT_EQ(row->ContentName.GetValue(), "Album " + c.album.substr(31));

@@ -1,3 +1,4 @@
+#include "core/live/Object.h"
 #include "database/watched/CacheWatched.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDB.h"
@@ -24,7 +25,7 @@ using WatchedFolderCmdsTest = DispatchFixture;
 const CT_WatchedLocalFolderList* Cached(const CCacheWatched& cache, const std::string& key)
 {
     const auto guard = cache.Lock();
-    return static_cast<const CT_WatchedLocalFolderList*>(cache.Map().Lookup(key));
+    return ObjectAs<const CT_WatchedLocalFolderList>(cache.Map().Lookup(key));
 }
 
 TEST_F(WatchedFolderCmdsTest, AddedFoldersLoadIntoTheCache)

@@ -3,6 +3,7 @@
 #include "core/files/FolderWatcher.h"
 #include "core/settings/LiveOption.h"
 #include "core/live/MapStringToPtr.h"
+#include "core/live/Object.h"
 #include "core/threads/PPL_Event.h"
 #include "core/threads/ThreadRole.h"
 #include "database/albums/AlbumContents.h"
@@ -135,7 +136,7 @@ protected:
         CMapStringToPtr records;
         auto record = std::make_unique<CT_WatchedLocalFolderList>();
         record->WatchedFolderGUID.SetValue(pathGuid);
-        records.SetAt(pathGuid, record.release());
+        records.SetAt(pathGuid, ObjectValue(record.release()));
         m_host.watched.TakeRecords(records);
     }
 

@@ -1,6 +1,7 @@
 #include "transfers/hosted/HostedUploadSession.h"
 
 #include "core/live/CacheStringToPtr.h"
+#include "core/live/Object.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/inbox/InvitationFrontEnd.h"
 #include "database/people/PeopleFunctions.h"
@@ -306,8 +307,8 @@ void HostedUploadSession::ReportFailure(const HostedUploadRequest& request, IHos
     CCacheGroupGuidToListPtr invites;
     if (DB_FetchContainedInvites(batchGuid, &invites) == 1) {
         for (const auto& [key, value] : invites.Map()) {
-            auto* invite = static_cast<CT_InviteRecord*>(value);
-            if (invite->BatchGUID.GetValue() != batchGuid || invite->InviteGUID.GetValue().empty())
+            auto* invite = ObjectAs<CT_InviteRecord>(value);
+            if (!invite || invite->BatchGUID.GetValue() != batchGuid || invite->InviteGUID.GetValue().empty())
                 continue;
             invite->InviteStatus_Sent.SetValue(-98);
             invite->InviteStatus_ActivityDate.SetValue(date);

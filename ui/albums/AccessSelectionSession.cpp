@@ -3,6 +3,7 @@
 #include "core/live/BaseCollection.h"
 #include "core/live/CacheStringToPtr.h"
 #include "core/live/LiveObject.h"
+#include "core/live/Object.h"
 #include "core/text/GuidKeyLess.h"
 #include "database/people/GroupFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
@@ -45,8 +46,9 @@ void CAccessSelectionSession::Load(const CPrivateAccessSelection& current)
     CCacheGroupGuidToListPtr groups;
     if (DB_FetchGroups(&groups) != 0)
         for (const auto& [key, value] : groups.Map()) {
-            const auto* group = static_cast<const CT_DistributionGroupList*>(static_cast<CObject*>(value));
-            m_groups.push_back({group->GroupGUID.GetValue(), group->GroupName.GetValue(), true, false});
+            const auto* group = ObjectAs<const CT_DistributionGroupList>(value);
+            if (group)
+                m_groups.push_back({group->GroupGUID.GetValue(), group->GroupName.GetValue(), true, false});
         }
     for (const PrivateAccessEntry& entry : current.Entries())
         (void)Add(entry.memberGuid);

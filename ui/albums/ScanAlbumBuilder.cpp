@@ -1,6 +1,7 @@
 #include "ui/albums/ScanAlbumBuilder.h"
 
 #include "core/live/CacheStringToPtr.h"
+#include "core/live/Object.h"
 #include "core/runtime/Log.h"
 #include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
@@ -360,7 +361,7 @@ bool ScanAlbumBuilder::FindSubAlbum(const std::string& parentGuid, const std::st
         return false;
     }
     for (const auto& [guid, value] : children.Map()) {
-        const CT_AlbumInfo* const child = AlbumRecordOf(value);
+        const auto* const child = ObjectAs<const CT_AlbumInfo>(value);
         // A child without its album row has an empty record: never reused.
         if (child != nullptr && child->AlbumName.GetValue() == name && child->AlbumGUID.GetValue() == guid) {
             albumGuid = guid;

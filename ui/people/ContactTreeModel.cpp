@@ -4,6 +4,7 @@
 #include "core/live/CacheStringToPtr.h"
 #include "core/live/CollectionChangeArgs.h"
 #include "core/live/LiveObject.h"
+#include "core/live/Object.h"
 #include "core/text/AsciiText.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
@@ -476,7 +477,9 @@ void CContactTreeModel::RefreshGroups()
     CCacheGroupGuidToListPtr groups;
     if (DB_FetchGroups(&groups) != 0)
         for (const auto& [key, value] : groups.Map()) {
-            const auto* group = static_cast<const CT_DistributionGroupList*>(static_cast<CObject*>(value));
+            const auto* group = ObjectAs<const CT_DistributionGroupList>(value);
+            if (!group)
+                continue;
             const std::string name = group->GroupName.GetValue();
             auto item = MakeItem();
             item->kind = Kind::Group;

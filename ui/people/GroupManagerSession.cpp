@@ -4,6 +4,7 @@
 #include "core/live/CacheStringToPtr.h"
 #include "core/live/LiveCollection.h"
 #include "core/live/LiveObject.h"
+#include "core/live/Object.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/text/Guid.h"
 #include "database/albums/AlbumManager.h"
@@ -53,9 +54,10 @@ bool CGroupManagerSession::Load()
         return false;
     m_groups.clear();
     for (const auto& [guid, value] : groups.Map()) {
-        const auto* const record = static_cast<const CT_DistributionGroupList*>(static_cast<CObject*>(value));
-        m_groups.push_back({record->GroupGUID.GetValue(), record->GroupName.GetValue(),
-                            record->GroupDescription.GetValue()});
+        const auto* const record = ObjectAs<const CT_DistributionGroupList>(value);
+        if (record)
+            m_groups.push_back({record->GroupGUID.GetValue(), record->GroupName.GetValue(),
+                                record->GroupDescription.GetValue()});
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "app/services/InboxEvents.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
+#include "core/live/Object.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/Guid.h"
 #include "core/text/TextFormat.h"
@@ -230,9 +231,9 @@ void ConfirmBatchContacts(const std::string& batchGuid)
     if (DB_FetchContainedInvites(batchGuid, &records) == 0)
         return;
     for (const auto& [inviteGuid, value] : records.Map()) {
-        const auto* record = static_cast<const CT_InviteRecord*>(value);
-        const std::string user = record->UserGUID.GetValue();
-        if (record->Type.GetValue() != "0002" || user.empty())
+        const auto* record = ObjectAs<const CT_InviteRecord>(value);
+        const std::string user = record ? record->UserGUID.GetValue() : std::string();
+        if (user.empty() || record->Type.GetValue() != "0002")
             continue;
         CLiveObjectPtr<CLiveObject> object;
         object.Attach(FindContactObject(user.c_str()));

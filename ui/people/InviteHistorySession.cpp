@@ -1,6 +1,7 @@
 #include "ui/people/InviteHistorySession.h"
 
 #include "core/live/CacheStringToPtr.h"
+#include "core/live/Object.h"
 #include "core/settings/Prompt.h"
 #include "core/settings/Prompter.h"
 #include "core/text/AsciiText.h"
@@ -34,12 +35,7 @@ constexpr int kNotSent = -98;
 class BatchReadPtrs : public CCacheStringToPtr {
 public:
     ~BatchReadPtrs() override { BatchReadPtrs::RemoveAll(); }
-    void RemoveAll() override
-    {
-        for (const auto& [guid, record] : Map())
-            delete static_cast<CT_InviteBatch*>(record);
-        Map().RemoveAll();
-    }
+    void RemoveAll() override { DeleteObjects(); }
 };
 
 template <class Record>
@@ -78,16 +74,18 @@ CInviteHistorySession::~CInviteHistorySession() = default;
 std::vector<InviteHistoryRow> CInviteHistorySession::LoadBatches()
 {
     m_batches.clear();
-    std::vector<std::unique_ptr<CT_InviteBatch>> read = DB_Call([](CLiveDB& database) {
-                                                           BatchReadPtrs batches;
-                                                           CFetchAllBatchesCmd fetch(&batches);
-                                                           (void)fetch.Execute(database);
-                                                           std::vector<std::unique_ptr<CT_InviteBatch>> copies;
-                                                           for (const auto& [guid, record] : batches.Map())
-                                                               copies.push_back(
-                                                                   CopyOf(*static_cast<CT_InviteBatch*>(record)));
-                                                           return copies;
-                                                       }).value_or(std::vector<std::unique_ptr<CT_InviteBatch>>());
+    const auto readAll = [](CLiveDB& database) {
+        BatchReadPtrs batches;
+        CFetchAllBatchesCmd fetch(&batches);
+        (void)fetch.Execute(database);
+        std::vector<std::unique_ptr<CT_InviteBatch>> copies;
+        for (const auto& [guid, value] : batches.Map())
+            if (const auto* record = ObjectAs<const CT_InviteBatch>(value))
+                copies.push_back(CopyOf(*record));
+        return copies;
+    };
+    std::vector<std::unique_ptr<CT_InviteBatch>> read =
+        DB_Call(readAll).value_or(std::vector<std::unique_ptr<CT_InviteBatch>>());
     // The latest first: the stored dates sort as text.
     std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) {
         return a->BatchDate.GetValue() > b->BatchDate.GetValue();
@@ -110,8 +108,9 @@ std::vector<InviteHistoryRow> CInviteHistorySession::LoadRecipients(const std::s
             CFetchContainedInvitesCmd fetch(batchGuid, &invites);
             (void)fetch.Execute(database);
             std::vector<std::unique_ptr<CT_InviteRecord>> copies;
-            for (const auto& [guid, record] : invites.Map())
-                copies.push_back(CopyOf(*static_cast<CT_InviteRecord*>(record)));
+            for (const auto& [guid, value] : invites.Map())
+                if (const auto* record = ObjectAs<const CT_InviteRecord>(value))
+                    copies.push_back(CopyOf(*record));
             return copies;
         }).value_or(std::vector<std::unique_ptr<CT_InviteRecord>>());
     std::vector<InviteHistoryRow> rows;
@@ -336,8 +335,8 @@ std::vector<InviteHistoryChange> CInviteHistorySession::MarkRecipientsNotSent(co
         CFetchContainedInvitesCmd fetch(batchGuid, &invites);
         (void)fetch.Execute(database);
         for (const auto& [guid, pointer] : invites.Map()) {
-            auto* const record = static_cast<CT_InviteRecord*>(pointer);
-            if (record->InviteGUID.GetValue().empty())
+            auto* const record = ObjectAs<CT_InviteRecord>(pointer);
+            if (!record || record->InviteGUID.GetValue().empty())
                 continue;
             record->InviteStatus_Sent.SetValue(kNotSent);
             record->InviteStatus_ActivityDate.SetValue(date);

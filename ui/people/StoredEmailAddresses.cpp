@@ -12,7 +12,9 @@ bool AddStoredEmailAddresses(std::map<std::string, EmailListEntry>& entries)
     if (DB_FetchEmails(&rows) == 0)
         return false;
     for (const auto& [key, value] : rows.Map()) {
-        const auto* row = static_cast<const CT_Email*>(static_cast<CObject*>(value));
+        const auto* row = ObjectAs<const CT_Email>(value);
+        if (!row)
+            continue;
         const std::string guid = row->Guid.GetValue();
         entries.insert_or_assign(guid, EmailListEntry{row->Name.GetValue(), guid, row->Address.GetValue(), {}});
     }

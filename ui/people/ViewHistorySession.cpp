@@ -1,5 +1,6 @@
 #include "ui/people/ViewHistorySession.h"
 
+#include "core/live/Object.h"
 #include "core/settings/LiveOption.h"
 #include "core/settings/Prompt.h"
 #include "core/settings/Prompter.h"
@@ -75,14 +76,18 @@ std::vector<ViewHistoryEntry> CViewHistorySession::Fetch(bool& read) const
     if (m_kind == ViewHistoryKind::Albums) {
         read = DB_FetchViewedAlbums(&rows) != 0;
         for (const auto& [guid, pointer] : rows.Map()) {
-            const auto* const album = static_cast<const CViewed_CT_AlbumInfo*>(pointer);
+            const auto* const album = ObjectAs<const CViewed_CT_AlbumInfo>(pointer);
+            if (!album)
+                continue;
             entries.push_back(EntryOf(*album));
             entries.back().views = album->GetCount();
         }
     } else {
         read = DB_FetchViewedImages(&rows) != 0;
         for (const auto& [guid, pointer] : rows.Map()) {
-            const auto* const file = static_cast<const CViewed_CT_FileInfo*>(pointer);
+            const auto* const file = ObjectAs<const CViewed_CT_FileInfo>(pointer);
+            if (!file)
+                continue;
             entries.push_back(EntryOf(*file));
             entries.back().views = file->GetViews();
             entries.back().downloads = file->GetOthers();
@@ -132,7 +137,9 @@ std::vector<ViewHistoryViewer> CViewHistorySession::Viewers(const std::string& c
         (void)DB_FetchImageViewers(contentGuid, &rows);
     std::vector<ViewHistoryViewer> viewers;
     for (const auto& [guid, pointer] : rows.Map()) {
-        const auto* const row = static_cast<const CViewer_CT_ContactBaseInfo*>(pointer);
+        const auto* const row = ObjectAs<const CViewer_CT_ContactBaseInfo>(pointer);
+        if (!row)
+            continue;
         viewers.push_back({guid, GetActivityClientDisplayName(row), row->GetLastDate(), row->GetViews(),
                            row->GetOthers(), IsContactOnline(guid)});
     }
@@ -189,9 +196,10 @@ std::optional<std::size_t> CViewHistorySession::Refresh(const std::string& conte
     int views = 0;
     int others = 0;
     for (const auto& [guid, pointer] : rows.Map()) {
-        const auto* const viewer = static_cast<const CViewer_CT_ContactBaseInfo*>(pointer);
+        const auto* const viewer = ObjectAs<const CViewer_CT_ContactBaseInfo>(pointer);
         // Albums without a name, viewer or viewer's name are not listed.
-        if (albums && (viewer->ContentName.GetValue().empty() || viewer->ClientName.GetValue().empty()))
+        if (!viewer ||
+            (albums && (viewer->ContentName.GetValue().empty() || viewer->ClientName.GetValue().empty())))
             continue;
         views += viewer->GetViews();
         others += viewer->GetOthers();

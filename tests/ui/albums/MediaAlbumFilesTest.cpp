@@ -2,6 +2,7 @@
 #include "core/live/BaseCollection.h"
 #include "core/live/FilePtrList.h"
 #include "core/live/MapStringToPtr.h"
+#include "core/live/Object.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/threads/ThreadRole.h"
@@ -271,7 +272,7 @@ TEST_F(MediaAlbumFilesTest, AWatchedFolderTakesAnMp3CopiedInLater)
     CMapStringToPtr records;
     auto record = std::make_unique<CT_WatchedLocalFolderList>();
     record->WatchedFolderGUID.SetValue(pathGuid);
-    records.SetAt(pathGuid, record.release());
+    records.SetAt(pathGuid, ObjectValue(record.release()));
     m_host.watched.TakeRecords(records);
     EXPECT_EQ(RunFullScan(m_host.watched), 3);
 

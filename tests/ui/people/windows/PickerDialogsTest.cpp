@@ -97,7 +97,7 @@ std::map<std::string, std::string> StoredAddresses()
     EXPECT_EQ(DB_FetchEmails(&rows), 1);
     std::map<std::string, std::string> stored;
     for (const auto& [key, value] : rows.Map()) {
-        const auto* row = static_cast<const CT_Email*>(static_cast<CObject*>(value));
+        const auto* row = ObjectAs<const CT_Email>(value);
         stored[row->Guid.GetValue()] = row->Name.GetValue() + "|" + row->Address.GetValue();
     }
     return stored;
