@@ -13,8 +13,6 @@
 
 namespace {
 
-thread_local std::string t_threadName;
-
 class PPL_Win32Thread final : public PPL_Thread {
 public:
     explicit PPL_Win32Thread(const char* name) : m_name(name ? name : "") {}
@@ -132,7 +130,6 @@ PPL_Thread* PPL_CreateThread(PPL_ThreadProc body, void* arg, const char* name)
 
 void PPL_SetThreadName(const std::string& name)
 {
-    t_threadName = name;
     if (name.empty())
         return;
     // The kernel keeps 15 bytes; do not cut a UTF-8 sequence in two.
@@ -150,9 +147,4 @@ void PPL_LowerCurrentThreadPriority(int step)
     const int niceness = getpriority(PRIO_PROCESS, thread);
     if (errno == 0)
         (void)setpriority(PRIO_PROCESS, thread, std::min(niceness + step, kLowestNiceness));
-}
-
-const std::string& PPL_GetCurrentThreadName()
-{
-    return t_threadName;
 }

@@ -39,7 +39,3 @@ void PPL_SetThreadName(const std::string& name);
 // has its own) raised by `step`, at most to the lowest priority. Unlike an
 // idle scheduling class this never starves the thread on a busy machine.
 void PPL_LowerCurrentThreadPriority(int step);
-
-// The full name of the calling thread as given to PPL_SetThreadName (empty
-// for threads never named that way). Used for log lines.
-const std::string& PPL_GetCurrentThreadName();

@@ -58,7 +58,7 @@ TEST(PPLThread, JoinAndIsOtherThreadFromInsideAndOutside)
     EXPECT_EQ(thread->Join(), PPL_OK); // the handle stays usable after the end
 }
 
-TEST(PPLThread, SystemGetsAtMost15BytesAndTheFullNameIsKept)
+TEST(PPLThread, SystemGetsAtMost15BytesAndTheThreadObjectTheFullName)
 {
     struct Case {
         const char* name;
@@ -73,18 +73,16 @@ TEST(PPLThread, SystemGetsAtMost15BytesAndTheFullNameIsKept)
          "\xc3\x85\xc3\x85\xc3\x85\xc3\x85\xc3\x85\xc3\x85\xc3\x85"},
     };
     for (const Case& c : cases) {
-        std::promise<std::pair<std::string, std::string>> seen;
+        std::promise<std::string> seen;
         auto thread = StartPPLThread(
             [&](PPL_Thread*) {
                 char buffer[32] = {};
                 pthread_getname_np(pthread_self(), buffer, sizeof buffer);
-                seen.set_value({buffer, PPL_GetCurrentThreadName()});
+                seen.set_value(buffer);
             },
             c.name);
         ASSERT_TRUE(thread);
-        const auto [systemName, fullName] = seen.get_future().get();
-        EXPECT_EQ(systemName, c.systemName);
-        EXPECT_EQ(fullName, c.name);
+        EXPECT_EQ(seen.get_future().get(), c.systemName);
         EXPECT_EQ(thread->GetName(), c.name);
         EXPECT_EQ(thread->Join(), PPL_OK);
     }
