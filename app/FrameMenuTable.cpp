@@ -1,6 +1,7 @@
 #include "app/FrameMenuTable.h"
 
 #include "app/FrameCommandIds.h"
+#include "core/text/StringIds.h"
 #include "ui/controls/CmdUI.h"
 #include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/menus/MenuXP.h"
@@ -60,7 +61,8 @@ const MenuTemplate& CFrameMenuTable::MainMenu()
                       {MenuItem("Search for Files...\tCtrl+F", ID_SEARCH), MenuSeparator(),
                        MenuItem("Manage &Watermarks...", ID_WATERMARKS), MenuItem("Manage &Plugins...", ID_PLUGINS),
                        MenuItem("&Open Inbox...\tCtrl+O", ID_OPEN_INBOX), MenuSeparator(),
-                       MenuItem("&Database Maintenance...", ID_DATABASE_MAINTENANCE)}),
+                       MenuItem("&Database Maintenance...", ID_DATABASE_MAINTENANCE,
+                                IDS_DATABASE_MAINTENANCE_STATUS)}),
             MenuPopup("&Help",
                       {MenuItem("&Help Topics\tF1", ID_HELP_FINDER), MenuSeparator(),
                        MenuItem("Technical &Support...", ID_SUPPORT), MenuItem("&Project Tulk Online...", ID_HOME_PAGE),

@@ -384,6 +384,38 @@ TEST_F(VadroFrameTest, ViewCommandsReachTheColumnsByMenuAndKey)
     EXPECT_TRUE(frame.IsCommandEnabled(ID_TRAY_OPEN));
 }
 
+// A menu item with a status text shows it in the first status pane while it
+// is highlighted, and the pane's own text is back once the item is left or
+// the menu closes; the item carries the text as its tool tip too.
+TEST_F(VadroFrameTest, AHighlightedMenuItemShowsItsStatusTextUntilItIsLeft)
+{
+    const std::string prompt = "Cleanup the database for size and speed.";
+    CVadroFrame& frame = MakeFrame();
+    frame.showNormal();
+    Pump();
+    frame.SetStatusPaneText(0, "Scanning folders");
+    const std::string idle = frame.StatusPaneText(0).toStdString();
+    const auto [tools, maintenance] = FindMenuItem(*frame.menuBar(), ID_DATABASE_MAINTENANCE);
+    const auto [sameMenu, search] = FindMenuItem(*frame.menuBar(), ID_SEARCH);
+    ASSERT_NE(maintenance, nullptr);
+    ASSERT_EQ(sameMenu, tools);
+    EXPECT_EQ(maintenance->toolTip().toStdString(), prompt);
+    EXPECT_TRUE(tools->toolTipsVisible());
+
+    frame.menuBar()->setActiveAction(tools->menuAction());
+    Pump();
+    ASSERT_TRUE(tools->isVisible());
+    tools->setActiveAction(maintenance);
+    EXPECT_EQ(frame.StatusPaneText(0).toStdString(), " " + prompt);
+    tools->setActiveAction(search); // an item without a status text
+    EXPECT_EQ(frame.StatusPaneText(0).toStdString(), idle);
+    tools->setActiveAction(maintenance);
+    EXPECT_EQ(frame.StatusPaneText(0).toStdString(), " " + prompt);
+    tools->hide();
+    Pump();
+    EXPECT_EQ(frame.StatusPaneText(0).toStdString(), idle);
+}
+
 TEST_F(VadroFrameTest, CreationSetsUpTrayEventsAndAccessors)
 {
     EXPECT_EQ(GetMainFrame(), nullptr);

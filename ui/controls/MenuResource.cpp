@@ -34,8 +34,13 @@ void AddItems(QMenu& menu, const std::vector<MenuItemTemplate>& items)
         } else {
             QAction* const action = menu.addAction(text);
             action->setData(item.commandId);
-            if (item.statusTextId != 0)
-                action->setStatusTip(QString::fromStdString(LoadStringResource(item.statusTextId).value_or("")));
+            if (item.statusTextId != 0) {
+                const QString tip = QString::fromStdString(LoadStringResource(item.statusTextId).value_or(""));
+                action->setStatusTip(tip);
+                action->setToolTip(tip);
+                // Only items with a tip of their own show one.
+                menu.setToolTipsVisible(true);
+            }
         }
     }
 }

@@ -10,7 +10,7 @@ class QMenu;
 // A menu resource as data: items with their texts ("label\tshortcut"),
 // command ids and sub-menus; a command id of 0 with no sub-menu is a separator.
 // An item may name the string of its status text, which the status bar shows
-// while the item is hovered.
+// while the item is highlighted and the item's tool tip shows beside it.
 struct MenuItemTemplate {
     std::string text;
     int commandId = 0;
