@@ -16,6 +16,9 @@ using namespace platform;
 
 namespace {
 
+// The title while a buffering source cannot tell how much it holds.
+constexpr const char* kBufferQueryFailedText = "PLATZ!!!";
+
 // The video window's style as a child of the view.
 constexpr LONG kVideoWindowStyle = 0x46000000; // WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
 
@@ -374,7 +377,6 @@ HRESULT MediaPlayback::BeginBuffering()
     m_state = Paused;
     RestartPositionTimer();
     m_view.StartTimer(player::kTimerBuffering, player::kTimerPeriodMs);
-    m_bufferedPercent = 0;
     m_view.ShowTitle(BufferingText(0));
     m_buffering = true;
     m_view.RefreshControlBar();
@@ -451,10 +453,14 @@ void MediaPlayback::OnBufferingTimer()
     if (m_streamSource->IsBufferReady() != S_OK) {
         int target = 1;
         int buffered = 0;
-        // A failed query shows the last percentage known; a target of 0 is 0 %.
-        if (SUCCEEDED(m_streamSource->GetBufferTarget(&target)) && SUCCEEDED(m_streamSource->GetBufferedBytes(&buffered)))
-            m_bufferedPercent = target > 0 ? static_cast<int>(static_cast<std::int64_t>(buffered) * 100 / target) : 0;
-        m_view.ShowTitle(BufferingText(m_bufferedPercent));
+        // A source that cannot say how far it is gets the player's notice
+        // and buffers on; a target of 0 is 0 %.
+        if (FAILED(m_streamSource->GetBufferTarget(&target)) || FAILED(m_streamSource->GetBufferedBytes(&buffered))) {
+            m_view.ShowTitle(kBufferQueryFailedText);
+            return;
+        }
+        const int percent = target > 0 ? static_cast<int>(static_cast<std::int64_t>(buffered) * 100 / target) : 0;
+        m_view.ShowTitle(BufferingText(percent));
         return;
     }
     StopBuffering();

@@ -138,6 +138,4 @@ private:
     int m_volume;
     bool m_networkStream = false;
     bool m_adExpected = false;
-    // The last buffering percentage shown, for a query that fails.
-    int m_bufferedPercent = 0;
 };

@@ -305,7 +305,7 @@ TEST_F(PlayerTransportTest, GraphStateChangesReachThePlayer)
     EXPECT_EQ(MenuText(player::kCmdPlayPause), "&Play\tCtrl+P");
 }
 
-TEST_F(PlayerTransportTest, BufferingShowsTheLastKnownPercentageWhenAQueryFails)
+TEST_F(PlayerTransportTest, BufferingShowsItsPercentageAndAFailedQueryGoesOn)
 {
     auto* reader = new FakeNetReader;
     reader->NonDelegatingAddRef();
@@ -317,7 +317,9 @@ TEST_F(PlayerTransportTest, BufferingShowsTheLastKnownPercentageWhenAQueryFails)
         bool fail;
         const char* shown;
     };
-    for (const Case& c : {Case{250, 1000, false, "Buffering: 25%"}, Case{0, 0, true, "Buffering: 25%"},
+    // A source that cannot say how far it is shows the player's own notice
+    // in place of a percentage, and buffering goes on.
+    for (const Case& c : {Case{250, 1000, false, "Buffering: 25%"}, Case{0, 0, true, "PLATZ!!!"},
                           Case{500, 0, false, "Buffering: 0%"}, Case{999, 1000, false, "Buffering: 99%"}}) {
         reader->buffered = c.buffered;
         reader->target = c.target;

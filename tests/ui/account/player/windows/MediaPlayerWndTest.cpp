@@ -284,6 +284,13 @@ TEST_F(MediaPlayerWndTest, APreparedGraphPlaysOnlyWhileThePlayerShows)
     // its source holds enough, then plays.
     EXPECT_FALSE(player->StateOf(player::kCmdCloseFile)->enabled);
     EXPECT_FALSE(player->RunCommand(player::kCmdCloseFile));
+    // A source that cannot tell how much it holds gets the notice in the
+    // strip at the next tick, and buffering goes on.
+    reader->failQueries = true;
+    ASSERT_TRUE(tulk::test::PumpUntil(
+        [&] { return player->ControlBar().Info().Title() == QStringLiteral("PLATZ!!!"); }));
+    EXPECT_TRUE(player->Playback().IsBuffering());
+    reader->failQueries = false;
     reader->ready = true;
     ASSERT_TRUE(tulk::test::PumpUntil([&] { return player->Playback().PlayState() == MediaPlayback::Running; }));
     EXPECT_FALSE(player->Playback().IsBuffering());
