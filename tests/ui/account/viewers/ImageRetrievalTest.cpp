@@ -252,7 +252,8 @@ TEST_F(ImageRetrievalTest, AHeaderWithoutItsDataIsRefusedBeforeAPictureStarts)
     ASSERT_NE(frame, std::string::npos);
     ASSERT_NE(scan, std::string::npos);
     jpeg.replace(frame + 5, 4, std::string("\x20\x00\x20\x00", 4)); // height, width
-    jpeg.resize(scan + 2 + (static_cast<std::uint8_t>(jpeg[scan + 2]) << 8 | static_cast<std::uint8_t>(jpeg[scan + 3])));
+    const std::size_t scanHeader = std::size_t{static_cast<std::uint8_t>(jpeg[scan + 2])} << 8U | static_cast<std::uint8_t>(jpeg[scan + 3]);
+    jpeg.resize(scan + 2 + scanHeader);
     jpeg += "\xFF\xD9";
     const auto file = LocalPicture("header.jpg", 0, 0, jpeg);
     std::vector<int> codes;
