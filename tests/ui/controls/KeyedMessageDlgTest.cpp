@@ -22,6 +22,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -159,6 +161,23 @@ TEST_F(KeyedMessageDlgTest, TheShareQuestionKeepsItsKeyUnlessTickedAndOk)
         EXPECT_EQ(qobject_cast<QCheckBox*>(GetDlgItem(dialog, CSharePrivateDlg::kCheckId))->text(),
                   isPrivate ? QStringLiteral("Do not &warn me again about private sharing")
                             : QStringLiteral("Do not &warn me again about public sharing"));
+        // The warning icon at the top left: its yellow triangle, keyed.
+        QLabel* icon = nullptr;
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (!label->pixmap().isNull() && label->pixmap().width() == 32)
+                icon = label;
+        ASSERT_NE(icon, nullptr);
+        dialog.show();
+        const QImage shown = dialog.grab(QRect(icon->mapTo(&dialog, QPoint(0, 0)), icon->size())).toImage();
+        int yellow = 0;
+        int magenta = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                yellow += shown.pixelColor(x, y) == QColor(255, 210, 40) ? 1 : 0;
+                magenta += shown.pixelColor(x, y) == QColor(255, 0, 255) ? 1 : 0;
+            }
+        EXPECT_GT(yellow, 150) << "icon 6112";
+        EXPECT_EQ(magenta, 0);
     }
     {
         CSharePrivateDlg cancelled(true, "Share it?", "UploadPrivateCheck", nullptr, &settings);
