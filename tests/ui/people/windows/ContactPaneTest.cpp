@@ -28,6 +28,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTreeWidgetItem>
@@ -437,6 +439,22 @@ TEST_F(ContactPaneTest, ANewInboxItemIsToldAtThePaneInFrontElseInTheTray)
     Pump();
     EXPECT_TRUE(pane.InboxNotice().IsTipVisible());
     EXPECT_TRUE(pane.InboxNotice().ShownText().contains(QStringLiteral("You have a new item in your inbox!")));
+    // The envelope beside the text, its key colour transparent.
+    QLabel* tip = nullptr;
+    for (QLabel* label : pane.findChildren<QLabel*>())
+        if (label->isWindow() && label->isVisible())
+            tip = label;
+    ASSERT_NE(tip, nullptr);
+    const QImage shown = tip->grab().toImage();
+    int paper = 0;
+    int magenta = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            paper += shown.pixelColor(x, y) == QColor(250, 250, 246) ? 1 : 0;
+            magenta += shown.pixelColor(x, y) == QColor(255, 0, 255) ? 1 : 0;
+        }
+    EXPECT_GT(paper, 100) << "the envelope";
+    EXPECT_EQ(magenta, 0);
     EXPECT_TRUE(balloons.empty());
     pane.OpenInbox();
     EXPECT_EQ(opened, 1);
