@@ -2,6 +2,7 @@
 #include "core/settings/Prompt.h"
 #include "core/settings/Prompter.h"
 #include "core/text/StringIds.h"
+#include "tests/support/windows/PixelCount.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/DialogBanner.h"
 #include "ui/controls/DialogPromptView.h"
@@ -169,15 +170,8 @@ TEST_F(KeyedMessageDlgTest, TheShareQuestionKeepsItsKeyUnlessTickedAndOk)
         ASSERT_NE(icon, nullptr);
         dialog.show();
         const QImage shown = dialog.grab(QRect(icon->mapTo(&dialog, QPoint(0, 0)), icon->size())).toImage();
-        int yellow = 0;
-        int magenta = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                yellow += shown.pixelColor(x, y) == QColor(255, 210, 40) ? 1 : 0;
-                magenta += shown.pixelColor(x, y) == QColor(255, 0, 255) ? 1 : 0;
-            }
-        EXPECT_GT(yellow, 150) << "icon 6112";
-        EXPECT_EQ(magenta, 0);
+        EXPECT_GT(tulk::test::CountPixels(shown, QColor(255, 210, 40)), 150) << "icon 6112";
+        EXPECT_EQ(tulk::test::CountPixels(shown, QColor(255, 0, 255)), 0);
     }
     {
         CSharePrivateDlg cancelled(true, "Share it?", "UploadPrivateCheck", nullptr, &settings);

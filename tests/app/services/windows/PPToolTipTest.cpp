@@ -1,5 +1,6 @@
 #include "app/services/windows/PPToolTip.h"
 #include "core/text/StringIds.h"
+#include "tests/support/windows/PixelCount.h"
 #include "tests/support/windows/QtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -92,15 +93,8 @@ TEST(PPToolTip, ShowTipAtPutsTheIconBesideTheText)
     auto* const label = owner.findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
     const QImage shown = label->grab().toImage();
-    int ring = 0;
-    int magenta = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            ring += shown.pixelColor(x, y) == QColor(46, 106, 197) ? 1 : 0;
-            magenta += shown.pixelColor(x, y) == QColor(255, 0, 255) ? 1 : 0;
-        }
-    EXPECT_GT(ring, 50) << "icon 100";
-    EXPECT_EQ(magenta, 0);
+    EXPECT_GT(tulk::test::CountPixels(shown, QColor(46, 106, 197)), 50) << "icon 100";
+    EXPECT_EQ(tulk::test::CountPixels(shown, QColor(255, 0, 255)), 0);
     tip.HideTip();
     EXPECT_FALSE(tip.IsTipVisible());
 }

@@ -16,6 +16,7 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ScriptedPromptView.h"
 #include "tests/support/windows/ButtonPictures.h"
+#include "tests/support/windows/PixelCount.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/controls/HeaderInfoCtrl.h"
@@ -446,15 +447,8 @@ TEST_F(ContactPaneTest, ANewInboxItemIsToldAtThePaneInFrontElseInTheTray)
             tip = label;
     ASSERT_NE(tip, nullptr);
     const QImage shown = tip->grab().toImage();
-    int paper = 0;
-    int magenta = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            paper += shown.pixelColor(x, y) == QColor(250, 250, 246) ? 1 : 0;
-            magenta += shown.pixelColor(x, y) == QColor(255, 0, 255) ? 1 : 0;
-        }
-    EXPECT_GT(paper, 100) << "the envelope";
-    EXPECT_EQ(magenta, 0);
+    EXPECT_GT(CountPixels(shown, QColor(250, 250, 246)), 100) << "the envelope";
+    EXPECT_EQ(CountPixels(shown, QColor(255, 0, 255)), 0);
     EXPECT_TRUE(balloons.empty());
     pane.OpenInbox();
     EXPECT_EQ(opened, 1);
