@@ -86,7 +86,7 @@ public:
     void Put(std::uint32_t value, int count)
     {
         for (int bit = count - 1; bit >= 0; --bit) {
-            m_byte = static_cast<std::uint8_t>(m_byte << 1U | (value >> bit & 1U));
+            m_byte = static_cast<std::uint8_t>(static_cast<std::uint32_t>(m_byte) << 1 | (value >> bit & 1U));
             if (++m_bits == 8) {
                 m_out.push_back(m_byte);
                 if (m_byte == 0xFF)
