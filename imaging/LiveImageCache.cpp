@@ -3,6 +3,8 @@
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 
+#include <atomic>
+
 namespace {
 
 const std::string& FileText(const CLiveImageDescriptor& descriptor)
@@ -10,9 +12,11 @@ const std::string& FileText(const CLiveImageDescriptor& descriptor)
     return descriptor.GetFileGuid();
 }
 
+std::atomic<std::uint64_t> g_nextSerial{1};
+
 } // namespace
 
-CLiveImageCache::CLiveImageCache(std::size_t byteBudget) : m_budget(byteBudget) {}
+CLiveImageCache::CLiveImageCache(std::size_t byteBudget) : m_budget(byteBudget), m_serial(g_nextSerial++) {}
 
 CLiveImageCache::~CLiveImageCache() = default;
 

@@ -4,6 +4,7 @@
 #include "database/thumbnails/ThumbnailImageCache.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -55,6 +56,10 @@ public:
                                    int* cachedLength) override;
     bool ProbeImageFile(const std::string& path, int& width, int& height) const override;
 
+    // Tells this cache from every other one of the process, also from a later
+    // one made at the same address: a session's cache from the next one's.
+    std::uint64_t Serial() const { return m_serial; }
+
 private:
     struct Entry {
         CLiveImageDescriptor descriptor;
@@ -77,6 +82,7 @@ private:
     void EvictLocked(const CLiveImageObject* kept);
 
     const std::size_t m_budget;
+    const std::uint64_t m_serial;
     std::mutex m_mutex;
     std::map<std::string, std::vector<Entry>> m_files;
     std::list<Use> m_uses;

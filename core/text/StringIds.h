@@ -434,8 +434,9 @@ inline constexpr unsigned IDS_COPY_TO_ALBUM_STATUS = 10033;
 inline constexpr unsigned IDS_COPY_TO_FOLDER_STATUS = 10034;
 inline constexpr unsigned IDS_MOVE_TO_ALBUM_STATUS = 10037;
 inline constexpr unsigned IDS_MOVE_TO_FOLDER_STATUS = 10038;
-// The status text of the main menu's database maintenance item, by command id
+// The status texts of the main menu's database maintenance and plug-in items, by command id
 inline constexpr unsigned IDS_DATABASE_MAINTENANCE_STATUS = 10091;
+inline constexpr unsigned IDS_MANAGE_PLUGINS_STATUS = 10234;
 inline constexpr unsigned IDS_CHAT_NEEDS_AVAILABLE = 6281;
 inline constexpr unsigned IDS_CONTACT_IGNORED_NO_CHAT = 6242;
 inline constexpr unsigned IDS_CONTACT_ALREADY_LISTED = 6321;

@@ -491,6 +491,7 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_MOVE_TO_ALBUM_STATUS, "Move the files to a new or existing album"},
     {IDS_MOVE_TO_FOLDER_STATUS, "Move the files to a new or existing disk folder"},
     {IDS_DATABASE_MAINTENANCE_STATUS, "Cleanup the database for size and speed."},
+    {IDS_MANAGE_PLUGINS_STATUS, "Set your plugin preferences"},
     {IDS_VERIFYING_FILES, "Verifying files"},
     {IDS_CHOOSE_ALBUM_FILES, "Choose album files"},
     {IDS_FOLDER_WITHOUT_MEDIA, "This folder does not contain any selectable media files."},

@@ -338,6 +338,15 @@ void CRenderBase::ForgetCovers()
     m_covers.clear();
 }
 
+void CRenderBase::SetImageCache(CLiveImageCache* cache)
+{
+    m_cache = cache;
+    if (cache != nullptr && cache->Serial() != m_cacheSerial) {
+        m_cacheSerial = cache->Serial();
+        ForgetCovers();
+    }
+}
+
 void CRenderBase::DrawShadow(QPainter& dc, const QRect& picture, bool selected, bool opaquePicture)
 {
     if (!opaquePicture) {

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,7 +112,10 @@ public:
     void SetLiveObject(CLiveThumbObject* object) { m_object = object; }
     void SetExplicitImage(CLiveImageObject* image) { m_explicitImage = image; }
     void SetCollection(CBaseCollection* collection) { m_collection = collection; }
-    void SetImageCache(CLiveImageCache* cache) { m_cache = cache; }
+    // The session's image cache; a cache of another session than the last
+    // one given forgets the covers composed so far, which were made of that
+    // session's albums.
+    void SetImageCache(CLiveImageCache* cache);
     void SetGreyUnavailableMedia(bool grey) { m_greyUnavailable = grey; }
     bool WasLastPictureGreyed() const { return m_greyed; }
     // Forgets the covers composed so far, so that they are composed again
@@ -222,6 +226,7 @@ private:
     CThumbCtrl* m_control = nullptr;
     CBaseCollection* m_collection = nullptr;
     CLiveImageCache* m_cache = nullptr;
+    std::uint64_t m_cacheSerial = 0;
     // Wide and narrow film strips, audio mark, wide and narrow strips of
     // media not yet available.
     std::array<Bitmap32, 5> m_mediaMarks;

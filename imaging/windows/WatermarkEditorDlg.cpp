@@ -16,6 +16,7 @@
 #include "imaging/windows/WatermarkTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/NumberEdit.h"
 #include "ui/controls/PromptEdit.h"
 #include "ui/controls/PromptTextEdit.h"
@@ -25,7 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
+#include <QIcon>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -141,9 +142,9 @@ QWidget* CWatermarkEditorDlg::CreateDlgItem(const DlgItemTemplate& item)
     case 12222:
     case 12223: {
         auto* clear = new QPushButton;
-        const QString icon = QStringLiteral(":/icons/%1.png").arg(IDI_WATERMARK_CLEAR);
-        if (QFile::exists(icon)) {
-            clear->setIcon(QIcon(icon));
+        const QIcon icon = LoadIconSized(IDI_WATERMARK_CLEAR, 16);
+        if (!icon.isNull()) {
+            clear->setIcon(icon);
             clear->setIconSize(QSize(16, 16));
         } else {
             clear->setText(QStringLiteral("X")); // until the art holds the icon

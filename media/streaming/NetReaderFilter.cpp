@@ -86,6 +86,9 @@ HRESULT NetReaderFilter::NonDelegatingQueryInterface(REFIID iid, void** object)
 {
     if (object && iid == IID_INetReaderStatus)
         return GetInterface(static_cast<INetReaderStatus*>(this), object);
+    // The peer sends at its own pace: a sample may come just at its time.
+    if (object && iid == IID_ILiveSource)
+        return GetInterface(static_cast<ILiveSource*>(this), object);
     return CBaseFilter::NonDelegatingQueryInterface(iid, object);
 }
 

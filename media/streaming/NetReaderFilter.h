@@ -37,7 +37,7 @@ class StreamControlMessage;
 // fails the stream. Asked to, it keeps a copy of what arrives and, when the
 // stream arrived whole (from its start to every pin's end, never flushed
 // after its first sample), posts its notification 3 with the copy's path.
-class NetReaderFilter : public platform::CBaseFilter, public INetReaderStatus {
+class NetReaderFilter : public platform::CBaseFilter, public INetReaderStatus, public platform::ILiveSource {
 public:
     DECLARE_IUNKNOWN
 

@@ -29,14 +29,6 @@ bool IsConnected(IPin* pin)
     return SUCCEEDED(pin->ConnectedTo(peer.Out())) && peer;
 }
 
-ComPtr<IBaseFilter> OwnerOf(IPin* pin)
-{
-    PIN_INFO info{};
-    if (FAILED(pin->QueryPinInfo(&info)))
-        return nullptr;
-    return ComPtr<IBaseFilter>::Attach(info.pFilter);
-}
-
 // Connects `out` to the filter's first free input pin.
 bool JoinFirstFreeInput(IPin* out, IBaseFilter* filter)
 {

@@ -478,4 +478,12 @@ protected:
     ~IVideoFrameSinkHost() = default;
 };
 
+// Answered by a source filter whose samples come in real time (a peer's
+// stream), not read ahead from a file: a sample may reach the filters
+// downstream just at its time, so they hold none back for later ones.
+class ILiveSource : public IUnknown {
+protected:
+    ~ILiveSource() = default;
+};
+
 } // namespace platform

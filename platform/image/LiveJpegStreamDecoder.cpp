@@ -172,14 +172,15 @@ bool ConsumeRest(jpeg_decompress_struct& jpeg)
 CLiveJpegStreamDecoder::Result DecodeWithLibrary(jpeg_decompress_struct& jpeg, JpegErrorManager& error,
                                                  const StreamSourceManager& source,
                                                  platform::DecodeBudget::Charge& coefficients, Bitmap32& bitmap,
-                                                 std::vector<std::uint8_t>& cmykRow, bool fastUpsampling,
+                                                 std::vector<std::uint8_t>& cmykRow,
                                                  const CLiveJpegStreamDecoder::Progress& progress)
 {
     if (setjmp(error.jump))
         return CLiveJpegStreamDecoder::Result::Failed;
     const bool cmyk = jpeg.jpeg_color_space == JCS_CMYK || jpeg.jpeg_color_space == JCS_YCCK;
     jpeg.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-    jpeg.do_fancy_upsampling = fastUpsampling ? FALSE : TRUE;
+    // The faster, plain upsampling of the colour planes.
+    jpeg.do_fancy_upsampling = FALSE;
     jpeg.dct_method = JDCT_FLOAT;
     const bool progressive = jpeg_has_multiple_scans(&jpeg);
     jpeg.buffered_image = progressive ? TRUE : FALSE;
@@ -230,7 +231,7 @@ CLiveJpegStreamDecoder::Result CLiveJpegStreamDecoder::GetImage(Bitmap32& bitmap
         return Result::Failed;
     const platform::DecodeBudget::Scope scope(m_state->budget);
     const Result result = DecodeWithLibrary(m_state->info, m_state->error, m_state->source, m_state->coefficients,
-                                            bitmap, m_state->row, m_fastUpsampling, m_progress);
+                                            bitmap, m_state->row, m_progress);
     if (result == Result::Failed)
         bitmap.Clear();
     return result;
@@ -243,7 +244,7 @@ CLiveJpegStreamDecoder::Result CLiveJpegStreamDecoder::DecodeInto(Bitmap32& bitm
         return Result::Failed;
     const platform::DecodeBudget::Scope scope(m_state->budget);
     return DecodeWithLibrary(m_state->info, m_state->error, m_state->source, m_state->coefficients, bitmap,
-                             m_state->row, m_fastUpsampling, m_progress);
+                             m_state->row, m_progress);
 }
 
 void CLiveJpegStreamDecoder::Close()

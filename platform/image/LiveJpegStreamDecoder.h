@@ -46,8 +46,6 @@ public:
     CLiveJpegStreamDecoder& operator=(const CLiveJpegStreamDecoder&) = delete;
 
     void SetProgressCallback(Progress progress) { m_progress = std::move(progress); }
-    // On by default: faster upsampling of the colour planes.
-    void SetFastUpsampling(bool fast) { m_fastUpsampling = fast; }
 
     // Reads the header from the source, which must outlive the decode.
     [[nodiscard]] bool Open(JpegStreamSource& source, ImageInfo& info,
@@ -70,5 +68,4 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
     Progress m_progress;
-    bool m_fastUpsampling = true;
 };

@@ -13,6 +13,7 @@
 #include "database/tables/Tables.h"
 #include "core/runtime/CurrentInstance.h"
 #include "imaging/windows/ModalRunner.h"
+#include "media/plugins/PluginManager.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/BuildPaths.h"
@@ -231,6 +232,28 @@ TEST_F(FirstStartTest, AHoveredCopyCommandShowsItsStatusText)
     EXPECT_EQ(shown, (std::vector<std::string>{" Copy the files to a new or existing album",
                                                " Copy the files to a new or existing disk folder"}));
     EXPECT_EQ(m_frame.StatusPaneText(0).toStdString(), " Preparing");
+}
+
+// The menu bar's Tools > Manage Plugins tells what it is for while hovered
+// (with a plug-in loaded, as the program ships, so that it is enabled).
+TEST_F(FirstStartTest, AHoveredManagePluginsShowsItsStatusText)
+{
+    PluginManager& plugins = GetPluginManager();
+    ASSERT_EQ(plugins.Load(tulk::test::BuildPath("DARKROOM")), 1);
+    ASSERT_GT(plugins.GetCount(), 0u);
+    m_frame.SetStatusPaneText(0, "Preparing");
+    QAction* const item = MenuItem(ID_PLUGINS);
+    ASSERT_NE(item, nullptr);
+    QMenu* const tools = qobject_cast<QMenu*>(item->parent());
+    ASSERT_NE(tools, nullptr);
+    // Opened from the bar, as the member opens it.
+    m_frame.menuBar()->setActiveAction(tools->menuAction());
+    tools->setActiveAction(item);
+    EXPECT_EQ(m_frame.StatusPaneText(0).toStdString(), " Set your plugin preferences");
+    tools->setActiveAction(nullptr);
+    tools->hide();
+    EXPECT_EQ(m_frame.StatusPaneText(0).toStdString(), " Preparing");
+    plugins.UnloadAll();
 }
 
 TEST_F(FirstStartTest, WithoutANotificationAreaFileExitEndsTheProgram)

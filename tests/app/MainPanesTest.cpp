@@ -153,17 +153,14 @@ TEST_F(MainPanesTest, TheAlbumPaneContinuesTheMainPanesGradientAndFramesItsTree)
     QPainter painter(&whole);
     CGradientFill(whole.rect(), GetUiTheme().GetColor(5), GetUiTheme().GetColor(6), false).Draw(painter, whole.rect());
     painter.end();
-    for (const int y : {1, shown.height() / 2, shown.height() - 2}) {
-        SCOPED_TRACE(y);
+    // Row by row the margin shows the main pane's shade there, also where
+    // the pane's title draws it.
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y) {
         const QPoint global = albums.mapToGlobal(QPoint(1, y)) - background.topLeft();
-        // The same colour, up to the rounding of a gradient drawn in parts.
-        const QColor got = shown.pixelColor(1, y);
-        const QColor want = whole.pixelColor(global);
-        EXPECT_LE(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
-                      std::abs(got.blue() - want.blue()),
-                  3)
-            << "the margin shows the main pane's gradient";
+        differing += shown.pixelColor(1, y) != whole.pixelColor(global) ? 1 : 0;
     }
+    EXPECT_EQ(differing, 0) << "the margin shows the main pane's gradient";
     EXPECT_NE(shown.pixelColor(1, 1), shown.pixelColor(1, shown.height() - 2));
     const QRect tree = albums.Tree().geometry();
     EXPECT_EQ(shown.pixelColor(tree.left() - 1, tree.center().y()), GetUiTheme().GetColor(7));

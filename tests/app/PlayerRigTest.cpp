@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <sstream>
@@ -118,8 +119,11 @@ TEST_F(PlayerRigTest, AnOwnerWithoutAFreeSlotRefusesAndBobsWindowSaysSo)
 }
 
 // Past the owner's lead, the rest of a film comes at its playing pace: bob's
-// window shows how much of the buffer is filled before it plays.
-TEST_F(PlayerRigTest, BobsWindowShowsTheBufferedShareBeforeThePlay)
+// window shows how much of the buffer is filled before it plays. Then its
+// time counts the seconds the picture has played: each frame of the film
+// (25 a second) is one grey level, and the time never shows a second
+// before the picture reaches it.
+TEST_F(PlayerRigTest, BobsWindowShowsTheBufferedShareBeforeThePlayThenThePicturesTime)
 {
     // Two slots choose the smallest profile, whose buffer the lead fills
     // mostly, so the count up is short.
@@ -145,6 +149,29 @@ TEST_F(PlayerRigTest, BobsWindowShowsTheBufferedShareBeforeThePlay)
         ASSERT_EQ(std::sscanf(titles[i].c_str(), "Buffering: %d%%", &percent), 1) << titles[i];
         EXPECT_GE(percent, 0) << ::testing::PrintToString(titles);
     }
+
+    // Frame n's grey is 16 + n % 220, which the window shows as a red of
+    // 298/256 of its excess over 16; the laps of 220 frames are counted on
+    // from where the time stands.
+    constexpr int kFps = 25;
+    constexpr int kLevels = 220;
+    int looks = 0;
+    for (int look = 0; look < 40; ++look) {
+        int seconds = -1;
+        int red = -1;
+        const std::string answer = m_bob->Command("wpicture");
+        ASSERT_EQ(std::sscanf(answer.c_str(), "ok %d %d", &seconds, &red), 2) << answer;
+        if (red < 0)
+            continue;
+        const int level = static_cast<int>(std::lround(red * 256.0 / 298.0));
+        int frame = level;
+        while (frame + kLevels / 2 < seconds * kFps)
+            frame += kLevels;
+        // A fifth of a second for a picture late on a busy machine.
+        EXPECT_LE(seconds * kFps, frame + kFps / 5) << "the time shows " << seconds << " s at frame " << frame;
+        ++looks;
+    }
+    EXPECT_GT(looks, 30);
 
     EXPECT_TRUE(m_bob->Stop());
     EXPECT_TRUE(m_alice->Stop());

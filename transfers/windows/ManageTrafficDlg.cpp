@@ -22,6 +22,7 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DisplayFileName.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/ResourceText.h"
@@ -259,8 +260,7 @@ CManageTrafficDlg::~CManageTrafficDlg() = default;
 bool CManageTrafficDlg::OnInitDialog()
 {
     CSizeableVadroDlg::OnInitDialog();
-    const QIcon icon(QStringLiteral(":/icons/%1.png").arg(kWindowIcon));
-    setWindowIcon(icon);
+    setWindowIcon(LoadIconSized(kWindowIcon, 32));
     m_images = {LoadMaskedPixmap(QStringLiteral(":/icons/14225.png")),
                 LoadMaskedPixmap(QStringLiteral(":/icons/14226.png"))};
 

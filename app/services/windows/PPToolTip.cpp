@@ -1,7 +1,10 @@
 #include "app/services/windows/PPToolTip.h"
 
 #include "core/text/StringTable.h"
+#include "ui/controls/MaskedPixmap.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -38,6 +41,19 @@ QString Attribute(const QString& tag, const QString& name)
 int IntAttribute(const QString& tag, const QString& name)
 {
     return Attribute(tag, name).toInt();
+}
+
+// The program's icon with that id as the tip's label loads it: the label's
+// rich text reads a resource as it is, so the art comes keyed, inline.
+QString IconSource(int iconId)
+{
+    const QString resource = QStringLiteral(":/icons/%1.png").arg(iconId);
+    const QImage icon = LoadMaskedImage(resource);
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (icon.isNull() || !buffer.open(QIODevice::WriteOnly) || !icon.save(&buffer, "PNG"))
+        return resource;
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
 // One tag of the tip subset as rich text; none for a tag outside it.
@@ -84,8 +100,8 @@ std::optional<QString> TranslateTag(const QString& tag, std::vector<QString>& fo
         return QStringLiteral("<a href=\"msg:%1\">").arg(QString::fromLatin1(QUrl::toPercentEncoding(msg)));
     }
     if (name == QStringLiteral("icon")) {
-        return QStringLiteral("<img src=\":/icons/%1.png\" width=\"%2\" height=\"%3\">")
-            .arg(IntAttribute(tag, QStringLiteral("idres")))
+        return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\">")
+            .arg(IconSource(IntAttribute(tag, QStringLiteral("idres"))))
             .arg(IntAttribute(tag, QStringLiteral("width")))
             .arg(IntAttribute(tag, QStringLiteral("height")));
     }

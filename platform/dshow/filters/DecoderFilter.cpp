@@ -1,6 +1,7 @@
 #include "platform/dshow/filters/DecoderFilter.h"
 
 #include "platform/dshow/FilterFactory.h"
+#include "platform/dshow/PinList.h"
 #include "platform/dshow/SystemFilters.h"
 
 namespace platform {
@@ -57,6 +58,16 @@ HRESULT DecoderFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROP
 
 HRESULT DecoderFilter::StartStreaming()
 {
+    // Fed by a live source, whose blocks may come just at their time, each
+    // frame goes out for its own block: a decoder that held frames back for
+    // later blocks would show the picture that many frames late. Elsewhere
+    // the blocks are read ahead and frames side by side decode fastest.
+    if (m_decoder.IsVideo()) {
+        const HRESULT hr = m_decoder.SetThreading(IsFedByLiveSource(this) ? FrameDecoder::Threading::Slices
+                                                                           : FrameDecoder::Threading::Frames);
+        if (FAILED(hr))
+            return hr;
+    }
     m_decoder.Flush();
     m_discontinuity = true;
     return S_OK;

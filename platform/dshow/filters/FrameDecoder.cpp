@@ -23,6 +23,10 @@ struct FrameDecoder::Impl {
     AVChannelLayout resampleLayout{};
     int resampleFormat = -1;
     int resampleRate = 0;
+    // What the decoder was opened for, so that it can be opened again.
+    CMediaType input;
+    int codecOverride = 0;
+    Threading threading = Threading::Frames;
     bool video = false;
     int width = 0;
     int height = 0;
@@ -146,6 +150,23 @@ bool FrameDecoder::CanDecode(const AM_MEDIA_TYPE& type, int codecOverride)
 
 HRESULT FrameDecoder::Open(const AM_MEDIA_TYPE& input, int codecOverride)
 {
+    m_impl->threading = Threading::Frames;
+    return OpenCodec(input, codecOverride);
+}
+
+HRESULT FrameDecoder::SetThreading(Threading threading)
+{
+    if (!m_impl->codec)
+        return E_UNEXPECTED;
+    if (threading == m_impl->threading)
+        return S_OK;
+    m_impl->threading = threading;
+    const CMediaType input = m_impl->input;
+    return OpenCodec(input, m_impl->codecOverride);
+}
+
+HRESULT FrameDecoder::OpenCodec(const AM_MEDIA_TYPE& input, int codecOverride)
+{
     AVCodecParameters* parameters = avcodec_parameters_alloc();
     if (!parameters)
         return E_OUTOFMEMORY;
@@ -159,11 +180,15 @@ HRESULT FrameDecoder::Open(const AM_MEDIA_TYPE& input, int codecOverride)
         if (codec && avcodec_parameters_to_context(codec, parameters) >= 0) {
             codec->pkt_timebase = ffmpeg::kReferenceBase;
             codec->thread_count = 0; // as many as the machine has
+            codec->thread_type =
+                m_impl->threading == Threading::Slices ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
             if (avcodec_open2(codec, decoder, nullptr) >= 0)
                 hr = S_OK;
         }
     }
     if (SUCCEEDED(hr)) {
+        m_impl->input = CMediaType(input);
+        m_impl->codecOverride = codecOverride;
         m_impl->video = input.majortype == MEDIATYPE_Video;
         m_impl->width = parameters->width & ~1;
         m_impl->height = parameters->height & ~1;

@@ -18,6 +18,13 @@ struct DecodedFrame {
 // channels: more are mixed down).
 class FrameDecoder {
 public:
+    // How a video's decoding is spread over threads. Frames: several frames
+    // side by side, the fastest, but a frame comes out only once as many
+    // later blocks as there are threads went in. Slices: each frame comes
+    // out for its own block, its parts decoded side by side where the codec
+    // allows.
+    enum class Threading { Frames, Slices };
+
     FrameDecoder();
     ~FrameDecoder();
     FrameDecoder(const FrameDecoder&) = delete;
@@ -28,6 +35,9 @@ public:
     static bool CanDecode(const AM_MEDIA_TYPE& type, int codecOverride = 0);
 
     HRESULT Open(const AM_MEDIA_TYPE& input, int codecOverride = 0);
+    // Opens the decoder again for the threading (Frames when opened); the
+    // output type chosen stays.
+    HRESULT SetThreading(Threading threading);
     bool IsVideo() const;
     // The output types in order of preference: video offers 4:2:0 first.
     int OutputTypeCount() const;
@@ -45,6 +55,8 @@ public:
     void Flush();
 
 private:
+    HRESULT OpenCodec(const AM_MEDIA_TYPE& input, int codecOverride);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -12,9 +12,11 @@
 #include "ui/account/player/PlayerCommands.h"
 #include "ui/account/player/windows/MediaCtrlBarWnd.h"
 #include "ui/account/player/windows/MediaInfoWnd.h"
+#include "ui/account/player/windows/MediaPlayerViewWnd.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
 
 #include <chrono>
@@ -80,7 +82,8 @@ std::optional<std::string> PlayerClient::Run(const std::string& line)
     const std::string& name = words[0];
     const bool known = (name == "wplay" && words.size() == 3) || (name == "wstate" && words.size() == 1)
         || (name == "wtitles" && words.size() == 1) || (name == "wcached" && words.size() == 2) || (name == "set" && words.size() == 3)
-        || (name == "stopwriters" && words.size() == 1) || (name == "wmodals" && words.size() == 1);
+        || (name == "stopwriters" && words.size() == 1) || (name == "wmodals" && words.size() == 1)
+        || (name == "wpicture" && words.size() == 1);
     if (!known)
         return std::nullopt;
     DeliverEvents();
@@ -100,6 +103,8 @@ std::optional<std::string> PlayerClient::Run(const std::string& line)
         return Cached(words[1]);
     if (name == "wmodals")
         return "ok " + std::to_string(m_modals);
+    if (name == "wpicture")
+        return Picture();
     if (name == "set") {
         m_settings.SetDWORD(words[1], static_cast<std::uint32_t>(std::stoul(words[2])), true);
         return "ok";
@@ -139,6 +144,15 @@ std::string PlayerClient::State()
     return "ok " + std::to_string(playback.HasGraph() ? 1 : 0) + " " +
         std::to_string(playback.HasStreamSource() ? 1 : 0) + " " + std::to_string(close && close->enabled ? 1 : 0) +
         " " + local + " | " + m_player->ControlBar().Info().Title().toStdString();
+}
+
+std::string PlayerClient::Picture()
+{
+    const control_bar_texts::Times& times = m_player->ControlBar().Info().Times();
+    const int seconds = times.currentHours * 3600 + times.currentMinutes * 60 + times.currentSeconds;
+    const QImage frame = m_player->View().LastFrame();
+    const int red = frame.isNull() ? -1 : qRed(frame.pixel(frame.width() / 2, frame.height() / 2));
+    return "ok " + std::to_string(seconds) + " " + std::to_string(red);
 }
 
 std::string PlayerClient::Cached(const std::string& file)

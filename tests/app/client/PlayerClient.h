@@ -27,6 +27,10 @@ namespace tulk::test {
 //                           order, each change once
 //     wcached <file>      "ok <0|1>": the file's received copy is in the
 //                           media cache
+//     wpicture            "ok <seconds> <red>": the information strip's
+//                           current time in seconds, and the red of the
+//                           middle of the picture the window shows (-1
+//                           without one)
 //     wmodals             "ok <n>": the modal windows and messages that
 //                           stood in the program since it started, each
 //                           closed as it was seen (nobody answers them)
@@ -54,6 +58,7 @@ private:
     void DeliverEvents();
     std::string Play(const std::string& owner, const std::string& file);
     std::string State();
+    std::string Picture();
     std::string Cached(const std::string& file);
     std::string StopWriters();
 

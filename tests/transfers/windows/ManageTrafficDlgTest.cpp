@@ -233,6 +233,10 @@ TEST_F(ManageTrafficDlgTest, NothingInProgressShowsFiveExpandedPlaceholders)
 {
     CManageTrafficDlg& dialog = Open();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Manage Transfers"));
+    // The program's icon, round on a transparent corner, not on its key colour.
+    const QImage icon = dialog.windowIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
     const struct {
         CManageTrafficDlg::Group group;
         const char* title;

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <vector>
+
 namespace {
 
 class QtTest : public ::testing::Test {
@@ -51,6 +53,44 @@ TEST_F(QtTest, GradientFillRunsOverItsExtent)
     EXPECT_EQ(vertical.pixel(1, 2), qRgb(50, 50, 50));
     EXPECT_EQ(vertical.pixel(2, 3), qRgb(75, 75, 75));
     EXPECT_EQ(vertical.pixel(3, 3), qRgb(0, 255, 0));
+}
+
+// A window that paints its part of a larger pane's gradient shows that
+// part's shades: drawn in parts, the gradient is the one drawn whole, and a
+// target reaching before the extent holds the start colour there.
+TEST_F(QtTest, GradientFillDrawnInPartsShowsEachPartsShades)
+{
+    struct Case {
+        bool horizontal;
+        QRect extent;
+        std::vector<QRect> parts;
+    };
+    const Case cases[] = {
+        {false, QRect(0, 0, 6, 100), {QRect(0, 0, 6, 30), QRect(0, 30, 6, 45), QRect(0, 75, 6, 25)}},
+        {true, QRect(0, 0, 100, 6), {QRect(0, 0, 61, 6), QRect(61, 0, 39, 6)}},
+        {false, QRect(0, 20, 6, 80), {QRect(0, 0, 6, 50), QRect(0, 50, 6, 50)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parts.size());
+        const CGradientFill fill(c.extent, QColor(10, 200, 40), QColor(250, 20, 140), c.horizontal);
+        const QRect all = c.parts.front().united(c.parts.back());
+        QImage whole = Canvas(all.right() + 1, all.bottom() + 1);
+        QImage inParts = whole;
+        {
+            QPainter painter(&whole);
+            fill.Draw(painter, all);
+        }
+        {
+            QPainter painter(&inParts);
+            for (const QRect& part : c.parts)
+                fill.Draw(painter, part);
+        }
+        EXPECT_TRUE(inParts == whole);
+        EXPECT_EQ(inParts.pixel(c.extent.topLeft()), qRgb(10, 200, 40));
+        if (c.extent.top() > 0) {
+            EXPECT_EQ(inParts.pixel(0, 0), qRgb(10, 200, 40)) << "before the extent: the start colour";
+        }
+    }
 }
 
 TEST_F(QtTest, RoundedShadowOfDepthZeroIsOneShapeOffsetByOneAndOfNegativeDepthNone)

@@ -2,6 +2,7 @@
 #include "core/settings/Prompt.h"
 #include "core/settings/Prompter.h"
 #include "core/text/StringIds.h"
+#include "tests/support/windows/PixelCount.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/DialogBanner.h"
 #include "ui/controls/DialogPromptView.h"
@@ -22,6 +23,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -159,6 +162,16 @@ TEST_F(KeyedMessageDlgTest, TheShareQuestionKeepsItsKeyUnlessTickedAndOk)
         EXPECT_EQ(qobject_cast<QCheckBox*>(GetDlgItem(dialog, CSharePrivateDlg::kCheckId))->text(),
                   isPrivate ? QStringLiteral("Do not &warn me again about private sharing")
                             : QStringLiteral("Do not &warn me again about public sharing"));
+        // The warning icon at the top left: its yellow triangle, keyed.
+        QLabel* icon = nullptr;
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (!label->pixmap().isNull() && label->pixmap().width() == 32)
+                icon = label;
+        ASSERT_NE(icon, nullptr);
+        dialog.show();
+        const QImage shown = dialog.grab(QRect(icon->mapTo(&dialog, QPoint(0, 0)), icon->size())).toImage();
+        EXPECT_GT(tulk::test::CountPixels(shown, QColor(255, 210, 40)), 150) << "icon 6112";
+        EXPECT_EQ(tulk::test::CountPixels(shown, QColor(255, 0, 255)), 0);
     }
     {
         CSharePrivateDlg cancelled(true, "Share it?", "UploadPrivateCheck", nullptr, &settings);

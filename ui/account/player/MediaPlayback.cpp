@@ -28,10 +28,10 @@ struct Hms {
     int seconds;
 };
 
-// Hours, minutes and seconds of a time in milliseconds, rounded to the second.
+// Hours, minutes and seconds of a time in milliseconds, whole seconds.
 Hms HmsOf(std::int64_t milliseconds)
 {
-    const std::int64_t total = (milliseconds + 500) / 1000;
+    const std::int64_t total = milliseconds / 1000;
     return {static_cast<int>(total / 3600), static_cast<int>(total / 60 % 60), static_cast<int>(total % 60)};
 }
 
@@ -424,7 +424,7 @@ void MediaPlayback::OnPositionTimer()
     if (FAILED(m_seeking->GetDuration(&duration)))
         return;
     const std::int64_t durationMs = duration / MILLISECONDS;
-    const Hms total = HmsOf(durationMs);
+    const Hms total = HmsOf(durationMs + 500); // rounded to the second
     m_view.SetTotalTime(total.hours, total.minutes, total.seconds);
     LONGLONG current = 0;
     if (FAILED(m_seeking->GetCurrentPosition(&current)))
@@ -436,6 +436,9 @@ void MediaPlayback::OnPositionTimer()
             m_view.SetSeekRange(0, static_cast<int>(durationMs));
             m_view.SetSeekPos(static_cast<int>(currentMs));
         }
+        // The seconds played, as the picture's own clock counts them: rounded,
+        // the time would show a second half a second before the picture
+        // reaches it.
         const Hms now = HmsOf(currentMs);
         m_view.SetCurrentTime(now.hours, now.minutes, now.seconds);
     } else if (!dragging) {

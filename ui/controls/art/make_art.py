@@ -128,6 +128,27 @@ def information_icon(x, y):
     return (217, 233, 253)
 
 
+def warning_icon(x, y):
+    """The warning icon (6112): a black "!" in a yellow triangle with a dark
+    edge; magenta around it."""
+    edge = (120, 90, 0)
+    ink = (20, 20, 20)
+    # The triangle's apex at the top middle, its base along row 29.
+    if not 2 <= y <= 29:
+        return MAGENTA
+    half = (y - 2) * 14.5 / 27
+    inset = half - abs(x - 15.5)
+    if inset < 0:
+        return MAGENTA
+    if inset < 1.5 or y >= 28:
+        return edge
+    if 15 <= x <= 16 and 11 <= y <= 21 or (x in (14, 17) and 12 <= y <= 17):
+        return ink  # the stroke, wider at its top
+    if 14 <= x <= 17 and 24 <= y <= 25 or 15 <= x <= 16 and y in (23, 26):
+        return ink  # the dot
+    return (255, 210, 40)
+
+
 def expand_button(expanded, deep):
     """A 16 x 16 box with a minus (expanded) or plus (collapsed); deeper
     levels get a lighter box. Magenta outside the box is transparent."""
@@ -341,6 +362,7 @@ def main():
         "bitmaps/25024.png": (36, 22, button_strip(9, 22, 1, FACES)),
         "icons/100.png": (32, 32, program_icon),
         "icons/25001.png": (32, 32, information_icon),
+        "icons/6112.png": (32, 32, warning_icon),
         "icons/6100.png": (16, 16, pane_add),
         "icons/6125.png": (16, 16, pane_more),
         "icons/25018.png": (16, 16, expand_button(True, False)),

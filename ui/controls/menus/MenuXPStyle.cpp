@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
@@ -128,12 +129,13 @@ CMenuXPStyle::CMenuXPStyle(const UiTheme& theme)
 CMenuXPStyle* CMenuXPStyle::Instance()
 {
     // One style serves the menus of every window from the first one prepared,
-    // so it takes the process's theme.
-    static CMenuXPStyle* style = [] {
-        auto* created = new CMenuXPStyle(GetUiTheme());
-        created->setParent(qApp);
-        return created;
-    }();
+    // so it takes the process's theme. The application owns it: a style that
+    // went with an application is made again for the next one.
+    static QPointer<CMenuXPStyle> style;
+    if (style.isNull()) {
+        style = new CMenuXPStyle(GetUiTheme());
+        style->setParent(qApp);
+    }
     return style;
 }
 

@@ -43,6 +43,7 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DisplayFileName.h"
 #include "ui/controls/DrawingHelpers.h"
+#include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/menus/MenuXP.h"
 #include "ui/people/ChatLog.h"
 #include "ui/people/ChatShare.h"
@@ -62,7 +63,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -106,11 +106,7 @@ int KeyOf(const QString& name, const QString& scheme)
 // The emoticon's own picture, its magenta key colour made transparent.
 QImage EmoticonImage(int bitmap)
 {
-    QPixmap pixmap(QStringLiteral(":/chat/%1.png").arg(bitmap));
-    if (pixmap.isNull())
-        return {};
-    pixmap.setMask(pixmap.createMaskFromColor(Qt::magenta));
-    return pixmap.toImage();
+    return LoadMaskedImage(QStringLiteral(":/chat/%1.png").arg(bitmap));
 }
 
 // The album's cover as the thumbnail lists draw it at 96 x 96, as JPEG.

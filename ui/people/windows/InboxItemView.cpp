@@ -60,6 +60,12 @@ bool IsAlbumInvitation(const CT_InBox& item)
     return IsInboxType0000Or0001(InboxKind(item));
 }
 
+bool IsAlbumNotice(const CT_InBox& item)
+{
+    const std::string kind = InboxKind(item);
+    return kind == "0014" || kind == "1505" || kind == "1506";
+}
+
 bool IsInboxItemRead(const CT_InBox& item)
 {
     return item.ReadStatus.GetValue() == "0003";
@@ -126,6 +132,9 @@ std::string InboxItemHint(const CT_InBox& item, const InboxSenderState& sender, 
         return sender.confirmed ? "Double click the item to view the album in Project Tulk"
                                 : "Double click the item to add the sender as a contact and view the album in "
                                   "Project Tulk";
+    // So is a contact's new or changed album; its notice adds no contact.
+    if (IsAlbumNotice(item))
+        return "Double click the item to view the album in Project Tulk";
     if (invitation)
         return sender.confirmed ? "Double click the item to view the album web site"
                                 : "Double click the item to add the sender as a contact and then view the album website";

@@ -28,6 +28,9 @@ InboxSenderState LookUpInboxSender(const CT_InBox& item);
 bool IsNetworkMessage(const CT_InBox& item);
 // The invitation kinds "0000" and "0001".
 bool IsAlbumInvitation(const CT_InBox& item);
+// A notice of an album of the sender's that is shared with the member
+// ("0014"), new ("1505") or changed ("1506"): it has no web page of its own.
+bool IsAlbumNotice(const CT_InBox& item);
 bool IsInboxItemRead(const CT_InBox& item);
 // Items of blocked senders get no row, except network messages.
 bool IsHiddenInboxItem(const CT_InBox& item, const InboxSenderState& sender);

@@ -341,7 +341,7 @@ void CNewInboxDlg::ActivateInboxItem(int row)
         return;
     const std::string kind = item->TypeFlag.GetValue();
     const std::string sender = item->SenderClientGUID.GetValue();
-    const bool album = IsAlbumInvitation(*item) || kind == "1505" || kind == "1506" || kind == "0014";
+    const bool album = IsAlbumInvitation(*item) || IsAlbumNotice(*item);
     if (album && item->SenderContentRating.GetValue() == "9999" && IsAdultContentHidden()) {
         (void)ShowMessageDlg(IDS_INBOX_ADULT_REFUSED, IDB_MESSAGE_BANNER, this);
         MarkInboxItemRead(*item);
@@ -359,9 +359,10 @@ void CNewInboxDlg::ActivateInboxItem(int row)
         OpenWebLink(*item);
         return;
     }
-    // A shared album has no web page: it opens in the program, where an
-    // owner who is not on line is waited for and then reported.
-    if ((IsAlbumInvitation(*item) && online) || kind == "0014")
+    // A shared, new or changed album has no web page: it opens in the
+    // program, where an owner who is not on line is waited for and then
+    // reported.
+    if ((IsAlbumInvitation(*item) && online) || IsAlbumNotice(*item))
         m_host.BrowseToInvitedAlbum(sender, item->SenderContentGUID.GetValue());
     else
         OpenWebLink(*item);

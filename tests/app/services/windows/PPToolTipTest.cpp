@@ -1,11 +1,13 @@
 #include "app/services/windows/PPToolTip.h"
 #include "core/text/StringIds.h"
+#include "tests/support/windows/PixelCount.h"
 #include "tests/support/windows/QtTestApp.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QWidget>
@@ -17,7 +19,8 @@ TEST(PPToolTip, TranslatesTheTipSubsetAndEscapesEverythingElse)
     const std::pair<std::string, QString> cases[] = {
         {"<font color=red style=b><al>Trip</font><br><hr=100%><br><b>Owner:</b> x",
          QStringLiteral("<font color=\"red\"><b>Trip</b></font><br><hr><br><b>Owner:</b> x")},
-        {"<icon idres=6128 width=16 height=16>", QStringLiteral("<img src=\":/icons/6128.png\" width=\"16\" height=\"16\">")},
+        // An icon the program has not stays its resource's name.
+        {"<icon idres=999999 width=16 height=16>", QStringLiteral("<img src=\":/icons/999999.png\" width=\"16\" height=\"16\">")},
         {"<A msg =\"open me\">go</A>", QStringLiteral("<a href=\"msg:open%20me\">go</a>")},
         // What another member wrote into a name or description stays text.
         {"a<img src=\"file:///etc/passwd\">&b", QStringLiteral("a&lt;img src=&quot;file:///etc/passwd&quot;&gt;&amp;b")},
@@ -83,8 +86,15 @@ TEST(PPToolTip, ShowTipAtPutsTheIconBesideTheText)
     tip.Create(&owner, true);
     tip.ShowTipAt(QPoint(1, 1), IDS_TIP_RANKING, 100, 32, 32);
     ASSERT_TRUE(tip.IsTipVisible());
-    EXPECT_EQ(tip.ShownText(), QStringLiteral("<table><tr><td><img src=\":/icons/100.png\" width=\"32\" height=\"32\">"
-                                              "</td><td><br><b>Ranking:</b> </td></tr></table>"));
+    const QString text = tip.ShownText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<table><tr><td><img src=\"data:image/png;base64,"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\" width=\"32\" height=\"32\"></td><td><br><b>Ranking:</b> </td></tr></table>")));
+    // The program's icon is drawn with its key colour transparent.
+    auto* const label = owner.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    const QImage shown = label->grab().toImage();
+    EXPECT_GT(tulk::test::CountPixels(shown, QColor(46, 106, 197)), 50) << "icon 100";
+    EXPECT_EQ(tulk::test::CountPixels(shown, QColor(255, 0, 255)), 0);
     tip.HideTip();
     EXPECT_FALSE(tip.IsTipVisible());
 }

@@ -132,7 +132,8 @@ TEST_F(PlayerTransportTest, PlayPauseStopAndTheEndRewind)
     EXPECT_EQ(playback.PlayState(), MediaPlayback::Running);
     EXPECT_EQ(view.timers[player::kTimerPosition], 200);
 
-    // The position timer: the slider follows, the times are rounded.
+    // The position timer: the slider follows, the total is rounded to the
+    // second, the current time counts whole seconds.
     playback.Seek(20000, true);
     playback.OnPositionTimer();
     EXPECT_GE(view.slider.maximum, 61000);

@@ -16,6 +16,7 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ScriptedPromptView.h"
 #include "tests/support/windows/ButtonPictures.h"
+#include "tests/support/windows/PixelCount.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/controls/HeaderInfoCtrl.h"
@@ -28,6 +29,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTreeWidgetItem>
@@ -437,6 +440,15 @@ TEST_F(ContactPaneTest, ANewInboxItemIsToldAtThePaneInFrontElseInTheTray)
     Pump();
     EXPECT_TRUE(pane.InboxNotice().IsTipVisible());
     EXPECT_TRUE(pane.InboxNotice().ShownText().contains(QStringLiteral("You have a new item in your inbox!")));
+    // The envelope beside the text, its key colour transparent.
+    QLabel* tip = nullptr;
+    for (QLabel* label : pane.findChildren<QLabel*>())
+        if (label->isWindow() && label->isVisible())
+            tip = label;
+    ASSERT_NE(tip, nullptr);
+    const QImage shown = tip->grab().toImage();
+    EXPECT_GT(CountPixels(shown, QColor(250, 250, 246)), 100) << "the envelope";
+    EXPECT_EQ(CountPixels(shown, QColor(255, 0, 255)), 0);
     EXPECT_TRUE(balloons.empty());
     pane.OpenInbox();
     EXPECT_EQ(opened, 1);

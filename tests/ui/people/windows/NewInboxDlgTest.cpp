@@ -379,6 +379,28 @@ TEST_F(NewInboxDlgTest, DoubleClickOnAContactOrShareNoticeConfirmsTheSenderAndOp
     EXPECT_TRUE(opened.empty());
 }
 
+// A contact's new or changed album has no web page either: a double click on
+// its notice opens it in the program, its owner on line or not, and adds no
+// contact.
+TEST_F(NewInboxDlgTest, DoubleClickOnANewOrChangedAlbumOpensItInTheProgram)
+{
+    AddContact(kBob, "0002");
+    SetOnline(kBob);
+    Add("1505", kBob, "20260101 10:00:00", "Garden");
+    Add("1506", kAnn, "20260102 10:00:00", "Summer");
+    CNewInboxDlg& dialog = Open();
+    for (int row = 0; row < 2; ++row) {
+        Select(row);
+        EXPECT_EQ(Hint(), "Double click the item to view the album in Project Tulk");
+        emit dialog.List().itemDoubleClicked(dialog.List().topLevelItem(row), 0);
+    }
+    EXPECT_EQ(m_host.browses, (std::vector<std::string>{kAnn + " " + std::string(32, 'F'),
+                                                         kBob + " " + std::string(32, 'F')}));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(m_host.claims.empty());
+    EXPECT_FALSE(IsConfirmedContactGuid(kAnn, false)) << "a notice adds no contact";
+}
+
 TEST_F(NewInboxDlgTest, IgnoreSenderBlocksItButKeepsTheRowAndSparesNetworkMessages)
 {
     const std::string item = Add("1501", kBob, "20260101 10:00:00");

@@ -10,6 +10,7 @@
 #include "core/settings/LiveOption.h"
 #include "core/text/Guid.h"
 #include "core/text/StringIds.h"
+#include "database/albums/AlbumManager.h"
 #include "database/files/FilePathFunctions.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/ContentType.h"
@@ -552,8 +553,9 @@ void CImageViewer::ShowProperties()
     if (m_host.ShowFileProperties(m_fileGuid, !m_model.IsLocal(), saved) != kIdOk)
         return;
     SetTitle();
-    if (saved)
-        (void)TouchAlbumsOfFile(m_fileGuid);
+    // Contacts fetch a shared album again once told that it changed.
+    if (saved && TouchAlbumsOfFile(m_fileGuid))
+        CAlbumManager::NotifyContactsIfOnline();
 }
 
 void CImageViewer::FindAlike()

@@ -80,6 +80,13 @@ public:
     {
         searched.push_back(picture.GetFileRecord()->FileGUID.GetValue());
     }
+    // The properties window, OK pressed after a new description was saved.
+    int ShowFileProperties(const std::string& fileGuid, bool, bool& descriptionSaved) override
+    {
+        properties.push_back(fileGuid);
+        descriptionSaved = true;
+        return 1;
+    }
 
     std::string title;
     std::string zoom;
@@ -87,6 +94,7 @@ public:
     std::vector<std::pair<int, std::string>> edits;
     std::vector<std::pair<bool, std::string>> played;
     std::vector<std::string> searched;
+    std::vector<std::string> properties;
 };
 
 // The viewer over four files of a real profile: local pictures 0 and 1 (with
@@ -264,6 +272,25 @@ TEST_F(ImageViewerTest, AnItemIsAskedForByItsTypeWithItsTitle)
     m_viewer->SetStatusText("An error occurred retrieving this file.");
     EXPECT_EQ(m_viewer->GetStatusKind(), CImageViewer::CallerText);
     EXPECT_EQ(m_viewer->GetStatusText(), "An error occurred retrieving this file.");
+}
+
+// A description saved from File Properties (Enter) marks the albums that
+// hold the file as changed; when one of them is shared, the contacts are told.
+TEST_F(ImageViewerTest, SavedPropertiesMarkTheFilesAlbumsAndTellContactsOfASharedOne)
+{
+    CT_AlbumToFiles link;
+    link.AlbumGUID.SetValue(kPublicTop);
+    link.FileGUID.SetValue(FileKey(0));
+    ASSERT_EQ(DB_AddRecord(&link), 1);
+    Show(1);
+    EXPECT_TRUE(m_viewer->OnKey(0x0D));
+    EXPECT_EQ(m_host.properties, std::vector<std::string>{FileKey(1)});
+    EXPECT_EQ(m_notifier.notices, 0) << "a file in no album";
+
+    Show(0);
+    EXPECT_TRUE(m_viewer->OnKey(0x0D));
+    EXPECT_EQ(Row(kPublicTop)->AlbumReadStatusFlag.GetValue(), "0001");
+    EXPECT_EQ(m_notifier.notices, 1) << "the public album changed";
 }
 
 // An album given a new watermark while its picture is on show: shown again,
