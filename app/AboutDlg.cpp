@@ -2,18 +2,20 @@
 
 #include "core/text/StartupStringIds.h"
 #include "core/text/StringTable.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/MessageDlg.h"
 #include "ui/controls/StaticLink.h"
 #include "ui/controls/VersionInfoReader.h"
 
 #include <QCoreApplication>
-#include <QDialogButtonBox>
-#include <QFrame>
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include <utility>
 
 namespace {
+
+// The trademark line's own id: the dialog finds its static by it.
+constexpr int kTrademarkId = 2111;
 
 QString Text(unsigned id)
 {
@@ -32,47 +34,66 @@ QString TrademarkLine()
         .arg(QString::fromStdString(version.GetProductName()), QString::fromStdString(version.GetCompanyName()));
 }
 
-QFrame* Separator(QWidget* parent)
+int TemplateId()
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    return line;
+    static const bool registered = [] {
+        using K = DlgItemKind;
+        RegisterDialogTemplate({CAboutDlg::kTemplateId, "Project Tulk", 220, 104,
+                                {{CAboutDlg::kVersionId, K::Static, "", 7, 7, 206, 10},
+                                 {IDC_STATIC, K::Frame, "", 7, 21, 206, 1},
+                                 {CAboutDlg::kAcknowledgementsId, K::Custom, "", 7, 28, 206, 10},
+                                 {CAboutDlg::kWebSiteId, K::Custom, "", 7, 41, 206, 10},
+                                 {kTrademarkId, K::Static, "", 7, 56, 206, 18},
+                                 {IDC_STATIC, K::Frame, "", 7, 78, 206, 1},
+                                 {IDOK, K::OwnerDrawButton, "OK", 163, 83, 50, 16}}});
+        return true;
+    }();
+    return registered ? CAboutDlg::kTemplateId : 0;
 }
 
 } // namespace
 
-CAboutDlg::CAboutDlg(const UiTheme& theme, const QString& version, std::function<void()> showAcknowledgements,
-                     QWidget* parent)
-    : QDialog(parent), m_showAcknowledgements(std::move(showAcknowledgements))
+CAboutDlg::CAboutDlg(const QString& version, std::function<void()> showAcknowledgements, QWidget* parent)
+    : CVadroDlg(TemplateId(), parent, IDS_ABOUT_BANNER, IDB_MESSAGE_BANNER),
+      m_versionText(version),
+      m_showAcknowledgements(std::move(showAcknowledgements))
 {
-    setWindowTitle(QStringLiteral("Project Tulk"));
-    auto* layout = new QVBoxLayout(this);
-    auto* banner = new QLabel(Text(IDS_ABOUT_BANNER), this);
-    QFont bold = banner->font();
-    bold.setBold(true);
-    banner->setFont(bold);
-    layout->addWidget(banner);
-    layout->addWidget(Separator(this));
-    m_version = new QLabel(version, this);
-    m_version->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_version);
-    m_acknowledgements = new CStaticLink(theme, this);
-    m_acknowledgements->setText(QStringLiteral("Copyrights and acknowledgements"));
-    m_acknowledgements->SetClickHandler(
-        [this](CStaticLink&, void*) {
-            if (m_showAcknowledgements)
-                m_showAcknowledgements();
-        },
-        nullptr);
-    layout->addWidget(m_acknowledgements);
-    m_webSite = new CStaticLink(theme, this);
-    m_webSite->setText(Text(IDS_PRODUCT_WEB_SITE));
-    m_webSite->SetUrl(Text(IDS_PRODUCT_WEB_SITE));
-    layout->addWidget(m_webSite);
-    m_trademark = new QLabel(TrademarkLine(), this);
-    layout->addWidget(m_trademark);
-    layout->addWidget(Separator(this));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(buttons);
+}
+
+QWidget* CAboutDlg::CreateDlgItem(const DlgItemTemplate& item)
+{
+    switch (item.id) {
+    case kAcknowledgementsId:
+        m_acknowledgements = new CStaticLink(Theme());
+        m_acknowledgements->setText(QStringLiteral("Copyrights and acknowledgements"));
+        m_acknowledgements->SetClickHandler(
+            [this](CStaticLink&, void*) {
+                if (m_showAcknowledgements)
+                    m_showAcknowledgements();
+            },
+            nullptr);
+        return m_acknowledgements;
+    case kWebSiteId:
+        m_webSite = new CStaticLink(Theme());
+        m_webSite->setText(Text(IDS_PRODUCT_WEB_SITE));
+        m_webSite->SetUrl(Text(IDS_PRODUCT_WEB_SITE));
+        return m_webSite;
+    default: break;
+    }
+    QWidget* control = CVadroDlg::CreateDlgItem(item);
+    if (item.id == kVersionId) {
+        m_version = qobject_cast<QLabel*>(control);
+        m_version->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    } else if (item.id == kTrademarkId) {
+        m_trademark = qobject_cast<QLabel*>(control);
+        m_trademark->setText(TrademarkLine());
+    }
+    return control;
+}
+
+bool CAboutDlg::OnInitDialog()
+{
+    CVadroDlg::OnInitDialog();
+    m_version->setText(m_versionText);
+    return true;
 }

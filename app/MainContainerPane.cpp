@@ -172,7 +172,9 @@ bool CMainContainerPane::Create(QWidget* parent, int controlId)
     CMenuXP::SetXPStyle(*this, true);
 
     (void)m_htmlView.Create(this, 0, true);
-    m_htmlView.setFrameShape(QFrame::StyledPanel);
+    // A thin sunken edge round the page in place of a border.
+    m_htmlView.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_htmlView.setLineWidth(1);
     connect(&m_htmlView, &CHtmlWnd::DocumentComplete, this, [this] { OnDocumentComplete(); });
     LoadPage(kPageBlank);
     m_imageViewer.setParent(this);

@@ -1061,7 +1061,7 @@ bool CVadroApp::MigrateOldDatabase(const std::string& oldGuid, unsigned database
 
 void CVadroApp::OnAppAbout()
 {
-    CAboutDlg about(m_theme, QString::fromStdString(LoadText(IDS_ABOUT_VERSION)), [] {
+    CAboutDlg about(QString::fromStdString(LoadText(IDS_ABOUT_VERSION)), [] {
         CAckDlg acknowledgements(nullptr);
         acknowledgements.exec();
     });

@@ -57,12 +57,15 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <filesystem>
 #include <fstream>
@@ -334,6 +337,19 @@ TEST_F(MainContainerPaneTest, CreatesThreeStackedViewsAndSwitchesBetweenThem)
     EXPECT_FALSE(thumbs->isVisible());
     EXPECT_FALSE(m_pane->GetImageViewer()->isVisible());
     EXPECT_EQ(m_host.status[2], "Network Content");
+    // The page sits in a thin sunken edge: shadow left and top, light right
+    // and bottom.
+    {
+        QWidget* const page = m_pane->GetHtmlView();
+        const QImage edge = page->grab().toImage();
+        const QPalette& colours = page->palette();
+        const int middle = edge.height() / 2;
+        EXPECT_EQ(edge.pixel(0, middle), colours.color(QPalette::Dark).rgb());
+        EXPECT_EQ(edge.pixel(edge.width() / 2, 0), colours.color(QPalette::Dark).rgb());
+        EXPECT_EQ(edge.pixel(edge.width() - 1, middle), colours.color(QPalette::Light).rgb());
+        EXPECT_EQ(edge.pixel(edge.width() / 2, edge.height() - 1), colours.color(QPalette::Light).rgb());
+        EXPECT_NE(edge.pixel(1, middle), colours.color(QPalette::Dark).rgb()) << "one pixel wide";
+    }
 
     // A picture opened from the list is selected again on the way back.
     ShowOwnFiles({"0001", "0001", "0001"});

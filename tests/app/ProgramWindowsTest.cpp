@@ -779,7 +779,7 @@ protected:
         CAckDlg acknowledgements(parent, std::string(BuildPath("BINARY_DIR")) + "/app/");
         Open(acknowledgements);
 
-        CAboutDlg about(GetUiTheme(), QStringLiteral("Version 2.0"), [] {}, parent);
+        CAboutDlg about(QStringLiteral("Version 2.0"), [] {}, parent);
         about.show();
         QApplication::processEvents();
         m_check.Measure(about, QStringLiteral("about"));

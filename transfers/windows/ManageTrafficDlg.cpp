@@ -79,38 +79,49 @@ int TrafficTemplate()
 }
 
 // Two halves, each a traffic label, its list and its row of buttons; the
-// sizer bar between them moves their border.
+// sizer bar between them moves their border. Entry 2 is the banner's height.
+constexpr int kBannerEntry = 2;
+
 LayoutEntry* TrafficLayout()
 {
     static LayoutEntry table[] = {
-        {LAYOUT_ROWS | LAYOUT_REST, 0, LayoutMargins(10, 8)},
+        {LAYOUT_COLUMNS | LAYOUT_REST, 0, LayoutMargins(7, 0)},
+        {LAYOUT_ROWS | LAYOUT_REST, 0, LayoutMargins(0, 7)},
         {LAYOUT_FIXED, -1, 0}, // the banner's height, once it is made
-        {LAYOUT_ROWS | LAYOUT_FIT, 0, 0},
-        {LAYOUT_FIT, kDownloadTrafficLabel, 0},
-        {LAYOUT_REST, CManageTrafficDlg::kDownloadList, 0},
-        {LAYOUT_FIXED, -1, 6},
         {LAYOUT_COLUMNS | LAYOUT_FIT, 0, 0},
+        {LAYOUT_ROWS | LAYOUT_REST, 0, 0},
+        {LAYOUT_FIXED, kDownloadTrafficLabel, 22},
+        {LAYOUT_REST, CManageTrafficDlg::kDownloadList, 0},
+        {LAYOUT_FIXED, -1, 7},
+        {LAYOUT_COLUMNS | LAYOUT_FIXED, 0, 0},
         {LAYOUT_FIT, CManageTrafficDlg::kBlockDownloadUser, 0},
-        {LAYOUT_FIXED, -1, 8},
+        {LAYOUT_FIXED, -1, 7},
         {LAYOUT_FIT, CManageTrafficDlg::kClearDownloads, 0},
-        {LAYOUT_FIXED, -1, 8},
+        {LAYOUT_FIXED, -1, 7},
         {LAYOUT_FIT, CManageTrafficDlg::kCancelDownload, 0},
         {LAYOUT_REST, -1, 0},
         {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_FIXED, -1, 7},
         {LAYOUT_END_GROUP, -1, 0},
-        {LAYOUT_FIXED, CManageTrafficDlg::kSizerBar, 8},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_FIXED, CManageTrafficDlg::kSizerBar, 3},
+        {LAYOUT_COLUMNS | LAYOUT_REST, 0, 0},
         {LAYOUT_ROWS | LAYOUT_REST, 0, 0},
-        {LAYOUT_FIT, kUploadTrafficLabel, 0},
+        {LAYOUT_FIXED, -1, 7},
+        {LAYOUT_FIXED, kUploadTrafficLabel, 22},
         {LAYOUT_REST, CManageTrafficDlg::kUploadList, 0},
-        {LAYOUT_FIXED, -1, 6},
-        {LAYOUT_COLUMNS | LAYOUT_FIT, 0, 0},
+        {LAYOUT_FIXED, -1, 7},
+        {LAYOUT_COLUMNS | LAYOUT_FIXED, 0, 0},
         {LAYOUT_FIT, CManageTrafficDlg::kBlockUploadUser, 0},
-        {LAYOUT_FIXED, -1, 8},
+        {LAYOUT_FIXED, -1, 7},
         {LAYOUT_FIT, CManageTrafficDlg::kClearUploads, 0},
-        {LAYOUT_FIXED, -1, 8},
+        {LAYOUT_FIXED, -1, 7},
         {LAYOUT_FIT, CManageTrafficDlg::kCancelUpload, 0},
         {LAYOUT_REST, -1, 0},
+        {LAYOUT_FIXED, -1, 7},
         {LAYOUT_FIT, IDCANCEL, 0},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_END_GROUP, -1, 0},
         {LAYOUT_END_GROUP, -1, 0},
         {LAYOUT_END_GROUP, -1, 0},
         {LAYOUT_END_GROUP, -1, 0},
@@ -278,11 +289,12 @@ bool CManageTrafficDlg::OnInitDialog()
         connect(list, &CTreeListCtrl::SelectionChanged, this, [this] { UpdateCommandState(); });
 
     m_sizerBar = new CSizerBar;
-    (void)m_sizerBar->Create(this, &WinMgr(), kSizerBar, QRect(0, 0, width(), 8));
+    (void)m_sizerBar->Create(this, &WinMgr(), kSizerBar, QRect(0, 0, width(), 3));
     m_sizerBar->show();
     // The layout starts below the banner, which the base made meanwhile.
     const CDialogBanner* const banner = GetBanner();
-    WinMgr().Table()[1].param = banner != nullptr && !banner->isHidden() ? banner->geometry().bottom() + 1 : 0;
+    WinMgr().Table()[kBannerEntry].param =
+        banner != nullptr && !banner->isHidden() ? banner->geometry().bottom() + 1 : 0;
     WinMgr().ComputeLayout(*this);
     WinMgr().MoveChildWindows(*this);
     MinMaxInfo limits;

@@ -11,6 +11,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -27,7 +29,50 @@ QPixmap LoadMark(int id)
     return mark;
 }
 
-// Paints and measures the picker's entries.
+// Paints one entry in r: its mark, then its name and sample by the picker's
+// style. In the closed picker's field the columns take the entry's own name
+// and sample widths; in the list, the widest ones.
+void PaintEntry(QPainter& painter, const CFontPickerCombo& picker, QRect r, const QPalette& palette, bool selected,
+                const QFont& listFont, const QString& name, int type, bool inField)
+{
+    painter.save();
+    const QColor textColour = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
+    const QColor sampleColour = selected ? textColour : picker.GetSampleColor();
+    painter.fillRect(r, selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base));
+    const QPixmap& mark = picker.GetMark(type);
+    if (!mark.isNull())
+        painter.drawPixmap(r.left() + 5, r.top() + 1, mark);
+    r.setLeft(r.left() + kMarkWidth);
+
+    const QFont entryFont = picker.EntryFont(name);
+    const QString& sample = picker.GetSampleText();
+    const int nameColumn = inField ? QFontMetrics(listFont).horizontalAdvance(name) : picker.GetWidestName();
+    const int sampleColumn = inField ? QFontMetrics(entryFont).horizontalAdvance(sample) : picker.GetWidestSample();
+    const auto draw = [&](const QFont& font, const QString& text, int x, const QColor& colour) {
+        painter.setFont(font);
+        painter.setPen(colour);
+        const int h = QFontMetrics(font).height();
+        painter.drawText(QRect(x, r.top() + (r.height() - h) / 2, r.right() - x + 1, h),
+                         Qt::AlignLeft | Qt::TextSingleLine, text);
+    };
+    switch (picker.GetStyle()) {
+    case CFontPickerCombo::OwnFont: draw(entryFont, name, r.left() + 10, textColour); break;
+    case CFontPickerCombo::NameOnly: draw(listFont, name, r.left() + 10, textColour); break;
+    case CFontPickerCombo::NameThenSample:
+        draw(listFont, name, r.left() + 10, textColour);
+        draw(entryFont, sample, r.left() + 20 + nameColumn, sampleColour);
+        break;
+    case CFontPickerCombo::SampleThenName:
+        draw(entryFont, sample, r.left() + 10, sampleColour);
+        draw(listFont, name, r.left() + 20 + sampleColumn, textColour);
+        break;
+    case CFontPickerCombo::SampleOnly: draw(entryFont, sample, r.left() + 10, sampleColour); break;
+    default: break;
+    }
+    painter.restore();
+}
+
+// Paints and measures the picker's list entries.
 class FontEntryDelegate : public QStyledItemDelegate {
 public:
     explicit FontEntryDelegate(CFontPickerCombo& picker) : QStyledItemDelegate(&picker), m_picker(picker) {}
@@ -39,45 +84,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        painter->save();
-        QRect r = option.rect;
-        const bool selected = (option.state & QStyle::State_Selected) != 0;
-        const QColor textColour = selected ? option.palette.color(QPalette::HighlightedText)
-                                           : option.palette.color(QPalette::Text);
-        const QColor sampleColour = selected ? textColour : m_picker.GetSampleColor();
-        painter->fillRect(r, selected ? option.palette.color(QPalette::Highlight) : option.palette.color(QPalette::Base));
-        const int type = index.data(Qt::UserRole).toInt();
-        const QPixmap& mark = m_picker.GetMark(type);
-        if (!mark.isNull())
-            painter->drawPixmap(r.left() + 5, r.top() + 1, mark);
-        r.setLeft(r.left() + kMarkWidth);
-
-        const QString name = index.data(Qt::DisplayRole).toString();
-        const QFont listFont = option.font;
-        const QFont entryFont = m_picker.EntryFont(name);
-        const auto draw = [&](const QFont& font, const QString& text, int x, const QColor& colour) {
-            painter->setFont(font);
-            painter->setPen(colour);
-            const int h = QFontMetrics(font).height();
-            painter->drawText(QRect(x, r.top() + (r.height() - h) / 2, r.right() - x + 1, h),
-                              Qt::AlignLeft | Qt::TextSingleLine, text);
-        };
-        const QString& sample = m_picker.GetSampleText();
-        switch (m_picker.GetStyle()) {
-        case CFontPickerCombo::OwnFont: draw(entryFont, name, r.left() + 10, textColour); break;
-        case CFontPickerCombo::NameOnly: draw(listFont, name, r.left() + 10, textColour); break;
-        case CFontPickerCombo::NameThenSample:
-            draw(listFont, name, r.left() + 10, textColour);
-            draw(entryFont, sample, r.left() + 20 + m_picker.GetWidestName(), sampleColour);
-            break;
-        case CFontPickerCombo::SampleThenName:
-            draw(entryFont, sample, r.left() + 10, sampleColour);
-            draw(listFont, name, r.left() + 20 + m_picker.GetWidestSample(), textColour);
-            break;
-        case CFontPickerCombo::SampleOnly: draw(entryFont, sample, r.left() + 10, sampleColour); break;
-        default: break;
-        }
-        painter->restore();
+        PaintEntry(*painter, m_picker, option.rect, option.palette, (option.state & QStyle::State_Selected) != 0,
+                   option.font, index.data(Qt::DisplayRole).toString(), index.data(Qt::UserRole).toInt(), false);
     }
 
 private:
@@ -177,6 +185,23 @@ QSize CFontPickerCombo::MeasureItem(int index)
         m_widestSample = 0;
     }
     return {width(), QFontMetrics(entry).height()};
+}
+
+void CFontPickerCombo::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The frame and the arrow from the style; the field shows the current
+    // entry as the list draws it, highlighted while the picker has the focus.
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const int index = currentIndex();
+    if (index < 0)
+        return;
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    PaintEntry(painter, *this, field, palette(), hasFocus(), font(), itemText(index), itemData(index).toInt(), true);
 }
 
 void CFontPickerCombo::showPopup()

@@ -45,6 +45,9 @@ public:
 
     void showPopup() override;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QString m_sample = QStringLiteral("AaBbCcDdEe");
     QColor m_sampleColour;

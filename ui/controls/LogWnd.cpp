@@ -16,7 +16,9 @@ CLogWnd::CLogWnd(QWidget* parent) : QWidget(parent, Qt::Window), m_edit(new QPla
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_edit);
     m_edit->setReadOnly(true);
-    m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap at the window's width; there is no sideways scrolling.
+    m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_edit->setMaximumBlockCount(kMaxLines);
     QFont font(QStringLiteral("Liberation Mono"), 10);

@@ -87,6 +87,9 @@ bool CSizerBar::event(QEvent* event)
 
 void CSizerBar::DrawTracker(QPainter& painter, const QRect& rect)
 {
+    // The outline inverts what lies under it with the button-face colour, so
+    // the panes stay visible through it.
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.fillRect(rect, QApplication::palette().color(QPalette::Button));
 }
 

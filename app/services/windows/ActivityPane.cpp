@@ -137,6 +137,13 @@ void CActivityPane::SetCollapsed(bool collapsed)
     emit DesiredHeightChanged();
 }
 
+std::optional<QBrush> CActivityPane::OnCtlColorButton(QWidget& button)
+{
+    if (dynamic_cast<CVadroButton*>(&button) == nullptr)
+        return std::nullopt;
+    return m_theme.GetBrush(5);
+}
+
 void CActivityPane::SelectTabByName(const std::string& name)
 {
     const std::vector<BitmapTabItem>& tabs = m_tabs->GetTabs();

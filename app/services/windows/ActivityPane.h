@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/live/RefCounted.h"
+#include "ui/controls/CtlColor.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -60,7 +61,7 @@ public:
 // placement's sub-placements and packages. A click on a package runs its
 // "DoubleClick" action, a double click on a sub-placement opens it, a tab
 // goes back to its placement. Collapsed, only the tab strip shows.
-class CActivityPane : public QWidget {
+class CActivityPane : public QWidget, public ICtlColorOwner {
     Q_OBJECT
 
 public:
@@ -86,6 +87,8 @@ public:
     // when it is made: [10, n, n placement ids] when placements changed;
     // other kinds change nothing here.
     void OnPackagesChanged(const std::vector<int>& args);
+    // The collapse button sits on the top colour of the panes' gradient.
+    std::optional<QBrush> OnCtlColorButton(QWidget& button) override;
 
     [[nodiscard]] CBitmapTabCtrl& Tabs() const { return *m_tabs; }
     [[nodiscard]] QListWidget& List() const { return *m_list; }

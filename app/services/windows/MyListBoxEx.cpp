@@ -4,6 +4,7 @@
 #include "imaging/windows/ModalRunner.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ShellBrowseDlg.h"
+#include "ui/controls/VadroButton.h"
 
 CMyListBoxEx::CMyListBoxEx(const UiTheme& theme, QWidget* parent) : CListSelectBox(theme, parent)
 {
@@ -18,6 +19,13 @@ void CMyListBoxEx::OnAddItem(int)
     chooser.SetAllowNewFolder(true);
     if (RunModal(chooser) == IDOK)
         SetEditText(chooser.GetPath());
+}
+
+std::optional<QBrush> CMyListBoxEx::OnCtlColorButton(QWidget& button)
+{
+    if (dynamic_cast<CVadroButton*>(&button) == nullptr)
+        return std::nullopt;
+    return QBrush(Qt::white);
 }
 
 std::vector<std::string> CMyListBoxEx::Lines() const

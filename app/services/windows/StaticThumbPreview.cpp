@@ -196,6 +196,13 @@ void CStaticThumbPreview::OnCellDoubleClicked(const QImage* picture)
     }
 }
 
+std::optional<QBrush> CStaticThumbPreview::OnCtlColorButton(QWidget& button)
+{
+    if (dynamic_cast<CVadroButton*>(&button) == nullptr)
+        return std::nullopt;
+    return m_theme.GetBrush(40);
+}
+
 void CStaticThumbPreview::DrawItem(QPainter& painter)
 {
     CRoundedFrame::DrawItem(painter);

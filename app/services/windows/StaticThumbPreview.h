@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/CtlColor.h"
 #include "ui/controls/StaticPic.h"
 
 #include <QImage>
@@ -35,7 +36,7 @@ public:
 // The files of one album as a grid of small thumbnails in a rounded frame,
 // page by page, with "previous" and "next" under the grid's right end.
 // Without an album it says "No Album Selected".
-class CStaticThumbPreview : public CRoundedFrame {
+class CStaticThumbPreview : public CRoundedFrame, public ICtlColorOwner {
     Q_OBJECT
 
 public:
@@ -62,6 +63,9 @@ public:
     [[nodiscard]] const std::vector<std::unique_ptr<CRoundPicture>>& Cells() const { return m_cells; }
     [[nodiscard]] CVadroButton& PreviousButton() const { return *m_previous; }
     [[nodiscard]] CVadroButton& NextButton() const { return *m_next; }
+
+    // The paging buttons sit on the frame's interior colour.
+    std::optional<QBrush> OnCtlColorButton(QWidget& button) override;
 
 protected:
     void DrawItem(QPainter& painter) override;

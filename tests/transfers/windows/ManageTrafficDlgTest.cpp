@@ -597,6 +597,21 @@ TEST_F(ManageTrafficDlgTest, TheDownloadListKeepsItsHeightAndTheSizerBarMovesIt)
     dialog.show();
     dialog.resize(700, 600);
     EXPECT_EQ(dialog.GetDlgItemRect(CManageTrafficDlg::kDownloadList).height(), 200);
+    // Seven pixels round the halves and between their parts, 22-pixel labels
+    // and a 3-pixel sizer bar.
+    const QRect label = dialog.GetDlgItemRect(12496);
+    const QRect list = dialog.GetDlgItemRect(CManageTrafficDlg::kDownloadList);
+    const QRect block = dialog.GetDlgItemRect(CManageTrafficDlg::kBlockDownloadUser);
+    const QRect sizer = dialog.GetDlgItemRect(CManageTrafficDlg::kSizerBar);
+    EXPECT_EQ(label.left(), 7);
+    EXPECT_EQ(label.height(), 22);
+    EXPECT_EQ(list.top(), label.bottom() + 1);
+    EXPECT_EQ(block.top(), list.bottom() + 1 + 7);
+    EXPECT_EQ(sizer.top(), block.bottom() + 1 + 7);
+    EXPECT_EQ(sizer.height(), 3);
+    EXPECT_EQ(dialog.GetDlgItemRect(IDCANCEL).right(), dialog.width() - 1 - 7);
+    EXPECT_EQ(dialog.GetDlgItemRect(IDCANCEL).bottom(), dialog.height() - 1 - 7);
+    EXPECT_EQ(dialog.GetDlgItemRect(12497).top(), sizer.bottom() + 1 + 7);
     EXPECT_GE(dialog.minimumWidth(), 450);
     EXPECT_GE(dialog.minimumHeight(), 200);
 

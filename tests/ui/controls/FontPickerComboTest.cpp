@@ -7,6 +7,9 @@
 #include <QAbstractItemView>
 #include <QImage>
 #include <QPainter>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
 
 namespace {
@@ -94,6 +97,34 @@ TEST_F(FontPickerComboTest, EntriesShowTheirMarkAndSampleColumn)
     for (int x = sampleX; x < 300 && !sampleInk; ++x)
         for (int y = 0; y < 20 && !sampleInk; ++y)
             sampleInk = image.pixel(x, y) == picker.GetSampleColor().rgb();
+    EXPECT_TRUE(sampleInk);
+}
+
+TEST_F(FontPickerComboTest, TheClosedPickerShowsTheCurrentEntryWithItsOwnColumns)
+{
+    CFontPickerCombo picker(GetUiTheme());
+    picker.AddFont(QStringLiteral("Liberation Serif"), CFontPickerCombo::kSigned);
+    picker.AddFont(QStringLiteral("A family with a much longer name than the other"), 0);
+    picker.MeasureItem(0);
+    picker.MeasureItem(1);
+    picker.setCurrentIndex(1);
+    ASSERT_EQ(picker.currentText(), QStringLiteral("Liberation Serif"));
+    picker.resize(500, 26);
+    const QImage shot = picker.grab().toImage();
+    QStyleOptionComboBox option;
+    option.initFrom(&picker);
+    option.editable = false;
+    const QRect field =
+        picker.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &picker);
+    // The entry's mark, then its sample right behind its own name rather than
+    // behind the widest one.
+    EXPECT_EQ(shot.pixel(field.left() + 16, field.top() + 7), qRgb(40, 90, 200));
+    const int ownName = QFontMetrics(picker.font()).horizontalAdvance(QStringLiteral("Liberation Serif"));
+    ASSERT_GT(picker.GetWidestName(), ownName + 40);
+    bool sampleInk = false;
+    for (int x = field.left() + 35 + ownName; x < field.left() + 35 + picker.GetWidestName() && !sampleInk; ++x)
+        for (int y = field.top(); y <= field.bottom() && !sampleInk; ++y)
+            sampleInk = shot.pixel(x, y) == picker.GetSampleColor().rgb();
     EXPECT_TRUE(sampleInk);
 }
 

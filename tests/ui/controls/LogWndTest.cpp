@@ -6,6 +6,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QRegularExpression>
 
 #include <string>
@@ -46,6 +50,16 @@ TEST_F(LogWndTest, StartsHiddenAtItsPlaceAndClosingOnlyHides)
     EXPECT_FALSE(window->isVisible());
     holder.Show(true);
     EXPECT_EQ(Shown().toStdString(), "kept 1");
+
+    // A line longer than the window is wide wraps onto the next rows: there
+    // is nothing to scroll sideways.
+    CLogWnd::AppendFormat(&holder, "%s", std::string(300, 'x').c_str());
+    Shown();
+    auto* edit = window->findChild<QPlainTextEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(edit->document()->firstBlock().layout()->lineCount(), 1);
+    holder.Show(false);
 }
 
 TEST_F(LogWndTest, LinesCarryTimeAndLevelWordAndAppendsContinueTheLine)

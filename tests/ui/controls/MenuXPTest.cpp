@@ -240,3 +240,37 @@ TEST_F(MenuXPTest, ItemsShowTheStripAndTheirLabelsFromThirtyPixels)
     EXPECT_EQ(shot.pixel(item.left() + 22, item.top() + 1), ShadeColor(face, 75, 0).rgb());
     CMenuXP::SetProfile({});
 }
+
+TEST_F(MenuXPTest, GreyedItemsAndBarItemsOfAnInactiveWindowWriteInTheButtonShadow)
+{
+    // The darkest ink of a label is the pen it was written with: the button
+    // shadow, one colour whatever the item's state.
+    const auto darkestInk = [](const QImage& shot, const QRect& area) {
+        QRgb darkest = qRgb(255, 255, 255);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < qGray(darkest))
+                    darkest = shot.pixel(x, y);
+        return darkest;
+    };
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open"));
+    menu.addAction(QStringLiteral("WWWW"))->setEnabled(false);
+    CMenuXP::PrepareMenu(owner.get(), menu, true, false);
+    menu.resize(menu.sizeHint());
+    const QRect greyed = menu.actionGeometry(menu.actions()[1]).adjusted(30, 0, 0, 0);
+    EXPECT_EQ(darkestInk(menu.grab().toImage(), greyed), menu.palette().color(QPalette::Normal, QPalette::Dark).rgb());
+
+    // A bar of a window that is not the active one.
+    QWidget window;
+    CMenuXP::SetXPStyle(window, true);
+    QMenuBar bar(&window);
+    bar.addMenu(QStringLiteral("WWWW"));
+    CMenuXP::PrepareMenuBar(window);
+    bar.resize(bar.sizeHint());
+    ASSERT_FALSE(window.isActiveWindow());
+    const QRect item = bar.actionGeometry(bar.actions()[0]);
+    EXPECT_EQ(darkestInk(bar.grab().toImage(), item),
+              bar.palette().color(QPalette::Normal, QPalette::Dark).rgb());
+}

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QFocusEvent>
+#include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <functional>
@@ -269,6 +271,28 @@ TEST_F(SplitterTest, DragStopsAtTheNeighboursLimits)
     SendMouse(*bar, QEvent::MouseButtonRelease, QPoint(500, 10));
     ASSERT_EQ(owner->moves.size(), 2u);
     EXPECT_EQ(Geometry(*owner, 2), QRect(340, 0, 60, 100));
+}
+
+TEST_F(SplitterTest, TheDragOutlineInvertsWhatLiesUnderIt)
+{
+    // The outline XORs the button-face colour into the window's own pixels,
+    // so drawing it twice would leave them as they were.
+    QPalette colours = owner->palette();
+    colours.setColor(QPalette::Window, QColor(200, 100, 50));
+    owner->setPalette(colours);
+    owner->setAutoFillBackground(true);
+    SendMouse(*bar, QEvent::MouseButtonPress, QPoint(2, 50));
+    // A move with the button held, as the drag gives it.
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 50), QPointF(bar->mapToGlobal(QPoint(40, 50))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    const QImage shot = owner->grab().toImage();
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    EXPECT_EQ(shot.pixel(139, 50), qRgb(200 ^ face.red(), 100 ^ face.green(), 50 ^ face.blue()));
+    EXPECT_EQ(shot.pixel(150, 50), qRgb(200, 100, 50));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(bar, &escape);
+    SendMouse(*bar, QEvent::MouseButtonRelease, QPoint(40, 50));
 }
 
 TEST_F(SplitterTest, EscapeOrALostFocusLeavesTheLayout)

@@ -47,14 +47,20 @@ struct Colours {
     QColor face;
     QColor menuText;
     QColor darkShadow;
+    QColor buttonShadow;
     QColor strip;
     QColor background;
 };
 
 Colours ColoursOf(const QPalette& palette, const UiTheme& theme)
 {
-    return {palette.color(QPalette::Highlight), palette.color(QPalette::Button), palette.color(QPalette::Text),
-            palette.color(QPalette::Shadow),    theme.GetColor(64),              theme.GetColor(65)};
+    return {palette.color(QPalette::Highlight),
+            palette.color(QPalette::Button),
+            palette.color(QPalette::Text),
+            palette.color(QPalette::Shadow),
+            palette.color(QPalette::Normal, QPalette::Dark),
+            theme.GetColor(64),
+            theme.GetColor(65)};
 }
 
 // Bands of one colour each from `from` to `to`, as many as the largest
@@ -224,7 +230,10 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
             painter->fillRect(r, c.face);
         }
         painter->setFont(m_theme.GetFont(0));
-        painter->setPen(enabled ? c.menuText : ShadeColor(c.face, -18, 0));
+        // Greyed items, and every item of a window that is not the active one,
+        // write in the button shadow.
+        const bool inactive = !enabled || (option->state & State_Active) == 0;
+        painter->setPen(inactive ? c.buttonShadow : c.menuText);
         painter->drawText(r.adjusted(0, 0, -4, 0), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
                           item->text);
         painter->restore();
@@ -308,7 +317,8 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
         painter->setFont(m_theme.GetFont(0));
         // The default item in bold, the others in the normal weight.
         const CBoldFontGuard weight(*painter, item->menuItemType == QStyleOptionMenuItem::DefaultItem);
-        const CPenGuard pen(*painter, enabled ? c.menuText : ShadeColor(c.face, -18, 0));
+        // A greyed item writes in the button shadow.
+        const CPenGuard pen(*painter, enabled ? c.menuText : c.buttonShadow);
         painter->drawText(r.adjusted(kTextLeft, 0, 0, 0),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, label);
         if (!shortcut.isEmpty())

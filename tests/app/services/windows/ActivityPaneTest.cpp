@@ -104,8 +104,14 @@ TEST_F(ActivityPaneTest, ClicksRunPackagesAndDoubleClicksOpenPlacements)
 
 TEST_F(ActivityPaneTest, CollapseAndTabClicks)
 {
+    GetUiTheme().Init();
     CActivityPane pane(GetUiTheme(), source);
     EXPECT_EQ(pane.GetDesiredHeight(), 115);
+    // Round its rounded corners the collapse button shows the gradient's top colour.
+    QWidget* const collapse = GetDlgItem(pane, CActivityPane::kCollapseId);
+    ASSERT_NE(collapse, nullptr);
+    collapse->resize(20, 16);
+    EXPECT_EQ(collapse->grab().toImage().pixel(0, 0), GetUiTheme().GetColor(5).rgb());
     pane.SetCollapsed(true);
     EXPECT_TRUE(pane.IsCollapsed());
     EXPECT_EQ(pane.GetDesiredHeight(), 30);

@@ -16,10 +16,12 @@
 #include "ui/controls/ShellBrowseDlg.h"
 #include "ui/controls/ShellTreeCtrl.h"
 #include "ui/controls/UiTheme.h"
+#include "ui/controls/VadroButton.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QPixmap>
 #include <QToolBar>
 
@@ -82,6 +84,7 @@ public:
 TEST(SmallWindowsTest, FolderListPutsTheChosenFolderIntoTheEditor)
 {
     TestApp();
+    GetUiTheme().Init();
     tulk::test::TempHome home;
     const std::filesystem::path pictures = home.path() / "Pictures";
     std::filesystem::create_directories(pictures);
@@ -92,6 +95,13 @@ TEST(SmallWindowsTest, FolderListPutsTheChosenFolderIntoTheEditor)
     list.show();
     list.BeginEdit(0);
     ASSERT_TRUE(list.GetEdit()->isVisible());
+    // The browse button shows white round its rounded corners.
+    CVadroButton* browse = nullptr;
+    for (QObject* const child : list.viewport()->children())
+        browse = browse != nullptr ? browse : dynamic_cast<CVadroButton*>(child);
+    ASSERT_NE(browse, nullptr);
+    ASSERT_TRUE(browse->isVisible());
+    EXPECT_EQ(browse->grab().toImage().pixel(0, 0), qRgb(255, 255, 255));
     list.SetEditText(QStringLiteral("typed"));
     list.OnAddItem(0); // cancelled: the editor keeps its text
     EXPECT_EQ(list.GetEdit()->text(), QStringLiteral("typed"));

@@ -42,6 +42,7 @@ class StaticThumbPreviewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        GetUiTheme().Init();
         for (int i = 1; i <= 9; ++i)
             source.albums["NINE"].push_back("f" + std::to_string(i));
         source.albums["EMPTY"] = {};
@@ -80,6 +81,8 @@ TEST_F(StaticThumbPreviewTest, NineFilesInFourByTwoMakeTwoPages)
     }
     EXPECT_EQ(magenta, 0);
     EXPECT_GT(dark, 0) << "the arrow";
+    // Round the skin's corners the button shows the frame's interior colour.
+    EXPECT_EQ(shot.pixel(0, 0), GetUiTheme().GetBrush(40).color().rgb());
 
     preview.NextButton().click();
     EXPECT_EQ(preview.CurrentPage(), 1U);
