@@ -589,6 +589,9 @@ TEST_F(ManageTrafficDlgTest, BlockUserRecordsTheContactAndCancelsEverythingOfHis
         EXPECT_TRUE(m_transfers.GetDownloadInfo(later, info));
         EXPECT_EQ(BlockedRows().size(), 1u);
     }
+    // The writer closes the pair's stream as it ends: it goes before the
+    // pair, as the session's streams go before its network core.
+    m_streams.StopAllStreams();
 }
 
 TEST_F(ManageTrafficDlgTest, TheDownloadListKeepsItsHeightAndTheSizerBarMovesIt)
