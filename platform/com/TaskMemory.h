@@ -7,8 +7,6 @@
 namespace platform {
 
 void* CoTaskMemAlloc(std::size_t size);
-// Like realloc; a null block allocates, size 0 frees and answers null.
-void* CoTaskMemRealloc(void* block, std::size_t size);
 void CoTaskMemFree(void* block);
 
 } // namespace platform

@@ -33,8 +33,6 @@ public:
     HRESULT DeliverEndFlush();
     HRESULT DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
 
-    IMemAllocator* Allocator() const { return m_allocator; }
-
 protected:
     IMemAllocator* m_allocator = nullptr;
     IMemInputPin* m_input = nullptr;

@@ -247,11 +247,9 @@ HRESULT CBasePin::QueryInternalConnections(IPin**, ULONG*)
     return E_NOTIMPL;
 }
 
-HRESULT CBasePin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
+HRESULT CBasePin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME, double)
 {
     m_segmentStart = start;
-    m_segmentStop = stop;
-    m_segmentRate = rate;
     return S_OK;
 }
 

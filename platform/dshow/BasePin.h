@@ -56,8 +56,6 @@ public:
     PIN_DIRECTION Direction() const { return m_dir; }
     bool IsStopped() const;
     REFERENCE_TIME SegmentStart() const { return m_segmentStart; }
-    REFERENCE_TIME SegmentStop() const { return m_segmentStop; }
-    double SegmentRate() const { return m_segmentRate; }
 
 protected:
     HRESULT AgreeMediaType(IPin* receive, const CMediaType* type);
@@ -70,8 +68,6 @@ protected:
     IPin* m_connected = nullptr;
     CMediaType m_type;
     REFERENCE_TIME m_segmentStart = 0;
-    REFERENCE_TIME m_segmentStop = 0x7FFFFFFFFFFFFFFF;
-    double m_segmentRate = 1.0;
 
 private:
     std::u16string m_name;

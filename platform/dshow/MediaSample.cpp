@@ -157,10 +157,4 @@ void CMediaSample::ResetProperties()
     m_type = nullptr;
 }
 
-void CMediaSample::SetBuffer(BYTE* buffer, LONG size)
-{
-    m_buffer = buffer;
-    m_size = size;
-}
-
 } // namespace platform

@@ -41,8 +41,6 @@ public:
 
     // Back to a fresh state before it is handed out again.
     void ResetProperties();
-    // Points the sample at another buffer (allocators that own none).
-    void SetBuffer(BYTE* buffer, LONG size);
 
 private:
     CBaseAllocator* m_allocator;

@@ -53,7 +53,6 @@ public:
     void SetVariableSize() { bFixedSizeSamples = 0; }
     void SetTemporalCompression(bool compressed) { bTemporalCompression = compressed ? 1 : 0; }
     BYTE* Format() const { return pbFormat; }
-    std::uint32_t FormatLength() const { return cbFormat; }
     // Replaces the format block by a copy of `length` bytes; false when
     // memory is short (the type then has no format block).
     bool SetFormat(const void* format, std::uint32_t length);

@@ -110,12 +110,6 @@ HRESULT CBaseAllocator::ReleaseBuffer(IMediaSample* sample)
     return S_OK;
 }
 
-LONG CBaseAllocator::OutstandingCount()
-{
-    const std::lock_guard guard(m_mutex);
-    return static_cast<LONG>(m_samples.size() - m_free.size());
-}
-
 void CBaseAllocator::FreeIfIdle(std::unique_lock<std::mutex>&)
 {
     if (m_free.size() != m_samples.size())

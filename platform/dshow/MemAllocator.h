@@ -33,7 +33,6 @@ public:
     HRESULT ReleaseBuffer(IMediaSample* sample) override;
 
     // Samples handed out and not back yet.
-    LONG OutstandingCount();
 
 private:
     void FreeIfIdle(std::unique_lock<std::mutex>& lock);

@@ -67,7 +67,6 @@ public:
     // it again.
     HRESULT Park();
     HRESULT Resume();
-    bool ThreadExists() const { return m_thread.joinable(); }
 
 protected:
     enum class Command { Init, Pause, Run, Stop, Exit };

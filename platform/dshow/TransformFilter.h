@@ -87,7 +87,6 @@ public:
     HRESULT InitializeOutputSample(IMediaSample* in, IMediaSample** out);
 
     CTransformInputPin* InputPin() const { return m_input.get(); }
-    CTransformOutputPin* OutputPin() const { return m_output.get(); }
     std::mutex& ReceiveLock() { return m_receiveLock; }
 
 protected:
