@@ -31,6 +31,7 @@
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/albums/windows/AlbumFilePickerDlg.h"
 #include "ui/albums/windows/SelectAlbumDlg.h"
+#include "ui/controls/ContextMenu.h"
 #include "ui/controls/GradientFill.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/PLBmpWnd.h"
@@ -51,7 +52,9 @@
 #include "ui/people/windows/ProfileDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -60,6 +63,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -175,6 +179,8 @@ CChatWnd::CChatWnd(const UiTheme& theme, const std::string& contactGuid, Service
 
 CChatWnd::~CChatWnd()
 {
+    // The boxes go with the window's children, moving the focus on the way.
+    QObject::disconnect(m_focusWatch);
     if (m_contactsEvent != nullptr) {
         (void)m_contactsEvent->Unsubscribe(m_contactsCookie);
         m_contactsEvent->Release();
@@ -205,6 +211,8 @@ void CChatWnd::BuildControls()
     m_history->viewport()->installEventFilter(this);
     connect(m_history, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& url) { ActivateLink(KeyOf(url.toString(), kLinkScheme)); });
+    m_history->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_history, &QWidget::customContextMenuRequested, this, [this] { ShowEditMenu(); });
     historyColumn->addWidget(m_history, 1);
     m_banner = new QLabel(central);
     m_banner->setTextFormat(Qt::PlainText);
@@ -236,6 +244,8 @@ void CChatWnd::BuildControls()
     m_input->setAcceptRichText(false);
     m_input->setMaximumHeight(80);
     m_input->installEventFilter(this);
+    m_input->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_input, &QWidget::customContextMenuRequested, this, [this] { ShowEditMenu(); });
     inputRow->addWidget(m_input, 1);
     m_send = new CVadroButton(m_theme, 1, central);
     m_send->setText(Resource(IDS_CHAT_SEND));
@@ -354,25 +364,36 @@ void CChatWnd::BuildMenus()
     file->addSeparator();
     add(file, "&Close Window", QKeySequence(Qt::Key_Escape), [this] { close(); });
 
+    // The edit commands: the menu bar's Edit menu and the right-click menu
+    // of the history and the input box. Those that change text act on the
+    // input box and are offered only while it has the focus.
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    add(edit, "&Undo", QKeySequence::Undo, [this] { m_input->undo(); });
-    edit->addSeparator();
-    add(edit, "Cu&t", QKeySequence::Cut, [this] { m_input->cut(); });
-    add(edit, "&Copy", QKeySequence::Copy, [this] {
-        if (m_history->hasFocus())
-            m_history->copy();
-        else
-            m_input->copy();
-    });
-    add(edit, "&Paste", QKeySequence::Paste, [this] { m_input->paste(); });
-    add(edit, "&Delete", {}, [this] { m_input->textCursor().removeSelectedText(); });
-    edit->addSeparator();
-    add(edit, "&Select All", QKeySequence::SelectAll, [this] {
-        if (m_history->hasFocus())
-            m_history->selectAll();
-        else
-            m_input->selectAll();
-    });
+    m_editActions = {
+        add(edit, "&Undo", QKeySequence::Undo, [this] { m_input->undo(); }),
+        nullptr,
+        add(edit, "Cu&t", QKeySequence::Cut, [this] { m_input->cut(); }),
+        add(edit, "&Copy", QKeySequence::Copy,
+            [this] {
+                if (m_history->hasFocus())
+                    m_history->copy();
+                else
+                    m_input->copy();
+            }),
+        add(edit, "&Paste", QKeySequence::Paste, [this] { m_input->paste(); }),
+        add(edit, "&Delete", {}, [this] { m_input->textCursor().removeSelectedText(); }),
+        nullptr,
+        add(edit, "&Select All", QKeySequence::SelectAll,
+            [this] {
+                if (m_history->hasFocus())
+                    m_history->selectAll();
+                else
+                    m_input->selectAll();
+            }),
+    };
+    edit->insertSeparator(m_editActions[2]);
+    edit->insertSeparator(m_editActions[7]);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateEditActions(); });
+    UpdateEditActions();
 
     QMenu* actions = menuBar()->addMenu(QStringLiteral("&Actions"));
     add(actions, "Send Message", QKeySequence(Qt::ALT | Qt::Key_S), [this] { SendInput(); });
@@ -397,6 +418,35 @@ void CChatWnd::BuildMenus()
         if (m_services.about)
             m_services.about();
     });
+}
+
+void CChatWnd::UpdateEditActions()
+{
+    const bool inInput = m_input->hasFocus();
+    for (const std::size_t index : {0U, 2U, 4U, 5U})
+        m_editActions.at(index)->setEnabled(inInput);
+}
+
+void CChatWnd::ShowEditMenu()
+{
+    UpdateEditActions();
+    QMenu popup(this);
+    std::vector<std::pair<QAction*, QAction*>> items;
+    for (QAction* const action : m_editActions) {
+        if (action == nullptr) {
+            popup.addSeparator();
+            continue;
+        }
+        QAction* const item = popup.addAction(action->text());
+        item->setShortcut(action->shortcut());
+        item->setEnabled(action->isEnabled());
+        items.emplace_back(item, action);
+    }
+    CMenuXP::PrepareMenu(this, popup, CMenuXP::HasXPStyle(this), false);
+    QAction* const chosen = RunPopupMenu(popup, QCursor::pos());
+    for (const auto& [item, action] : items)
+        if (item == chosen)
+            action->trigger();
 }
 
 void CChatWnd::ShowIncomingMessage(const std::string& text)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Bitmap32;
 class CBaseCollection;
@@ -142,6 +143,10 @@ private:
     void ShowPicture(const Bitmap32* picture, bool own);
     void ShowContactProfile();
     void BuildMenus();
+    void UpdateEditActions();
+    // The right-click menu of the history and the input box: the Edit menu's
+    // commands.
+    void ShowEditMenu();
     void OnMessage(const platform::Message& message);
     void OnSendResult();
     void UpdateSendButton();
@@ -162,6 +167,9 @@ private:
     CVadroButton* m_sendAlbum = nullptr;
     QLabel* m_header = nullptr;
     QLabel* m_banner = nullptr;
+    // Undo, -, Cut, Copy, Paste, Delete, -, Select All (null: a separator).
+    std::vector<QAction*> m_editActions;
+    QMetaObject::Connection m_focusWatch;
     QAction* m_timestampAction = nullptr;
     QAction* m_sendFileAction = nullptr;
     QAction* m_sendAlbumAction = nullptr;
