@@ -148,8 +148,6 @@ bool CQuickShareDlg::OnInitDialog()
     list->setRootIsDecorated(false);
     list->SetMultiSelect(true);
     list->InitSortHeader();
-    // The icon column is no wider than its icon and margin.
-    list->header()->setMinimumSectionSize(22);
     list->header()->resizeSection(0, 22);
     // Room is kept for the scroll bar that a long list brings.
     const int half = (list->viewport()->width() - list->verticalScrollBar()->sizeHint().width() - 24) / 2;
