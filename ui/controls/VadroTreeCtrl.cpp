@@ -290,6 +290,13 @@ void CVadroTreeCtrl::mousePressEvent(QMouseEvent* event)
         emit IconButtonClicked(item);
         return;
     }
+    if (event->button() == Qt::RightButton) {
+        // A right click opens the menu of the item under it and leaves the
+        // selection, and what it shows, as it was.
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
     QTreeWidget::mousePressEvent(event);
 }
 

@@ -715,8 +715,7 @@ void CAlbumPane::RunAlbumCommand(int command, const std::string& albumGuid)
         Tree().editItem(row);
         break;
     case kDeleteAlbum:
-        Tree().setCurrentItem(row);
-        DeleteSelectedAlbum();
+        DeleteAlbumRow(row);
         break;
     case kAlbumProperties: {
         std::string parent;
@@ -733,7 +732,13 @@ void CAlbumPane::RunAlbumCommand(int command, const std::string& albumGuid)
 
 void CAlbumPane::DeleteSelectedAlbum()
 {
-    const AlbumTreeItem* const item = ItemOf(Tree().currentItem());
+    DeleteAlbumRow(Tree().currentItem());
+}
+
+void CAlbumPane::DeleteAlbumRow(QTreeWidgetItem* row)
+{
+    const bool selected = row != nullptr && row == Tree().currentItem();
+    const AlbumTreeItem* const item = ItemOf(row);
     CLiveObjectPtr<CLiveAlbumObject> album;
     album.Attach(m_model.FindOwnAlbum(item));
     if (!album || !album->GetTableRecord())
@@ -752,9 +757,11 @@ void CAlbumPane::DeleteSelectedAlbum()
     const int nextId = next->id;
     if (!DeleteAlbumWithConfirm(guid))
         return;
-    if (m_commands)
+    // The view leaves an album that goes.
+    if (selected && m_commands)
         m_commands->ClearView();
-    SetCurrentAlbum(nullptr);
+    if (selected)
+        SetCurrentAlbum(nullptr);
     // The removal events follow; the rows go now.
     m_model.RemoveItem(m_model.FindOwnItem(id));
     m_selected = {group, nextId};

@@ -110,6 +110,8 @@ public:
     void OnContextMenu(QTreeWidgetItem* row);
     void RunAlbumCommand(int command, const std::string& albumGuid);
     void DeleteSelectedAlbum();
+    // Asks and deletes the row's album; the view leaves it when it was shown.
+    void DeleteAlbumRow(QTreeWidgetItem* row);
     bool RenameRow(QTreeWidgetItem* row, const std::string& name);
 
     // The HTML tool-tip's text over a point of the tree's viewport: that of

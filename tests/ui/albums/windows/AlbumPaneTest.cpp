@@ -36,11 +36,13 @@
 #include "ui/controls/VadroTreeCtrl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -339,6 +341,47 @@ TEST_F(AlbumPaneTest, DeletingTheSelectedAlbumSelectsItsPreviousSibling)
     EXPECT_EQ(SelectedText(), "Public Albums") << "the last album gives way to its group";
     EXPECT_EQ(m_pane.GroupRow(CAlbumPaneModel::kPublic)->child(0)->text(0).toStdString(),
               "You do not have any public albums");
+}
+
+// A right click opens the row's menu without selecting it: the album shown
+// stays, and deleting another album from its menu asks before anything
+// changes.
+TEST_F(AlbumPaneTest, ARightClickLeavesTheShownAlbumAndItsMenuDeletesTheClickedOne)
+{
+    m_pane.show();
+    m_pane.ShowItem(m_pane.FindAlbumRow(kPublicTop));
+    const int shows = m_commands.container.shows;
+    QTreeWidgetItem* const clicked = m_pane.FindAlbumRow(kOfflineTop);
+    ASSERT_NE(clicked, nullptr);
+    const QPoint at = m_pane.Tree().visualItemRect(clicked).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, m_pane.Tree().viewport()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(m_pane.Tree().viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, m_pane.Tree().viewport()->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_pane.Tree().viewport(), &release);
+    Pump();
+    EXPECT_EQ(SelectedText(), "album A");
+    EXPECT_EQ(m_commands.container.shows, shows) << "the view stays on the shown album";
+
+    const PopupMenuRunner previous = SetPopupMenuRunner([](QMenu& popup, QPoint) -> QAction* {
+        for (QAction* action : popup.actions())
+            if (action->text() == QStringLiteral("&Delete Album..."))
+                return action;
+        return nullptr;
+    });
+    m_view.Script({kPromptNo});
+    m_pane.OnContextMenu(clicked);
+    Pump();
+    EXPECT_EQ(SelectedText(), "album A") << "No changes nothing";
+    EXPECT_EQ(m_commands.container.shows, shows);
+    EXPECT_EQ(m_commands.container.blank, 0);
+    m_view.Script({kPromptYes});
+    m_pane.OnContextMenu(m_pane.FindAlbumRow(kOfflineTop));
+    Pump();
+    (void)SetPopupMenuRunner(previous);
+    EXPECT_EQ(m_pane.FindAlbumRow(kOfflineTop), nullptr);
+    EXPECT_EQ(m_commands.container.blank, 0) << "the view did not show the deleted album";
 }
 
 TEST_F(AlbumPaneTest, APrivateSubAlbumDroppedOnOfflineTurnsOfflineWithItsChildren)
