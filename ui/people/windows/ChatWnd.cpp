@@ -380,7 +380,8 @@ void CChatWnd::BuildMenus()
                     m_input->copy();
             }),
         add(edit, "&Paste", QKeySequence::Paste, [this] { m_input->paste(); }),
-        add(edit, "&Delete", {}, [this] { m_input->textCursor().removeSelectedText(); }),
+        // The key shows in the menus; the input box handles it itself.
+        add(edit, "&Delete\tDel", {}, [this] { m_input->textCursor().removeSelectedText(); }),
         nullptr,
         add(edit, "&Select All", QKeySequence::SelectAll,
             [this] {

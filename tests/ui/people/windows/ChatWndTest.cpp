@@ -283,7 +283,7 @@ TEST_F(ChatWndTest, TheRightClickMenuHoldsTheEditCommandsOfTheClickedBox)
     SetPopupMenuRunner(previous);
 
     ASSERT_EQ(shown.size(), 2u);
-    const std::vector<std::string> items {"&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "-", "&Select All"};
+    const std::vector<std::string> items {"&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete\tDel", "-", "&Select All"};
     for (const Shown& menu : shown) {
         EXPECT_EQ(menu.items, items);
         EXPECT_TRUE(menu.flat);
