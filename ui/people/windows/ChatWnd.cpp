@@ -85,6 +85,10 @@ constexpr int kPeerTimeoutSeconds = 60;
 constexpr int kProgramIcon = 100; // the window's icon
 // The status banner's height while it has a text; without one it is hidden.
 constexpr int kBannerHeight = 20;
+// The theme's font of the history and the input box, and the colour of the
+// history's placeholder text.
+constexpr int kChatFont = 8;
+constexpr int kPlaceholderColour = 80;
 const QString kLinkScheme = QStringLiteral("chat");
 
 QString Text(const std::string& text)
@@ -203,6 +207,7 @@ void CChatWnd::BuildControls()
     auto* middle = new QHBoxLayout;
     auto* historyColumn = new QVBoxLayout;
     m_history = new QTextBrowser(central);
+    m_history->setFont(m_theme.GetFont(kChatFont));
     m_history->setObjectName(QStringLiteral("history"));
     m_history->setReadOnly(true);
     m_history->setOpenLinks(false);
@@ -240,6 +245,7 @@ void CChatWnd::BuildControls()
     auto* inputRow = new QHBoxLayout;
     inputRow->setSpacing(4);
     m_input = new QTextEdit(central);
+    m_input->setFont(m_theme.GetFont(kChatFont));
     m_input->setObjectName(QStringLiteral("input"));
     m_input->setAcceptRichText(false);
     m_input->setMaximumHeight(80);
@@ -806,7 +812,7 @@ void CChatWnd::RunAppended(const ChatRun& run)
             format.setFontItalic(true);
             QTextBlockFormat block;
             if (run.style == ChatStyle::Placeholder) {
-                format.setForeground(QColor(0x80, 0x80, 0x80));
+                format.setForeground(m_theme.GetColor(kPlaceholderColour));
                 block.setAlignment(Qt::AlignHCenter);
             } else {
                 format.setFontWeight(QFont::Bold);

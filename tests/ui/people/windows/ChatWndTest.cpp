@@ -295,6 +295,33 @@ TEST_F(ChatWndTest, TheRightClickMenuHoldsTheEditCommandsOfTheClickedBox)
     EXPECT_EQ(window.Input().textCursor().selectedText(), QStringLiteral("typed"));
 }
 
+// The history and the input box write in the theme's chat font; the
+// placeholder is drawn in the theme's colour for it.
+TEST_F(ChatWndTest, TheBoxesWriteInTheThemesFontAndThePlaceholderInItsColour)
+{
+    GetUiTheme().Init();
+    CChatWnd& window = Open();
+    EXPECT_EQ(window.History().font(), GetUiTheme().GetFont(8));
+    EXPECT_EQ(window.Input().font(), GetUiTheme().GetFont(8));
+
+    const auto placeholderColour = [](const QTextDocument& document) {
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().text().contains(QStringLiteral("Conversation area:")))
+                    return it.fragment().charFormat().foreground().color();
+        return QColor();
+    };
+    EXPECT_EQ(placeholderColour(*window.History().document()), GetUiTheme().GetColor(80));
+    // A theme of other colours: the placeholder follows it.
+    UiTheme plain;
+    CChatWnd::Services services;
+    services.settings = &Settings();
+    QPointer<CChatWnd> other = CreateChatWindow(plain, kBob, std::move(services));
+    ASSERT_FALSE(other.isNull());
+    EXPECT_EQ(placeholderColour(*other->History().document()), plain.GetColor(80));
+    delete other.data();
+}
+
 // The window lies on the theme's gradient, the input and the pictures in
 // rounded frames of colour 81 filled with brush 5; the banner is framed in
 // pen 9 on brush 10.
