@@ -628,6 +628,15 @@ void CChatWnd::PaintBanner()
                      painter.fontMetrics().elidedText(m_banner->text(), Qt::ElideRight, inside.width()));
 }
 
+bool CChatWnd::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    // Whenever the window comes to the front, typing goes to the input box.
+    if (event->type() == QEvent::WindowActivate)
+        m_input->setFocus(Qt::ActiveWindowFocusReason);
+    return handled;
+}
+
 bool CChatWnd::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Paint) {

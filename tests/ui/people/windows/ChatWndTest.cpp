@@ -322,6 +322,25 @@ TEST_F(ChatWndTest, TheBoxesWriteInTheThemesFontAndThePlaceholderInItsColour)
     delete other.data();
 }
 
+// Coming back to the front, the window gives the focus to the input box,
+// also when the history had it before.
+TEST_F(ChatWndTest, TheInputBoxTakesTheFocusWhenTheWindowComesToTheFront)
+{
+    CChatWnd& window = Open();
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    window.History().setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &window.History());
+    QEvent deactivated(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&window, &deactivated);
+    QEvent activated(QEvent::WindowActivate);
+    QApplication::sendEvent(&window, &activated);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), &window.Input());
+}
+
 // The window lies on the theme's gradient, the input and the pictures in
 // rounded frames of colour 81 filled with brush 5; the banner is framed in
 // pen 9 on brush 10.
