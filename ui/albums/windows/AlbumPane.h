@@ -153,6 +153,8 @@ private:
     static void ReleaseCachedImages();
     void ShowAlbum(int id);
     void ShowSearchResult(int id);
+    // Gives the main thumbnail view the renderer for the album's files.
+    static void UseRendererFor(const CT_AlbumInfo& album);
     void ResetViewer();
     bool LoadAlbumIntoViewer(const std::string& albumGuid);
     void SetCurrentAlbum(CLiveAlbumObject* album);

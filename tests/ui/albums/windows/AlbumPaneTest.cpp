@@ -19,10 +19,12 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/AlbumFlags.h"
+#include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbRenderers.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/BmpFile.h"
 #include "tests/support/ScriptedPromptView.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/support/windows/TreeRowPicture.h"
@@ -769,6 +771,33 @@ TEST_F(AlbumPaneNetworkTest, AnOfferGivesThePackageRendererItsPictureSize)
     EXPECT_EQ(pre->GetPictureWidth(), 32);
     EXPECT_EQ(pre->GetPictureHeight(), 32);
     pre->SetPictureSize(96, 96); // the renderer is shared: as it starts
+}
+
+// An offered picture is shown through the network content renderer, at its
+// own size; an own album goes back to the renderer of the member's style.
+TEST_F(AlbumPaneNetworkTest, AnOfferedPictureIsShownByTheNetworkContentRenderer)
+{
+    CThumbCtrl view(1);
+    CThumbCtrl* const previous = GetThumbViewer();
+    SetThumbViewer(&view);
+    ApplyThumbStyleSetting(m_identity.options);
+    const std::string path = Offer("Poster", false, -1);
+    ASSERT_TRUE(WriteBmp(path, 40, 30)); // a picture that reads as no package
+    m_pane.AttachNetwork(*m_entries, m_packages);
+    Pump();
+    Pump();
+    const std::string poster = AlbumGuidOf("Poster");
+    ASSERT_FALSE(poster.empty());
+
+    m_pane.ShowItem(m_pane.FindAlbumRow(poster));
+    EXPECT_TRUE(m_packages.clicked.empty());
+    EXPECT_EQ(m_commands.container.shown, m_viewer.get()) << "its file is shown";
+    EXPECT_EQ(view.GetRenderer(), GetPreRenderer());
+    m_pane.ShowItem(m_pane.FindAlbumRow(kPublicTop));
+    EXPECT_EQ(view.GetRenderer(), GetThumbRenderer());
+    ASSERT_NE(GetThumbRenderer(), GetPreRenderer());
+    SetThumbViewer(previous);
+    static_cast<CPreRender*>(GetPreRenderer())->SetPictureSize(96, 96); // the renderer is shared: as it starts
 }
 
 TEST_F(AlbumPaneNetworkTest, EveryOfferOfABatchedEventMakesItsAlbum)
