@@ -39,6 +39,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QHelpEvent>
@@ -366,7 +367,22 @@ TEST_F(AlbumPaneTest, ARightClickLeavesTheShownAlbumAndItsMenuDeletesTheClickedO
     EXPECT_EQ(SelectedText(), "album A");
     EXPECT_EQ(m_commands.container.shows, shows) << "the view stays on the shown album";
 
-    const PopupMenuRunner previous = SetPopupMenuRunner([](QMenu& popup, QPoint) -> QAction* {
+    // The menu that follows: while it is open the clicked row shows
+    // highlighted in place of the selection.
+    std::string highlighted;
+    PopupMenuRunner previous = SetPopupMenuRunner([this, &highlighted](QMenu&, QPoint) -> QAction* {
+        QTreeWidgetItem* const row = m_pane.Tree().DropHighlight();
+        highlighted = row != nullptr ? row->text(0).toStdString() : std::string("none");
+        return nullptr;
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, m_pane.Tree().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(m_pane.Tree().viewport(), &menuEvent);
+    (void)SetPopupMenuRunner(previous);
+    EXPECT_EQ(highlighted, "album E");
+    EXPECT_EQ(m_pane.Tree().DropHighlight(), nullptr) << "gone with the menu";
+    EXPECT_EQ(SelectedText(), "album A");
+
+    previous = SetPopupMenuRunner([](QMenu& popup, QPoint) -> QAction* {
         for (QAction* action : popup.actions())
             if (action->text() == QStringLiteral("&Delete Album..."))
                 return action;
