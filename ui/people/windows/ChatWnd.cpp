@@ -399,8 +399,13 @@ void CChatWnd::BuildMenus()
     };
     edit->insertSeparator(m_editActions[2]);
     edit->insertSeparator(m_editActions[7]);
-    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateEditActions(); });
-    UpdateEditActions();
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        // The menu bar takes the focus while the member walks it with the
+        // keys: the commands follow the box he left for it.
+        if (now != nullptr && qobject_cast<QMenuBar*>(now) == nullptr && qobject_cast<QMenu*>(now) == nullptr)
+            UpdateEditActions(now == m_input);
+    });
+    UpdateEditActions(m_input->hasFocus());
 
     QMenu* actions = menuBar()->addMenu(QStringLiteral("&Actions"));
     add(actions, "Send Message", QKeySequence(Qt::ALT | Qt::Key_S), [this] { SendInput(); });
@@ -427,16 +432,15 @@ void CChatWnd::BuildMenus()
     });
 }
 
-void CChatWnd::UpdateEditActions()
+void CChatWnd::UpdateEditActions(bool inInput)
 {
-    const bool inInput = m_input->hasFocus();
     for (const std::size_t index : {0U, 2U, 4U, 5U})
         m_editActions.at(index)->setEnabled(inInput);
 }
 
 void CChatWnd::ShowEditMenu()
 {
-    UpdateEditActions();
+    UpdateEditActions(m_input->hasFocus());
     QMenu popup(this);
     std::vector<std::pair<QAction*, QAction*>> items;
     for (QAction* const action : m_editActions) {

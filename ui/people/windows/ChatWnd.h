@@ -144,7 +144,8 @@ private:
     void ShowPicture(const Bitmap32* picture, bool own);
     void ShowContactProfile();
     void BuildMenus();
-    void UpdateEditActions();
+    // Undo, Cut, Paste and Delete are offered while the input box has the focus.
+    void UpdateEditActions(bool inInput);
     // The right-click menu of the history and the input box: the Edit menu's
     // commands.
     void ShowEditMenu();

@@ -281,6 +281,13 @@ TEST_F(ChatWndTest, TheRightClickMenuHoldsTheEditCommandsOfTheClickedBox)
     window.Input().setPlainText(QStringLiteral("typed"));
     rightClick(window.Input());
     SetPopupMenuRunner(previous);
+    // Walking the menu bar with the keys takes the focus to it: the Edit
+    // menu still offers what the input box it came from can do.
+    window.menuBar()->setFocus(Qt::MenuBarFocusReason);
+    QApplication::processEvents();
+    QMenu* const edit = window.menuBar()->actions().at(1)->menu();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->actions().at(0)->isEnabled()) << edit->actions().at(0)->text().toStdString();
 
     ASSERT_EQ(shown.size(), 2u);
     const std::vector<std::string> items {"&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete\tDel", "-", "&Select All"};
