@@ -12,6 +12,14 @@ CVadroListCtrl::CVadroListCtrl(const UiTheme& theme, QWidget* parent) : QTreeWid
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformRowHeights(true);
+    KeepNarrowColumns();
+}
+
+void CVadroListCtrl::KeepNarrowColumns()
+{
+    // A column is as wide as its owner sets it: an icon column is a few
+    // pixels wider than its icon, less than the header's default least width.
+    header()->setMinimumSectionSize(kNarrowestColumn);
 }
 
 void CVadroListCtrl::InitSortHeader()
@@ -20,6 +28,7 @@ void CVadroListCtrl::InitSortHeader()
         return;
     m_header = new CSortHeaderCtrl(m_theme);
     m_header->Attach(*this);
+    KeepNarrowColumns();
 }
 
 void CVadroListCtrl::SetGridLines(bool on)

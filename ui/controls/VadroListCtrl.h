@@ -39,6 +39,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr int kNarrowestColumn = 8;
+    void KeepNarrowColumns();
     QTreeWidgetItem* ItemAt(int index) const;
 
     const UiTheme& m_theme;

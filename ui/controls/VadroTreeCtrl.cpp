@@ -3,6 +3,7 @@
 #include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/UiTheme.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -56,6 +57,11 @@ CVadroTreeCtrl::CVadroTreeCtrl(const UiTheme& theme, QWidget* parent) : QTreeWid
     m_scrollTimer.setInterval(std::chrono::milliseconds(200));
     connect(&m_hoverTimer, &QTimer::timeout, this, [this] { OnTimer(1); });
     connect(&m_scrollTimer, &QTimer::timeout, this, [this] { OnTimer(2); });
+    // A highlighted row that goes is no longer shown as the target.
+    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] {
+        m_dropHighlight = nullptr;
+        m_dragHover = nullptr;
+    });
 }
 
 const std::vector<QPixmap>* CVadroTreeCtrl::SetImageList(const std::vector<QPixmap>* images)
@@ -290,7 +296,29 @@ void CVadroTreeCtrl::mousePressEvent(QMouseEvent* event)
         emit IconButtonClicked(item);
         return;
     }
+    if (event->button() == Qt::RightButton) {
+        // A right click opens the menu of the item under it and leaves the
+        // selection, and what it shows, as it was.
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
     QTreeWidget::mousePressEvent(event);
+}
+
+bool CVadroTreeCtrl::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ContextMenu || contextMenuPolicy() != Qt::CustomContextMenu)
+        return QTreeWidget::viewportEvent(event);
+    // While its menu is open the row clicked on shows highlighted; the
+    // selection stays where it was.
+    QTreeWidgetItem* const row = itemAt(static_cast<QContextMenuEvent*>(event)->pos());
+    if (row != nullptr)
+        SetDropHighlight(row);
+    const bool handled = QTreeWidget::viewportEvent(event);
+    if (row != nullptr)
+        StopDragTimers();
+    return handled;
 }
 
 void CVadroTreeCtrl::focusInEvent(QFocusEvent* event)

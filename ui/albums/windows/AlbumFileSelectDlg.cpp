@@ -286,8 +286,12 @@ bool CAlbumFileSelectDlg::OnInitDialog()
     setWindowIcon(LoadIconSized(kWindowIcon, 32));
 
     // Folder list: small, medium, large, largest; then the album list's medium one.
-    for (const int style : {1, 2, 3, 4, int{kThumbStyleMedium}})
+    // Files chosen here show whole: a movie or a song whose picture is not
+    // made yet is not dimmed.
+    for (const int style : {1, 2, 3, 4, int{kThumbStyleMedium}}) {
         m_renderers.push_back(CreateThumbRenderer(Theme(), style));
+        m_renderers.back()->SetGreyUnavailableMedia(false);
+    }
     auto* const cache = dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache());
     (void)m_folderList->Init(kFileSelectCullKey, FolderRenderer(), GetImageDispatch(), m_folderFiles.get(), GetDBDispatch(),
                              cache);

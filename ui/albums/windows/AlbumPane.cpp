@@ -32,6 +32,7 @@
 #include "database/thumbnails/ThumbnailImageCache.h"
 #include "database/watched/WatchedFolderHost.h"
 #include "imaging/LiveImageCache.h"
+#include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbRenderers.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "platform/qt/QtMessageTarget.h"
@@ -500,6 +501,7 @@ void CAlbumPane::ShowAlbum(int id)
     // A clickable package runs its action; the file view stays as it was.
     if (m_network && m_network->RunPackageClickAction(record))
         return;
+    UseRendererFor(record);
     ResetViewer();
     if (!LoadAlbumIntoViewer(record.AlbumGUID.GetValue()))
         return;
@@ -522,6 +524,7 @@ void CAlbumPane::ShowSearchResult(int id)
     if (!album || !album->GetTableRecord())
         return;
     const CT_AlbumInfo& record = *album->GetTableRecord();
+    UseRendererFor(record);
     CLiveCollectionManager* const collections = CLiveCollectionManager::GetInstance();
     auto* files = dynamic_cast<CBaseCollection*>(
         collections ? collections->FindCollection(record.AlbumGUID.GetValue().c_str()) : nullptr);
@@ -530,6 +533,16 @@ void CAlbumPane::ShowSearchResult(int id)
         container->ShowCollection(files, true);
         m_commands->ShowAlbumInHeader(record);
     }
+}
+
+void CAlbumPane::UseRendererFor(const CT_AlbumInfo& album)
+{
+    // Content offered by the network is drawn as it was made, at its own
+    // size; every other album by the thumbnail style the member chose.
+    CThumbCtrl* const viewer = GetThumbViewer();
+    CRenderBase* const renderer = IsAlbumType0001or1001(&album) ? GetPreRenderer() : GetThumbRenderer();
+    if (viewer != nullptr && renderer != nullptr && viewer->GetRenderer() != renderer)
+        viewer->SetRenderer(renderer);
 }
 
 void CAlbumPane::ResetViewer()
@@ -715,8 +728,7 @@ void CAlbumPane::RunAlbumCommand(int command, const std::string& albumGuid)
         Tree().editItem(row);
         break;
     case kDeleteAlbum:
-        Tree().setCurrentItem(row);
-        DeleteSelectedAlbum();
+        DeleteAlbumRow(row);
         break;
     case kAlbumProperties: {
         std::string parent;
@@ -733,7 +745,13 @@ void CAlbumPane::RunAlbumCommand(int command, const std::string& albumGuid)
 
 void CAlbumPane::DeleteSelectedAlbum()
 {
-    const AlbumTreeItem* const item = ItemOf(Tree().currentItem());
+    DeleteAlbumRow(Tree().currentItem());
+}
+
+void CAlbumPane::DeleteAlbumRow(QTreeWidgetItem* row)
+{
+    const bool selected = row != nullptr && row == Tree().currentItem();
+    const AlbumTreeItem* const item = ItemOf(row);
     CLiveObjectPtr<CLiveAlbumObject> album;
     album.Attach(m_model.FindOwnAlbum(item));
     if (!album || !album->GetTableRecord())
@@ -752,9 +770,11 @@ void CAlbumPane::DeleteSelectedAlbum()
     const int nextId = next->id;
     if (!DeleteAlbumWithConfirm(guid))
         return;
-    if (m_commands)
+    // The view leaves an album that goes.
+    if (selected && m_commands)
         m_commands->ClearView();
-    SetCurrentAlbum(nullptr);
+    if (selected)
+        SetCurrentAlbum(nullptr);
     // The removal events follow; the rows go now.
     m_model.RemoveItem(m_model.FindOwnItem(id));
     m_selected = {group, nextId};

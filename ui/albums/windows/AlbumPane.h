@@ -110,6 +110,8 @@ public:
     void OnContextMenu(QTreeWidgetItem* row);
     void RunAlbumCommand(int command, const std::string& albumGuid);
     void DeleteSelectedAlbum();
+    // Asks and deletes the row's album; the view leaves it when it was shown.
+    void DeleteAlbumRow(QTreeWidgetItem* row);
     bool RenameRow(QTreeWidgetItem* row, const std::string& name);
 
     // The HTML tool-tip's text over a point of the tree's viewport: that of
@@ -151,6 +153,8 @@ private:
     static void ReleaseCachedImages();
     void ShowAlbum(int id);
     void ShowSearchResult(int id);
+    // Gives the main thumbnail view the renderer for the album's files.
+    static void UseRendererFor(const CT_AlbumInfo& album);
     void ResetViewer();
     bool LoadAlbumIntoViewer(const std::string& albumGuid);
     void SetCurrentAlbum(CLiveAlbumObject* album);

@@ -32,9 +32,9 @@ void ToAlbum(const std::vector<std::string>& files, bool move, const std::string
     chooser.SetSelectedAlbumGuid(Option(settings, "LastSelectedAlbumTargetGuid"));
     const int answer = RunModal(chooser);
     const std::string chosen = chooser.GetSelectedAlbumGuid();
-    // The choice is remembered also when the member cancels.
-    if (!chosen.empty() && settings != nullptr)
-        settings->SetString("LastSelectedAlbumTargetGuid", chosen, false);
+    // The album picked is remembered also when the member cancels.
+    if (const std::string& picked = chooser.GetPickedAlbumGuid(); !picked.empty() && settings != nullptr)
+        settings->SetString("LastSelectedAlbumTargetGuid", picked, false);
     if (answer != IDOK || chosen.empty() || SameGuidKey(chosen, shownAlbumGuid))
         return;
     const CWaitCursor wait;

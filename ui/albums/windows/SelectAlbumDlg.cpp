@@ -62,6 +62,7 @@ bool CSelectAlbumDlg::OnInitDialog()
 void CSelectAlbumDlg::OnSelectionChanged()
 {
     m_selected = Tree()->GetSelectedAlbumGuid();
+    m_picked = m_selected;
     if (CStaticThumbPreview* const preview = Preview())
         preview->SetAlbum(m_selected);
     EnableDlgItem(IDOK, !m_selected.empty());

@@ -19,6 +19,9 @@ public:
     void ShowPrivateAlbums(bool show) { m_showPrivate = show; }
     void SetSelectedAlbumGuid(const std::string& albumGuid) { m_selected = albumGuid; }
     const std::string& GetSelectedAlbumGuid() const { return m_selected; }
+    // The album selected in the tree when the dialog closed, also after
+    // Cancel (empty for a group or a placeholder).
+    const std::string& GetPickedAlbumGuid() const { return m_picked; }
 
     CAlbumTreeCtrl* Tree() const;
     // The selected album's files; null when the program has no previews.
@@ -36,4 +39,5 @@ private:
     bool m_showNew = false;
     bool m_showPrivate = true;
     std::string m_selected;
+    std::string m_picked;
 };

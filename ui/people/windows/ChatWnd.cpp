@@ -31,6 +31,7 @@
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/albums/windows/AlbumFilePickerDlg.h"
 #include "ui/albums/windows/SelectAlbumDlg.h"
+#include "ui/controls/ContextMenu.h"
 #include "ui/controls/GradientFill.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/PLBmpWnd.h"
@@ -51,7 +52,9 @@
 #include "ui/people/windows/ProfileDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -60,6 +63,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -81,6 +85,10 @@ constexpr int kPeerTimeoutSeconds = 60;
 constexpr int kProgramIcon = 100; // the window's icon
 // The status banner's height while it has a text; without one it is hidden.
 constexpr int kBannerHeight = 20;
+// The theme's font of the history and the input box, and the colour of the
+// history's placeholder text.
+constexpr int kChatFont = 8;
+constexpr int kPlaceholderColour = 80;
 const QString kLinkScheme = QStringLiteral("chat");
 
 QString Text(const std::string& text)
@@ -175,6 +183,8 @@ CChatWnd::CChatWnd(const UiTheme& theme, const std::string& contactGuid, Service
 
 CChatWnd::~CChatWnd()
 {
+    // The boxes go with the window's children, moving the focus on the way.
+    QObject::disconnect(m_focusWatch);
     if (m_contactsEvent != nullptr) {
         (void)m_contactsEvent->Unsubscribe(m_contactsCookie);
         m_contactsEvent->Release();
@@ -197,6 +207,7 @@ void CChatWnd::BuildControls()
     auto* middle = new QHBoxLayout;
     auto* historyColumn = new QVBoxLayout;
     m_history = new QTextBrowser(central);
+    m_history->setFont(m_theme.GetFont(kChatFont));
     m_history->setObjectName(QStringLiteral("history"));
     m_history->setReadOnly(true);
     m_history->setOpenLinks(false);
@@ -205,6 +216,8 @@ void CChatWnd::BuildControls()
     m_history->viewport()->installEventFilter(this);
     connect(m_history, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& url) { ActivateLink(KeyOf(url.toString(), kLinkScheme)); });
+    m_history->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_history, &QWidget::customContextMenuRequested, this, [this] { ShowEditMenu(); });
     historyColumn->addWidget(m_history, 1);
     m_banner = new QLabel(central);
     m_banner->setTextFormat(Qt::PlainText);
@@ -232,10 +245,13 @@ void CChatWnd::BuildControls()
     auto* inputRow = new QHBoxLayout;
     inputRow->setSpacing(4);
     m_input = new QTextEdit(central);
+    m_input->setFont(m_theme.GetFont(kChatFont));
     m_input->setObjectName(QStringLiteral("input"));
     m_input->setAcceptRichText(false);
     m_input->setMaximumHeight(80);
     m_input->installEventFilter(this);
+    m_input->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_input, &QWidget::customContextMenuRequested, this, [this] { ShowEditMenu(); });
     inputRow->addWidget(m_input, 1);
     m_send = new CVadroButton(m_theme, 1, central);
     m_send->setText(Resource(IDS_CHAT_SEND));
@@ -354,25 +370,42 @@ void CChatWnd::BuildMenus()
     file->addSeparator();
     add(file, "&Close Window", QKeySequence(Qt::Key_Escape), [this] { close(); });
 
+    // The edit commands: the menu bar's Edit menu and the right-click menu
+    // of the history and the input box. Those that change text act on the
+    // input box and are offered only while it has the focus.
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    add(edit, "&Undo", QKeySequence::Undo, [this] { m_input->undo(); });
-    edit->addSeparator();
-    add(edit, "Cu&t", QKeySequence::Cut, [this] { m_input->cut(); });
-    add(edit, "&Copy", QKeySequence::Copy, [this] {
-        if (m_history->hasFocus())
-            m_history->copy();
-        else
-            m_input->copy();
+    m_editActions = {
+        add(edit, "&Undo", QKeySequence::Undo, [this] { m_input->undo(); }),
+        nullptr,
+        add(edit, "Cu&t", QKeySequence::Cut, [this] { m_input->cut(); }),
+        add(edit, "&Copy", QKeySequence::Copy,
+            [this] {
+                if (m_history->hasFocus())
+                    m_history->copy();
+                else
+                    m_input->copy();
+            }),
+        add(edit, "&Paste", QKeySequence::Paste, [this] { m_input->paste(); }),
+        // The key shows in the menus; the input box handles it itself.
+        add(edit, "&Delete\tDel", {}, [this] { m_input->textCursor().removeSelectedText(); }),
+        nullptr,
+        add(edit, "&Select All", QKeySequence::SelectAll,
+            [this] {
+                if (m_history->hasFocus())
+                    m_history->selectAll();
+                else
+                    m_input->selectAll();
+            }),
+    };
+    edit->insertSeparator(m_editActions[2]);
+    edit->insertSeparator(m_editActions[7]);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        // The menu bar takes the focus while the member walks it with the
+        // keys: the commands follow the box he left for it.
+        if (now != nullptr && qobject_cast<QMenuBar*>(now) == nullptr && qobject_cast<QMenu*>(now) == nullptr)
+            UpdateEditActions(now == m_input);
     });
-    add(edit, "&Paste", QKeySequence::Paste, [this] { m_input->paste(); });
-    add(edit, "&Delete", {}, [this] { m_input->textCursor().removeSelectedText(); });
-    edit->addSeparator();
-    add(edit, "&Select All", QKeySequence::SelectAll, [this] {
-        if (m_history->hasFocus())
-            m_history->selectAll();
-        else
-            m_input->selectAll();
-    });
+    UpdateEditActions(m_input->hasFocus());
 
     QMenu* actions = menuBar()->addMenu(QStringLiteral("&Actions"));
     add(actions, "Send Message", QKeySequence(Qt::ALT | Qt::Key_S), [this] { SendInput(); });
@@ -397,6 +430,34 @@ void CChatWnd::BuildMenus()
         if (m_services.about)
             m_services.about();
     });
+}
+
+void CChatWnd::UpdateEditActions(bool inInput)
+{
+    for (const std::size_t index : {0U, 2U, 4U, 5U})
+        m_editActions.at(index)->setEnabled(inInput);
+}
+
+void CChatWnd::ShowEditMenu()
+{
+    UpdateEditActions(m_input->hasFocus());
+    QMenu popup(this);
+    std::vector<std::pair<QAction*, QAction*>> items;
+    for (QAction* const action : m_editActions) {
+        if (action == nullptr) {
+            popup.addSeparator();
+            continue;
+        }
+        QAction* const item = popup.addAction(action->text());
+        item->setShortcut(action->shortcut());
+        item->setEnabled(action->isEnabled());
+        items.emplace_back(item, action);
+    }
+    CMenuXP::PrepareMenu(this, popup, CMenuXP::HasXPStyle(this), false);
+    QAction* const chosen = RunPopupMenu(popup, QCursor::pos());
+    for (const auto& [item, action] : items)
+        if (item == chosen)
+            action->trigger();
 }
 
 void CChatWnd::ShowIncomingMessage(const std::string& text)
@@ -569,6 +630,15 @@ void CChatWnd::PaintBanner()
     const QRect inside = m_banner->rect();
     painter.drawText(inside, Qt::AlignCenter | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(m_banner->text(), Qt::ElideRight, inside.width()));
+}
+
+bool CChatWnd::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    // Whenever the window comes to the front, typing goes to the input box.
+    if (event->type() == QEvent::WindowActivate)
+        m_input->setFocus(Qt::ActiveWindowFocusReason);
+    return handled;
 }
 
 bool CChatWnd::eventFilter(QObject* watched, QEvent* event)
@@ -755,7 +825,7 @@ void CChatWnd::RunAppended(const ChatRun& run)
             format.setFontItalic(true);
             QTextBlockFormat block;
             if (run.style == ChatStyle::Placeholder) {
-                format.setForeground(QColor(0x80, 0x80, 0x80));
+                format.setForeground(m_theme.GetColor(kPlaceholderColour));
                 block.setAlignment(Qt::AlignHCenter);
             } else {
                 format.setFontWeight(QFont::Bold);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Bitmap32;
 class CBaseCollection;
@@ -103,6 +104,7 @@ public:
     QString StatusText() const;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -142,6 +144,11 @@ private:
     void ShowPicture(const Bitmap32* picture, bool own);
     void ShowContactProfile();
     void BuildMenus();
+    // Undo, Cut, Paste and Delete are offered while the input box has the focus.
+    void UpdateEditActions(bool inInput);
+    // The right-click menu of the history and the input box: the Edit menu's
+    // commands.
+    void ShowEditMenu();
     void OnMessage(const platform::Message& message);
     void OnSendResult();
     void UpdateSendButton();
@@ -162,6 +169,9 @@ private:
     CVadroButton* m_sendAlbum = nullptr;
     QLabel* m_header = nullptr;
     QLabel* m_banner = nullptr;
+    // Undo, -, Cut, Copy, Paste, Delete, -, Select All (null: a separator).
+    std::vector<QAction*> m_editActions;
+    QMetaObject::Connection m_focusWatch;
     QAction* m_timestampAction = nullptr;
     QAction* m_sendFileAction = nullptr;
     QAction* m_sendAlbumAction = nullptr;

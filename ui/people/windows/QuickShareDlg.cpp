@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 namespace {
 
@@ -148,7 +149,8 @@ bool CQuickShareDlg::OnInitDialog()
     list->SetMultiSelect(true);
     list->InitSortHeader();
     list->header()->resizeSection(0, 22);
-    const int half = (list->viewport()->width() - 24) / 2;
+    // Room is kept for the scroll bar that a long list brings.
+    const int half = (list->viewport()->width() - list->verticalScrollBar()->sizeHint().width() - 24) / 2;
     list->header()->resizeSection(1, half);
     list->header()->resizeSection(2, half);
     connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { EnableRemove(); });

@@ -9,6 +9,7 @@
 #include "ui/albums/windows/AddWizDlg.h"
 #include "ui/albums/windows/AlbumPropertiesBasicDlg.h"
 #include "ui/albums/windows/ChooseTypeDlg.h"
+#include "ui/albums/windows/FileTransferCommands.h"
 #include "ui/albums/windows/SuggestAddDlg.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/albums/windows/AlbumAccessDlg.h"
@@ -25,6 +26,7 @@
 #include "ui/controls/ListSelectHeader.h"
 #include "ui/controls/StaticPic.h"
 #include "ui/controls/WrapCheckBox.h"
+#include "database/albums/AlbumContents.h"
 #include "database/watched/IgnoredFolderFrontEnd.h"
 
 #include <QApplication>
@@ -264,6 +266,31 @@ TEST_F(AlbumDialogsTest, TheAlbumChooserFollowsTheTreeAndSelectsANewAlbum)
     EXPECT_TRUE(GetDlgItem(dialog, IDOK)->isEnabled());
     (void)dialog.OnCommand(IDCANCEL);
     EXPECT_TRUE(dialog.GetSelectedAlbumGuid().empty());
+}
+
+// Copying files to an album: the album the member picks in the chooser is
+// the next copy's preselection, also when he cancels; cancelled, nothing is
+// copied.
+TEST_F(AlbumDialogsTest, TheCopysAlbumPickIsRememberedAlsoWhenCancelled)
+{
+    m_settings.SetString("LastSelectedAlbumTargetGuid", kSub, false);
+    std::string preselected;
+    m_modal.step = [&preselected](CVadroDlg& nested) {
+        auto& chooser = dynamic_cast<CSelectAlbumDlg&>(nested);
+        preselected = chooser.GetSelectedAlbumGuid();
+        (void)chooser.Tree()->SelectAlbum(kPublicTop);
+        (void)nested.OnCommand(IDCANCEL);
+        return Ended(nested);
+    };
+    EXPECT_TRUE(CopyOrMoveFiles({std::string(32, '9')}, true, false, kPrivateTop, &m_settings, nullptr).empty());
+    EXPECT_EQ(m_modal.runs, 1);
+    EXPECT_EQ(preselected, kSub);
+    std::string stored;
+    ASSERT_TRUE(m_settings.GetStdString("LastSelectedAlbumTargetGuid", stored));
+    EXPECT_EQ(stored, kPublicTop);
+    std::vector<std::string> linked;
+    ASSERT_TRUE(DB_GetAlbumFileGuids(kPublicTop, &linked, false));
+    EXPECT_TRUE(linked.empty()) << "a cancelled copy adds nothing";
 }
 
 TEST_F(AlbumDialogsTest, TheAlbumChoosersPreviewFollowsTheSelection)

@@ -5,6 +5,9 @@
 #include "database/files/FilePathFunctions.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "imaging/windows/ModalRunner.h"
+#include "imaging/LiveImageObject.h"
+#include "imaging/LiveThumbObject.h"
+#include "imaging/windows/RenderBase.h"
 #include "imaging/windows/ThumbCtrl.h"
 #include "tests/support/BmpFile.h"
 #include "tests/support/BuildPaths.h"
@@ -32,11 +35,13 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -279,6 +284,49 @@ TEST_F(AlbumFileSelectDlgTest, AddAllFollowsTheFolderListAsItsFilesComeIn)
         }
         EXPECT_TRUE(addAll.isEnabled()) << files;
     }
+}
+
+// A movie whose picture is not made yet is drawn whole in both lists, at
+// every size of the folder list, not dimmed as in the main view.
+TEST_F(AlbumFileSelectDlgTest, MoviesNotPreparedYetAreNotDimmed)
+{
+    std::unique_ptr<CAlbumFileSelectDlg> dialog = Open({});
+    CLiveObjectPtr<CLiveThumbObject> movie{new CLiveThumbObject("0123456789ABCDEF0123456789ABCDEF")};
+    auto* const record = new CT_FileInfo;
+    record->FileGUID.SetValue("0123456789ABCDEF0123456789ABCDEF");
+    record->Name.SetValue("holiday.avi");
+    record->ContentTypeFlag.SetValue("0003");
+    record->DecodeState.SetValue(1);
+    movie->SetFileRecord(record);
+    CLiveImageObject image;
+    auto bitmap = std::make_unique<Bitmap32>();
+    ASSERT_TRUE(bitmap->Create(96, 72));
+    image.SetBitmap(std::move(bitmap));
+    image.SetData(std::malloc(1), 1); // the picture has bytes, so it counts as there
+    movie->ShowImage(&image, nullptr);
+    const auto dimmed = [&movie](CRenderBase& renderer) {
+        QImage canvas(renderer.GetItemWidth(), renderer.GetItemHeight(), QImage::Format_RGB32);
+        QPainter dc(&canvas);
+        const QRect bounds(0, 0, renderer.GetItemWidth(), renderer.GetItemHeight());
+        QRect picture;
+        QRect caption;
+        renderer.GetItemRects(bounds, picture, caption);
+        renderer.SetItemRects(picture, caption, bounds);
+        renderer.SetItemState(false, false);
+        renderer.SetPainter(&dc);
+        renderer.SetLiveObject(movie.get());
+        EXPECT_EQ(renderer.RenderItem(), 1);
+        renderer.SetLiveObject(nullptr);
+        renderer.SetPainter(nullptr);
+        return renderer.WasLastPictureGreyed();
+    };
+    EXPECT_FALSE(dimmed(*dialog->AlbumList()->GetRenderer()));
+    for (const int size : {CAlbumFileSelectDlg::kSizeSmall, CAlbumFileSelectDlg::kSizeMedium,
+                           CAlbumFileSelectDlg::kSizeLarge, CAlbumFileSelectDlg::kSizeLargest}) {
+        ChooseSetting(*dialog, size);
+        EXPECT_FALSE(dimmed(*dialog->FolderList()->GetRenderer())) << size;
+    }
+    movie->ReleaseImage();
 }
 
 TEST_F(AlbumFileSelectDlgTest, SettingsMenuKeepsSizeAndOrderAndTheFolderShownLastIsKept)

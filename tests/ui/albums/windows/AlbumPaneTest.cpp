@@ -19,10 +19,12 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/AlbumFlags.h"
+#include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbRenderers.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/BmpFile.h"
 #include "tests/support/ScriptedPromptView.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/support/windows/TreeRowPicture.h"
@@ -36,11 +38,14 @@
 #include "ui/controls/VadroTreeCtrl.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -339,6 +344,62 @@ TEST_F(AlbumPaneTest, DeletingTheSelectedAlbumSelectsItsPreviousSibling)
     EXPECT_EQ(SelectedText(), "Public Albums") << "the last album gives way to its group";
     EXPECT_EQ(m_pane.GroupRow(CAlbumPaneModel::kPublic)->child(0)->text(0).toStdString(),
               "You do not have any public albums");
+}
+
+// A right click opens the row's menu without selecting it: the album shown
+// stays, and deleting another album from its menu asks before anything
+// changes.
+TEST_F(AlbumPaneTest, ARightClickLeavesTheShownAlbumAndItsMenuDeletesTheClickedOne)
+{
+    m_pane.show();
+    m_pane.ShowItem(m_pane.FindAlbumRow(kPublicTop));
+    const int shows = m_commands.container.shows;
+    QTreeWidgetItem* const clicked = m_pane.FindAlbumRow(kOfflineTop);
+    ASSERT_NE(clicked, nullptr);
+    const QPoint at = m_pane.Tree().visualItemRect(clicked).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, m_pane.Tree().viewport()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(m_pane.Tree().viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, m_pane.Tree().viewport()->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_pane.Tree().viewport(), &release);
+    Pump();
+    EXPECT_EQ(SelectedText(), "album A");
+    EXPECT_EQ(m_commands.container.shows, shows) << "the view stays on the shown album";
+
+    // The menu that follows: while it is open the clicked row shows
+    // highlighted in place of the selection.
+    std::string highlighted;
+    PopupMenuRunner previous = SetPopupMenuRunner([this, &highlighted](QMenu&, QPoint) -> QAction* {
+        QTreeWidgetItem* const row = m_pane.Tree().DropHighlight();
+        highlighted = row != nullptr ? row->text(0).toStdString() : std::string("none");
+        return nullptr;
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, m_pane.Tree().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(m_pane.Tree().viewport(), &menuEvent);
+    (void)SetPopupMenuRunner(previous);
+    EXPECT_EQ(highlighted, "album E");
+    EXPECT_EQ(m_pane.Tree().DropHighlight(), nullptr) << "gone with the menu";
+    EXPECT_EQ(SelectedText(), "album A");
+
+    previous = SetPopupMenuRunner([](QMenu& popup, QPoint) -> QAction* {
+        for (QAction* action : popup.actions())
+            if (action->text() == QStringLiteral("&Delete Album..."))
+                return action;
+        return nullptr;
+    });
+    m_view.Script({kPromptNo});
+    m_pane.OnContextMenu(clicked);
+    Pump();
+    EXPECT_EQ(SelectedText(), "album A") << "No changes nothing";
+    EXPECT_EQ(m_commands.container.shows, shows);
+    EXPECT_EQ(m_commands.container.blank, 0);
+    m_view.Script({kPromptYes});
+    m_pane.OnContextMenu(m_pane.FindAlbumRow(kOfflineTop));
+    Pump();
+    (void)SetPopupMenuRunner(previous);
+    EXPECT_EQ(m_pane.FindAlbumRow(kOfflineTop), nullptr);
+    EXPECT_EQ(m_commands.container.blank, 0) << "the view did not show the deleted album";
 }
 
 TEST_F(AlbumPaneTest, APrivateSubAlbumDroppedOnOfflineTurnsOfflineWithItsChildren)
@@ -726,6 +787,33 @@ TEST_F(AlbumPaneNetworkTest, AnOfferGivesThePackageRendererItsPictureSize)
     EXPECT_EQ(pre->GetPictureWidth(), 32);
     EXPECT_EQ(pre->GetPictureHeight(), 32);
     pre->SetPictureSize(96, 96); // the renderer is shared: as it starts
+}
+
+// An offered picture is shown through the network content renderer, at its
+// own size; an own album goes back to the renderer of the member's style.
+TEST_F(AlbumPaneNetworkTest, AnOfferedPictureIsShownByTheNetworkContentRenderer)
+{
+    CThumbCtrl view(1);
+    CThumbCtrl* const previous = GetThumbViewer();
+    SetThumbViewer(&view);
+    ApplyThumbStyleSetting(m_identity.options);
+    const std::string path = Offer("Poster", false, -1);
+    ASSERT_TRUE(WriteBmp(path, 40, 30)); // a picture that reads as no package
+    m_pane.AttachNetwork(*m_entries, m_packages);
+    Pump();
+    Pump();
+    const std::string poster = AlbumGuidOf("Poster");
+    ASSERT_FALSE(poster.empty());
+
+    m_pane.ShowItem(m_pane.FindAlbumRow(poster));
+    EXPECT_TRUE(m_packages.clicked.empty());
+    EXPECT_EQ(m_commands.container.shown, m_viewer.get()) << "its file is shown";
+    EXPECT_EQ(view.GetRenderer(), GetPreRenderer());
+    m_pane.ShowItem(m_pane.FindAlbumRow(kPublicTop));
+    EXPECT_EQ(view.GetRenderer(), GetThumbRenderer());
+    ASSERT_NE(GetThumbRenderer(), GetPreRenderer());
+    SetThumbViewer(previous);
+    static_cast<CPreRender*>(GetPreRenderer())->SetPictureSize(96, 96); // the renderer is shared: as it starts
 }
 
 TEST_F(AlbumPaneNetworkTest, EveryOfferOfABatchedEventMakesItsAlbum)

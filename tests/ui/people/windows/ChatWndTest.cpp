@@ -19,6 +19,7 @@
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "tests/ui/people/StoredThumbnail.h"
+#include "ui/controls/ContextMenu.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
@@ -30,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -236,6 +238,114 @@ TEST_F(ChatWndTest, TheMenusShowFlatAndTheButtonPicturesWithoutTheirKeyColour)
                 magenta += shot.pixel(x, y) == qRgb(255, 0, 255) ? 1 : 0;
         EXPECT_EQ(magenta, 0);
     }
+}
+
+// A right-click on the history or the input box opens the Edit menu's
+// commands in the program's flat look; those that change text are offered
+// only in the input box.
+TEST_F(ChatWndTest, TheRightClickMenuHoldsTheEditCommandsOfTheClickedBox)
+{
+    CChatWnd& window = Open();
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    window.History().setPlainText(QStringLiteral("said before"));
+    struct Shown {
+        std::vector<std::string> items;
+        std::vector<bool> enabled;
+        bool flat = false;
+    };
+    std::vector<Shown> shown;
+    const PopupMenuRunner previous = SetPopupMenuRunner([&shown](QMenu& popup, QPoint) -> QAction* {
+        Shown menu;
+        menu.flat = CMenuXP::IsOwnerDrawn(popup);
+        QAction* selectAll = nullptr;
+        for (QAction* const action : popup.actions()) {
+            menu.items.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+            menu.enabled.push_back(action->isEnabled());
+            if (action->text() == QStringLiteral("&Select All"))
+                selectAll = action;
+        }
+        shown.push_back(menu);
+        return selectAll;
+    });
+    const auto rightClick = [](QAbstractScrollArea& box) {
+        box.setFocus();
+        QApplication::processEvents();
+        const QPoint at(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, box.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(box.viewport(), &event);
+        QApplication::processEvents();
+    };
+    rightClick(window.History());
+    window.Input().setPlainText(QStringLiteral("typed"));
+    rightClick(window.Input());
+    SetPopupMenuRunner(previous);
+    // Walking the menu bar with the keys takes the focus to it: the Edit
+    // menu still offers what the input box it came from can do.
+    window.menuBar()->setFocus(Qt::MenuBarFocusReason);
+    QApplication::processEvents();
+    QMenu* const edit = window.menuBar()->actions().at(1)->menu();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->actions().at(0)->isEnabled()) << edit->actions().at(0)->text().toStdString();
+
+    ASSERT_EQ(shown.size(), 2u);
+    const std::vector<std::string> items {"&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete\tDel", "-", "&Select All"};
+    for (const Shown& menu : shown) {
+        EXPECT_EQ(menu.items, items);
+        EXPECT_TRUE(menu.flat);
+    }
+    EXPECT_EQ(shown[0].enabled, (std::vector<bool> {false, true, false, true, false, false, true, true}))
+        << "in the history only Copy and Select All";
+    EXPECT_EQ(shown[1].enabled, (std::vector<bool> {true, true, true, true, true, true, true, true}));
+    EXPECT_EQ(window.History().textCursor().selectedText(), QStringLiteral("said before"));
+    EXPECT_EQ(window.Input().textCursor().selectedText(), QStringLiteral("typed"));
+}
+
+// The history and the input box write in the theme's chat font; the
+// placeholder is drawn in the theme's colour for it.
+TEST_F(ChatWndTest, TheBoxesWriteInTheThemesFontAndThePlaceholderInItsColour)
+{
+    GetUiTheme().Init();
+    CChatWnd& window = Open();
+    EXPECT_EQ(window.History().font(), GetUiTheme().GetFont(8));
+    EXPECT_EQ(window.Input().font(), GetUiTheme().GetFont(8));
+
+    const auto placeholderColour = [](const QTextDocument& document) {
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().text().contains(QStringLiteral("Conversation area:")))
+                    return it.fragment().charFormat().foreground().color();
+        return QColor();
+    };
+    EXPECT_EQ(placeholderColour(*window.History().document()), GetUiTheme().GetColor(80));
+    // A theme of other colours: the placeholder follows it.
+    UiTheme plain;
+    CChatWnd::Services services;
+    services.settings = &Settings();
+    QPointer<CChatWnd> other = CreateChatWindow(plain, kBob, std::move(services));
+    ASSERT_FALSE(other.isNull());
+    EXPECT_EQ(placeholderColour(*other->History().document()), plain.GetColor(80));
+    delete other.data();
+}
+
+// Coming back to the front, the window gives the focus to the input box,
+// also when the history had it before.
+TEST_F(ChatWndTest, TheInputBoxTakesTheFocusWhenTheWindowComesToTheFront)
+{
+    CChatWnd& window = Open();
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    window.History().setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &window.History());
+    QEvent deactivated(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&window, &deactivated);
+    QEvent activated(QEvent::WindowActivate);
+    QApplication::sendEvent(&window, &activated);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), &window.Input());
 }
 
 // The window lies on the theme's gradient, the input and the pictures in

@@ -243,6 +243,7 @@ TEST_F(NewInboxDlgTest, TheMiddleColumnsAreSizedInAverageCharacters)
     const int forty = GetAverageCharsWidth(dialog.List().font(), 40);
     EXPECT_EQ(dialog.List().columnWidth(2), forty / 2 + 2);
     EXPECT_EQ(dialog.List().columnWidth(3), forty * 2 / 3 + 2);
+    EXPECT_EQ(dialog.List().columnWidth(0), 24) << "the icon column";
 }
 
 TEST_F(NewInboxDlgTest, SelectionShowsTheTextPaneOfItsKindAndTheHint)

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,11 @@ TEST_F(QuickShareDlgTest, EveryRowShowsTheIconOfItsKind)
         ASSERT_FALSE(expected.isNull());
         EXPECT_TRUE(picture(item->icon(0).pixmap(expected.size())) == expected);
     }
+    // The icon column, then the two text columns share what the scroll bar
+    // leaves.
+    const int half = (list.viewport()->width() - list.verticalScrollBar()->sizeHint().width() - 24) / 2;
+    EXPECT_EQ(list.columnWidth(0), 22);
+    EXPECT_EQ(list.columnWidth(1), half);
 }
 
 TEST_F(QuickShareDlgTest, ThePreviewShowsThePreselectedAlbumAndThenTheChosenOne)
