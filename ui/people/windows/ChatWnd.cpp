@@ -742,6 +742,13 @@ void CChatWnd::PlayChatSound()
         m_services.playSound();
 }
 
+void CChatWnd::DecodeInvitePicture(std::string jpeg, std::uint64_t maxPixels,
+                                   std::function<void(std::shared_ptr<const Bitmap32>)> done)
+{
+    if (!DecodeJpegThen(std::move(jpeg), maxPixels, m_calls->Poster(), done))
+        done(nullptr); // no picture dispatcher: nothing is decoded here
+}
+
 void CChatWnd::HistoryCleared()
 {
     m_history->clear();
