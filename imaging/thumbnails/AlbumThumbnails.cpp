@@ -147,10 +147,14 @@ bool GetFileThumbnail(const std::string& fileGuid, const void** bytes, int* leng
     if (DB_GetDBThumbFromFileGuid(fileGuid, bytes, length))
         return true;
     CLiveImageObject* image = nullptr;
-    const bool made = GetFileThumbnailImage(fileGuid, &image);
-    if (image)
-        image->ReleaseBitmap(); // the composition decodes the bytes itself
-    return made && DB_GetDBThumbFromFileGuid(fileGuid, bytes, length);
+    if (!GetFileThumbnailImage(fileGuid, &image) || !image || !image->HasData())
+        return false;
+    image->ReleaseBitmap(); // the composition decodes the bytes itself
+    // The thumbnail made is stored by a queued command that need not have
+    // run yet; its bytes are the image cache's, as a stored one's are.
+    *bytes = image->GetData();
+    *length = static_cast<int>(image->GetSize());
+    return true;
 }
 
 bool DecodeJpegToBitmap(const void* bytes, int length, Bitmap32& bitmap, std::uint64_t maxPixels)
