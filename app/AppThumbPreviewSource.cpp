@@ -18,10 +18,12 @@
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
-#include "imaging/thumbnails/AlbumThumbnails.h"
+#include "imaging/DecodeJpegThen.h"
+#include "imaging/thumbnails/FileThumbnailCmd.h"
 #include "imaging/thumbnails/RemoteThumbRequester.h"
 #include "imaging/thumbnails/ThumbDescriptor.h"
 #include "platform/image/Bitmap32.h"
+#include "platform/qt/QtCallQueue.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/controls/PLBmpWnd.h"
 
@@ -41,17 +43,41 @@ const std::string kAlbumFilesSql =
 
 constexpr std::uint32_t kPictureArrivedMessage = 1026;
 
-// A thumbnail's JPEG bytes turned by the file's rotation (thumbnails are
-// kept unturned); none for bytes that are no JPEG.
-std::optional<QImage> TurnedThumbnail(const void* bytes, int length, int rotation)
+// A thumbnail (kept unturned) turned by the file's rotation.
+QImage TurnedThumbnail(const Bitmap32& bitmap, int rotation)
 {
-    Bitmap32 bitmap;
-    if (!DecodeJpegToBitmap(bytes, length, bitmap))
-        return std::nullopt;
     if (rotation % 90 == 0 && rotation % 360 != 0)
         return ImageOverBitmap(bitmap).transformed(QTransform().rotate(rotation));
     return ImageOverBitmap(bitmap).copy(); // the copy outlives the bitmap
 }
+
+// One thumbnail asked for a receiver, found and decoded on the picture
+// dispatcher. A child of the receiver: an answer that comes after the
+// receiver went is dropped with it.
+class ThumbnailAnswer : public QObject {
+public:
+    ThumbnailAnswer(QObject& receiver, std::function<void(std::optional<QImage>)> shown)
+        : QObject(&receiver), m_calls(this), m_shown(std::move(shown))
+    {
+    }
+
+    std::function<bool(std::function<void()>)> Poster() const { return m_calls.Poster(); }
+
+    void Answer(const FileThumbnail& thumbnail)
+    {
+        std::optional<QImage> picture;
+        if (thumbnail.picture)
+            picture = TurnedThumbnail(*thumbnail.picture, thumbnail.rotation);
+        const std::function<void(std::optional<QImage>)> shown = std::move(m_shown);
+        deleteLater(); // one answer is all it waits for
+        if (shown)
+            shown(std::move(picture));
+    }
+
+private:
+    platform::QtCallQueue m_calls;
+    std::function<void(std::optional<QImage>)> m_shown;
+};
 
 // One file's thumbnail asked of its owner: the file's item in a collection
 // of its own, whose change event (the picture came) reaches the UI thread.
@@ -109,21 +135,29 @@ private:
         if (ArgList* const args = m_event->PopArgs(m_cookie))
             args->Release();
         CLiveImageObject* const image = m_item->GetImage();
-        std::vector<std::uint8_t> bytes;
-        if (image == nullptr || !image->CopyData(bytes))
+        std::string bytes;
+        std::vector<std::uint8_t> data;
+        if (image == nullptr || !image->CopyData(data))
             return;
-        const std::optional<QImage> picture = TurnedThumbnail(bytes.data(), static_cast<int>(bytes.size()),
-                                                              m_item->GetFileRecord()->Rotation.GetValue());
-        if (!picture)
-            return;
-        m_arrived(*picture);
-        deleteLater(); // one picture is all it waits for
+        bytes.assign(data.begin(), data.end());
+        // Another member's picture: decoded on the picture dispatcher.
+        const int rotation = m_item->GetFileRecord()->Rotation.GetValue();
+        (void)DecodeJpegThen(std::move(bytes), Bitmap32::kMaxMemberPixels, m_calls.Poster(),
+                             [this, rotation](const std::shared_ptr<const Bitmap32>& picture) {
+                                 if (!picture || m_told)
+                                     return;
+                                 m_told = true;
+                                 m_arrived(TurnedThumbnail(*picture, rotation));
+                                 deleteLater(); // one picture is all it waits for
+                             });
     }
 
     std::unique_ptr<CSelfManagedCollection> m_collection;
     CLiveObjectPtr<CLiveThumbObject> m_item;
     std::function<void(const QImage&)> m_arrived;
     std::shared_ptr<platform::QtMessageTarget> m_target;
+    platform::QtCallQueue m_calls{this};
+    bool m_told = false;
     RefPtr<CLiveEvent> m_event;
     std::uint32_t m_cookie = 0;
 };
@@ -148,17 +182,13 @@ std::vector<std::string> CAppThumbPreviewSource::AlbumFileKeys(const std::string
     return keys ? std::move(*keys) : std::vector<std::string>{};
 }
 
-std::optional<QImage> CAppThumbPreviewSource::Thumbnail(const std::string& fileKey)
+void CAppThumbPreviewSource::Thumbnail(const std::string& fileKey, QObject& receiver,
+                                       std::function<void(std::optional<QImage>)> shown)
 {
-    const void* bytes = nullptr;
-    int length = 0;
-    if (!GetFileThumbnail(fileKey, &bytes, &length))
-        return std::nullopt;
-    CT_FileInfo record;
-    const int rotation = DB_GetFileInfo(fileKey, &record) && record.FileGUID.GetValue() == fileKey
-                             ? record.Rotation.GetValue()
-                             : 0;
-    return TurnedThumbnail(bytes, length, rotation);
+    auto* const answer = new ThumbnailAnswer(receiver, std::move(shown)); // the receiver's child
+    if (!CFileThumbnailCmd::Request(fileKey, kNoCullKey, answer->Poster(),
+                                    [answer](const FileThumbnail& thumbnail) { answer->Answer(thumbnail); }))
+        answer->Answer({}); // no session's pictures: none
 }
 
 void CAppThumbPreviewSource::OpenItemViewer(QWidget& parent, const std::string& fileKey)

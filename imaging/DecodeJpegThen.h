@@ -1,15 +1,13 @@
 #pragma once
 
+#include "imaging/PictureCallThen.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 class Bitmap32;
-
-// Delivers a call on a receiver's thread (a window's call queue); false when
-// the receiver is gone.
-using PictureCallPoster = std::function<bool(std::function<void()>)>;
 
 // Decodes JPEG bytes of another member's (a contact's picture) on the local
 // picture dispatcher's thread, never on the caller's, which is a window's:

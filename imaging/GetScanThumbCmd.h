@@ -10,8 +10,9 @@ class CLiveImageObject;
 class Dispatcher;
 class ImageDispatch;
 
-// The thumbnail of one file for the folder-scan preview (run on the image
-// dispatcher) and the single-file look-up (run on the database thread): the
+// The thumbnail of one file for a window's preview (CFileThumbnailCmd) and
+// the single-file look-up (GetFileThumbnailImage), both run on the local image
+// dispatcher, so that no file is decoded on the database thread: the
 // cached variant the descriptor names, else the file's stored JPEG (wrapped
 // without a pixel decode and cached), else, unless the image dispatcher has
 // that variant queued already, the picture file decoded here at quality 85

@@ -117,7 +117,8 @@ bool GetFileThumbnailImage(const std::string& fileGuid, CLiveImageObject** image
     if (!image)
         return false;
     CLiveImageCache* const cache = SessionImageCache();
-    if (!cache)
+    ImageDispatch* const images = GetImageDispatch();
+    if (!cache || !images)
         return false;
     const CLiveImageDescriptor descriptor = VariantOf(fileGuid, 96, 96);
     if (CLiveImageObject* const cached = cache->Lookup(descriptor)) {
@@ -130,9 +131,12 @@ bool GetFileThumbnailImage(const std::string& fileGuid, CLiveImageObject** image
     CLiveImageObject* made = nullptr;
     CGetScanThumbCmd command(record.FileGUID.GetValue(), record.PathGUID.GetValue(), record.Name.GetValue(),
                              record.Date.GetValue(), static_cast<int>(record.ResX.GetValue()),
-                             static_cast<int>(record.ResY.GetValue()), GetDBDispatch(), cache, GetImageDispatch(),
-                             descriptor, &made);
-    if (!RunDbCommandNow(command) || !made)
+                             static_cast<int>(record.ResY.GetValue()), GetDBDispatch(), cache, images, descriptor,
+                             &made);
+    // A file's decode keeps the database's thread free: it runs on the
+    // picture dispatcher, in place when asked there.
+    const bool ran = images->OnWorkerThread() ? images->RunInPlace(command) : images->RunNow(command);
+    if (!ran || !made)
         return false;
     *image = made;
     return true;
@@ -143,10 +147,14 @@ bool GetFileThumbnail(const std::string& fileGuid, const void** bytes, int* leng
     if (DB_GetDBThumbFromFileGuid(fileGuid, bytes, length))
         return true;
     CLiveImageObject* image = nullptr;
-    const bool made = GetFileThumbnailImage(fileGuid, &image);
-    if (image)
-        image->ReleaseBitmap(); // the composition decodes the bytes itself
-    return made && DB_GetDBThumbFromFileGuid(fileGuid, bytes, length);
+    if (!GetFileThumbnailImage(fileGuid, &image) || !image || !image->HasData())
+        return false;
+    image->ReleaseBitmap(); // the composition decodes the bytes itself
+    // The thumbnail made is stored by a queued command that need not have
+    // run yet; its bytes are the image cache's, as a stored one's are.
+    *bytes = image->GetData();
+    *length = static_cast<int>(image->GetSize());
+    return true;
 }
 
 bool DecodeJpegToBitmap(const void* bytes, int length, Bitmap32& bitmap, std::uint64_t maxPixels)

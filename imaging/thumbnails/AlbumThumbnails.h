@@ -10,17 +10,20 @@
 class CLiveImageObject;
 class CT_AlbumInfo;
 
-// The pictures composed from an album's files, made on the UI thread: they
-// wait for the database dispatcher and must not run on its thread. Results
-// are JPEG variants in the session's image cache.
+// The pictures composed from an album's files: they wait for the database
+// dispatcher and decode thumbnails, so they run on the local picture
+// dispatcher (windows ask with PictureCallThen) and never on the database's
+// thread. Results are JPEG variants in the session's image cache.
 
 // Loads a bitmap resource of the program (backgrounds and marks); false
 // when there is none of that number.
 using BitmapResourceLoader = std::function<bool(int resource, Bitmap32& bitmap)>;
 
 // The file's thumbnail variant (96 x 96, unturned, no watermark) from the
-// image cache, or made for it from the file; false without a session or
-// when the file has no record or picture.
+// image cache, or made for it from the file on the local picture dispatcher,
+// whose one command the caller waits for (in place on that dispatcher's
+// thread); false without a session or when the file has no record or
+// picture. Windows never wait for it: they ask with CFileThumbnailCmd.
 [[nodiscard]] bool GetFileThumbnailImage(const std::string& fileGuid, CLiveImageObject** image);
 // The file's stored thumbnail bytes (the cache's), building the thumbnail
 // first when none is stored.

@@ -2,6 +2,7 @@
 
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveImageDescriptor.h"
+#include "core/threads/LiveCmd.h"
 #include "core/files/PathHelpers.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
@@ -11,6 +12,7 @@
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
+#include "imaging/PictureCallThen.h"
 #include "imaging/thumbnails/AlbumThumbnails.h"
 #include "imaging/thumbnails/ThumbDescriptor.h"
 #include "imaging/thumbnails/ThumbStyleTable.h"
@@ -18,17 +20,20 @@
 #include "imaging/windows/ThumbArt.h"
 #include "imaging/windows/ThumbCtrl.h"
 #include "platform/image/ImageFilters.h"
+#include "platform/qt/QtCallQueue.h"
 #include "ui/controls/DisplayFileName.h"
 #include "ui/controls/UiTheme.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QObject>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -322,20 +327,63 @@ void CRenderBase::DrawAlbumCover(bool selected, bool focused)
 
 CLiveImageObject* CRenderBase::FindOrMakeCover(const std::string& album)
 {
-    const auto made = m_covers.find(album);
-    if (made != m_covers.end())
-        return made->second.get();
-    ComposedImage cover;
-    // False also when the cache held a cover of this size already: the one
-    // composed now is drawn all the same.
-    (void)MakeAlbumCover(album, GetPictureWidth(), GetCoverBackgroundId(), GetCoverMarkId(), GetCoverLayout(),
-                         ThumbArtLoader(), &cover);
-    return m_covers.emplace(album, std::move(cover.image)).first->second.get();
+    const int size = GetPictureWidth();
+    const int background = GetCoverBackgroundId();
+    const int mark = GetCoverMarkId();
+    const std::array<CoverTile, 4> tiles = GetCoverLayout();
+    return FindOrComposeAlbumPicture("cover " + album, [album, size, background, mark, tiles] {
+        ComposedImage cover;
+        // False also when the cache held a cover of this size already: the
+        // one composed now is drawn all the same.
+        (void)MakeAlbumCover(album, size, background, mark, tiles, ThumbArtLoader(), &cover);
+        return std::move(cover.image);
+    });
+}
+
+CLiveImageObject* CRenderBase::FindOrComposeAlbumPicture(const std::string& key,
+                                                         std::function<std::unique_ptr<CLiveImageObject>()> compose)
+{
+    auto found = m_albumPictures.find(key);
+    if (found == m_albumPictures.end()) {
+        found = m_albumPictures.emplace(key, AlbumPicture{}).first;
+        const auto take = [this, key, round = m_albumPictureRound](std::unique_ptr<CLiveImageObject> image) {
+            TakeAlbumPicture(key, round, std::move(image));
+        };
+        if (!PictureCallThen(kNoCullKey, std::move(compose), PaintingCalls().Poster(), take))
+            found->second.composing = false; // nothing composes pictures now
+    }
+    AlbumPicture& picture = found->second;
+    if (picture.composing && m_control
+        && std::find(picture.waiting.begin(), picture.waiting.end(), m_control) == picture.waiting.end())
+        picture.waiting.emplace_back(m_control);
+    return picture.image.get();
+}
+
+void CRenderBase::TakeAlbumPicture(const std::string& key, unsigned round, std::unique_ptr<CLiveImageObject> image)
+{
+    const auto found = m_albumPictures.find(key);
+    if (round != m_albumPictureRound || found == m_albumPictures.end())
+        return;
+    found->second.image = std::move(image);
+    found->second.composing = false;
+    for (const QPointer<CThumbCtrl>& view : std::exchange(found->second.waiting, {}))
+        if (view)
+            view->viewport()->update();
+}
+
+platform::QtCallQueue& CRenderBase::PaintingCalls()
+{
+    if (!m_calls) {
+        m_receiver = std::make_unique<QObject>();
+        m_calls = std::make_unique<platform::QtCallQueue>(m_receiver.get());
+    }
+    return *m_calls;
 }
 
 void CRenderBase::ForgetCovers()
 {
-    m_covers.clear();
+    m_albumPictures.clear();
+    ++m_albumPictureRound;
 }
 
 void CRenderBase::SetImageCache(CLiveImageCache* cache)

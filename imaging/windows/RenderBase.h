@@ -8,11 +8,13 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,8 +29,12 @@ class CLiveImageObject;
 class CLiveThumbObject;
 class CT_FileInfo;
 class CThumbCtrl;
+class QObject;
 class QPainter;
 class UiTheme;
+namespace platform {
+class QtCallQueue;
+}
 
 // Draws one item of a thumbnail view at a time: background, picture, media
 // marks, caption and selection frame. The styles are subclasses that change
@@ -173,9 +179,19 @@ protected:
 
     void DrawAlbumCover(bool selected, bool focused);
     // The album's cover at the picture's width, composed (and offered to the
-    // image cache) on the first call for each album and kept; null when it
-    // cannot be made.
+    // image cache) after the first call for each album and kept; null until
+    // it comes and when it cannot be made.
     CLiveImageObject* FindOrMakeCover(const std::string& album);
+    // A picture composed for an album (a sub-album's cover, a list's strip),
+    // asked for once per key and kept until ForgetCovers; null while it is
+    // composed and when it could not be. It is composed on the picture
+    // dispatcher, since composing waits for the database and decodes the
+    // album's thumbnails; the views that drew it meanwhile repaint when it
+    // comes.
+    CLiveImageObject* FindOrComposeAlbumPicture(const std::string& key,
+                                                std::function<std::unique_ptr<CLiveImageObject>()> compose);
+    // Calls to the painting thread, made there at the first use.
+    platform::QtCallQueue& PaintingCalls();
     void DrawParentAlbum(bool selected, bool focused);
     // The picture's colour behind the selection state.
     QColor PickFillColor(bool selected) const;
@@ -233,11 +249,23 @@ private:
     bool m_greyed = false;
     bool m_greyUnavailable = true;
     ThumbRequestQueue m_requests;
-    // Composed covers by album GUID (null: could not be made), as
-    // MakeAlbumCover made them for this list. Kept here, not served from the
-    // image cache: the cache holds the first cover ever made of an album,
-    // which does not show later changes, and composing waits for the database.
-    std::map<std::string, std::unique_ptr<CLiveImageObject>> m_covers;
+    struct AlbumPicture {
+        std::unique_ptr<CLiveImageObject> image; // null: could not be made
+        bool composing = true;
+        std::vector<QPointer<CThumbCtrl>> waiting; // the views to repaint when it comes
+    };
+    void TakeAlbumPicture(const std::string& key, unsigned round, std::unique_ptr<CLiveImageObject> image);
+
+    // Composed covers and strips by key, as this renderer asked for them.
+    // Kept here, not served from the image cache: the cache holds the first
+    // cover ever made of an album, which does not show later changes.
+    std::map<std::string, AlbumPicture> m_albumPictures;
+    // Counts ForgetCovers: a picture asked for before is dropped when it comes.
+    unsigned m_albumPictureRound = 0;
+    // The queue goes first, and an answer coming after the renderer goes is
+    // dropped with it.
+    std::unique_ptr<QObject> m_receiver;
+    std::unique_ptr<platform::QtCallQueue> m_calls;
     // Captions elided to the caption width in the painter's font, by file
     // name: shaping a name to elide it is most of an item's drawing.
     std::unordered_map<std::string, QString> m_captions;

@@ -18,11 +18,11 @@
 #include "ui/controls/UiFonts.h"
 
 #include <QFontMetrics>
-#include <QObject>
 #include <QPainter>
 #include <QStyle>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 CThumbRenderAlbum::CThumbRenderAlbum(const UiTheme& theme)
@@ -64,37 +64,38 @@ int CThumbRenderAlbum::GetPictureHeight() const
     return text > 96 ? text : 97;
 }
 
-const CThumbRenderAlbum::AlbumFacts* CThumbRenderAlbum::FindOrMakeFacts(const CT_AlbumInfo& album)
+const CThumbRenderAlbum::AlbumFacts& CThumbRenderAlbum::FindOrMakeFacts(const CT_AlbumInfo& album)
 {
     const std::string guid = album.AlbumGUID.GetValue();
     auto found = m_albums.find(guid);
     if (found == m_albums.end()) {
         AlbumFacts facts;
-        ComposedImage strip;
-        // False also when the cache held the strip already: the one composed
-        // now is drawn all the same.
-        (void)MakeAlbumStripImage(album, ThumbArtLoader(), &strip);
-        facts.strip = std::move(strip.image);
-        if (facts.strip)
-            facts.adult = IsAdultRatedAlbum(&album);
+        facts.adult = IsAdultRatedAlbum(&album);
         found = m_albums.emplace(guid, std::move(facts)).first;
-        if (found->second.strip) {
-            if (m_countsWanted.empty()) {
-                if (!m_calls) {
-                    m_receiver = std::make_unique<QObject>();
-                    m_calls = std::make_unique<platform::QtCallQueue>(m_receiver.get());
-                }
-                (void)m_calls->Post([this] { AskFileCounts(); });
-            }
-            m_countsWanted.push_back(guid);
-        }
+        if (m_countsWanted.empty())
+            (void)PaintingCalls().Post([this] { AskFileCounts(); });
+        m_countsWanted.push_back(guid);
     }
-    if (found->second.strip && !found->second.files) {
+    if (!found->second.files) {
         const QPointer<CThumbCtrl> view(GetWindow());
         if (view && std::find(m_countViews.begin(), m_countViews.end(), view) == m_countViews.end())
             m_countViews.push_back(view);
     }
-    return found->second.strip ? &found->second : nullptr;
+    return found->second;
+}
+
+CLiveImageObject* CThumbRenderAlbum::FindOrMakeStrip(const CT_AlbumInfo& album)
+{
+    // The picture dispatcher works on a copy of its own.
+    auto record = std::make_shared<CT_AlbumInfo>();
+    (void)album.CopyTo(*record);
+    return FindOrComposeAlbumPicture("strip " + album.AlbumGUID.GetValue(), [record] {
+        ComposedImage strip;
+        // False also when the cache held the strip already: the one composed
+        // now is drawn all the same.
+        (void)MakeAlbumStripImage(*record, ThumbArtLoader(), &strip);
+        return std::move(strip.image);
+    });
 }
 
 void CThumbRenderAlbum::AskFileCounts()
@@ -108,7 +109,7 @@ void CThumbRenderAlbum::AskFileCounts()
         return counts;
     };
     const auto done = [this, albums](std::vector<int> counts) { TakeFileCounts(albums, counts); };
-    if (!DB_CallThen(count, m_calls->Poster(), done))
+    if (!DB_CallThen(count, PaintingCalls().Poster(), done))
         TakeFileCounts(albums, std::vector<int>(albums.size(), 0)); // no database: none to show
 }
 
@@ -140,11 +141,7 @@ int CThumbRenderAlbum::DrawItem(bool selected, bool focused, int index, CThumbCt
     if (!album || album->AlbumGUID.GetValue().empty())
         return 0;
     SetControl(control);
-    const AlbumFacts* const facts = FindOrMakeFacts(*album);
-    if (!facts) {
-        SetControl(nullptr);
-        return 0;
-    }
+    const AlbumFacts& facts = FindOrMakeFacts(*album);
     QRect picture;
     QRect caption;
     GetItemRects(bounds, picture, caption);
@@ -153,8 +150,8 @@ int CThumbRenderAlbum::DrawItem(bool selected, bool focused, int index, CThumbCt
     SetPainter(&dc);
     SetItemInfo(index, album->AlbumGUID.GetValue());
     SetLiveObject(nullptr);
-    SetExplicitImage(facts->strip.get());
-    (void)RenderItem(); // an explicit image is always drawn
+    SetExplicitImage(FindOrMakeStrip(*album));
+    (void)RenderItem(); // an explicit image is always drawn; none until the strip comes
 
     const int t = picture.top();
     dc.save();
@@ -171,7 +168,7 @@ int CThumbRenderAlbum::DrawItem(bool selected, bool focused, int index, CThumbCt
     const int y1 = t + d + d / 2 + 1;
     DrawText(album->AlbumDescription.GetValue(), normal, y1);
     const auto text = [](unsigned stringId) { return LoadStringResource(stringId).value_or(""); };
-    const std::string status = text(facts->adult ? IDS_ALBUM_ADULT : IDS_ALBUM_GENERAL) + " | "
+    const std::string status = text(facts.adult ? IDS_ALBUM_ADULT : IDS_ALBUM_GENERAL) + " | "
                                + text(IsPublicAlbum(album) ? IDS_ALBUM_PUBLIC : IDS_ALBUM_PRIVATE) + " ("
                                + text(IsOfflineAlbum(album) ? IDS_ALBUM_OFFLINE : IDS_ALBUM_ONLINE) + ")";
     DrawText(status, normal, y1 + d);
@@ -180,7 +177,7 @@ int CThumbRenderAlbum::DrawItem(bool selected, bool focused, int index, CThumbCt
     if (LoadFormatString(line, IDS_ALBUM_LAST_UPDATED,
                          FormatDateForDisplay(album->AlbumLastUpdateDate.GetValue()).c_str()))
         DrawText(line, normal, y2);
-    if (facts->files && LoadFormatString(line, IDS_ALBUM_FILE_COUNT, *facts->files))
+    if (facts.files && LoadFormatString(line, IDS_ALBUM_FILE_COUNT, *facts.files))
         DrawText(line, normal, y2 + d);
     dc.restore();
     SetExplicitImage(nullptr);

@@ -5,7 +5,6 @@
 #include <QPointer>
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,18 +12,14 @@
 class CLiveImageObject;
 class CT_AlbumInfo;
 class QFont;
-class QObject;
-
-namespace platform {
-class QtCallQueue;
-}
 
 // The album list: one row per album (items carry album objects, not file
 // thumbnails), the album's 286 x 102 strip at the row's top-left and its
 // texts beside it, starting 296 pixels right of the row's left edge: the
 // name in bold, the description, the status line (rating | access (state)),
 // the last update and the number of files. The numbers are asked for after
-// a paint, in one command for the albums it drew, and drawn once they come.
+// a paint, in one command for the albums it drew, and drawn once they come;
+// the strips are composed on the picture dispatcher and drawn once they come.
 class CThumbRenderAlbum : public CThumbStyleRenderer {
 public:
     explicit CThumbRenderAlbum(const UiTheme& theme);
@@ -48,13 +43,14 @@ public:
 
 private:
     struct AlbumFacts {
-        std::unique_ptr<CLiveImageObject> strip; // null: could not be made
-        bool adult = false;                      // rated by its top-level album
-        std::optional<int> files;                // until the database answers
+        bool adult = false;       // rated by its top-level album
+        std::optional<int> files; // until the database answers
     };
-    // The strip and rating of the album, found once per album and kept, as
-    // both wait for the database; its file count is asked for after the paint.
-    const AlbumFacts* FindOrMakeFacts(const CT_AlbumInfo& album);
+    // The rating of the album, found once per album and kept; its file
+    // count is asked for after the paint.
+    const AlbumFacts& FindOrMakeFacts(const CT_AlbumInfo& album);
+    // The album's strip, composed on the picture dispatcher; null until it comes.
+    CLiveImageObject* FindOrMakeStrip(const CT_AlbumInfo& album);
     // Asks for the file counts wanted since the last ask, in one command
     // whose answer comes back on this thread.
     void AskFileCounts();
@@ -66,8 +62,4 @@ private:
     // The views that drew an album whose count was wanted: they repaint
     // with the answer.
     std::vector<QPointer<CThumbCtrl>> m_countViews;
-    // Made on the painting thread at the first ask; the queue goes first, and
-    // an answer coming after the renderer is dropped with it.
-    std::unique_ptr<QObject> m_receiver;
-    std::unique_ptr<platform::QtCallQueue> m_calls;
 };

@@ -5,10 +5,12 @@
 #include "core/live/LiveImageDescriptor.h"
 #include "core/runtime/CurrentInstance.h"
 #include "database/dispatch/DBDispatch.h"
+#include "database/albums/FileAlbumFrontEnd.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailImageCache.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
+#include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageEncoder.h"
@@ -17,7 +19,9 @@
 #include "imaging/thumbnails/RemoteThumbRequester.h"
 #include "platform/image/Bitmap32.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/support/HoldCmd.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/StaticPic.h"
@@ -33,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +75,7 @@ protected:
     {
         (void)TestApp();
         DispatchFixture::SetUp();
+        ASSERT_TRUE(m_images.Start());
         AddTopLevelAlbum(kAlbum, "Coast", "0002");
         AddFile(kBeach, "beach.jpg", 90, Qt::red);
         AddFile(kAnchor, "Anchor.jpg", 0, Qt::blue);
@@ -133,6 +139,11 @@ protected:
         StoreThumbnail(item.GetFileRecord()->FileGUID.GetValue(), jpeg);
         item.ShowImage(cached, batch.collection);
     }
+    void TearDown() override
+    {
+        DispatchStop(&m_images);
+        DispatchFixture::TearDown();
+    }
     static bool IsNear(QColor shown, Qt::GlobalColor expected)
     {
         const QColor want(expected);
@@ -140,8 +151,26 @@ protected:
                && std::abs(shown.blue() - want.blue()) < 40;
     }
 
+    // Asks for a thumbnail as a window does and waits for the answer.
+    std::optional<QImage> AskThumbnail(const std::string& key)
+    {
+        QObject receiver;
+        std::optional<std::optional<QImage>> answer;
+        m_source.Thumbnail(key, receiver, [&answer](std::optional<QImage> picture) { answer = std::move(picture); });
+        EXPECT_TRUE(PumpUntil([&] { return answer.has_value(); }));
+        return answer ? *answer : std::nullopt;
+    }
+    // Holds the picture dispatcher's thread until the hold is released.
+    void HoldPictures(HoldCmd& hold)
+    {
+        ASSERT_TRUE(m_images.PostTail(hold));
+        ASSERT_EQ(hold.started->Wait(kWaitMs), PPL_OK);
+    }
+
     CLiveImageCache m_cache;
     CurrentInstance<IThumbnailImageCache>::Scope m_cacheCurrent {m_cache};
+    ImageDispatch m_images;
+    CurrentInstance<ImageDispatch>::Scope m_imagesCurrent {m_images};
     CLiveCollectionManager m_collections;
     CurrentInstance<CLiveCollectionManager>::Scope m_collectionsCurrent {m_collections};
     RecordingViewer m_viewer;
@@ -153,14 +182,51 @@ TEST_F(AppThumbPreviewSourceTest, AnAlbumsFilesComeInNameOrderWithTheirThumbnail
     EXPECT_EQ(m_source.AlbumFileKeys(kAlbum), (std::vector<std::string>{kAnchor, kBeach, kCliff}));
     EXPECT_TRUE(m_source.AlbumFileKeys(std::string(32, 'B')).empty());
 
-    const std::optional<QImage> beach = m_source.Thumbnail(kBeach);
+    const std::optional<QImage> beach = AskThumbnail(kBeach);
     ASSERT_TRUE(beach);
     EXPECT_EQ(beach->size(), QSize(72, 96)) << "a quarter turn";
     EXPECT_TRUE(IsNear(beach->pixelColor(36, 48), Qt::red));
-    const std::optional<QImage> anchor = m_source.Thumbnail(kAnchor);
+    const std::optional<QImage> anchor = AskThumbnail(kAnchor);
     ASSERT_TRUE(anchor);
     EXPECT_EQ(anchor->size(), QSize(96, 72));
-    EXPECT_FALSE(m_source.Thumbnail(kCliff)) << "no folder to make it from";
+    EXPECT_FALSE(AskThumbnail(kCliff)) << "no folder to make it from";
+    EXPECT_FALSE(AskThumbnail(std::string(32, 'E'))) << "no record";
+
+    int told = 0;
+    {
+        QObject window;
+        m_source.Thumbnail(kAnchor, window, [&told](std::optional<QImage>) { ++told; });
+    }
+    ASSERT_TRUE(SyncImageDispatch());
+    QApplication::processEvents();
+    EXPECT_EQ(told, 0) << "a window that went hears nothing";
+}
+
+// The comment window's picture is found and decoded on the picture
+// dispatcher's thread, never on the window's: while that thread is held the
+// window shows none, and shows it, turned, once it is let go.
+TEST_F(AppThumbPreviewSourceTest, TheCommentWindowsThumbnailIsDecodedOffItsThread)
+{
+    CT_FileInfo file;
+    ASSERT_TRUE(DB_GetFileInfo(kBeach, &file));
+    const CurrentInstance<IThumbPreviewSource>::Scope previews(m_source);
+    HoldCmd hold;
+    HoldPictures(hold);
+    CCommentDlg dialog;
+    dialog.SetFileRecord(&file);
+    dialog.InitDialog();
+    dialog.show();
+    auto* const cell = dynamic_cast<CRoundPicture*>(GetDlgItem(dialog, CCommentDlg::kPicture));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(WaitForDatabaseIdle()); // the file's record is read meanwhile
+    QApplication::processEvents();
+    EXPECT_EQ(cell->GetPicture(), nullptr);
+
+    (void)hold.release->Set();
+    ASSERT_TRUE(PumpUntil([&] { return cell->GetPicture() != nullptr; }));
+    EXPECT_EQ(cell->GetPicture()->size(), QSize(72, 96)) << "turned as the file is";
+    const QImage painted = cell->grab().toImage();
+    EXPECT_TRUE(IsNear(painted.pixelColor(painted.width() / 2, painted.height() / 2), Qt::red));
 }
 
 TEST_F(AppThumbPreviewSourceTest, ALocalAlbumsPreviewPaintsAndADoubleClickOpensTheViewer)
@@ -171,7 +237,9 @@ TEST_F(AppThumbPreviewSourceTest, ALocalAlbumsPreviewPaintsAndADoubleClickOpensT
     preview.show();
     preview.SetAlbum(kAlbum);
     CRoundPicture& anchor = *preview.Cells()[0];
-    ASSERT_NE(anchor.GetPicture(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return anchor.GetPicture() != nullptr && preview.Cells()[1]->GetPicture() != nullptr; }));
+    ASSERT_TRUE(SyncImageDispatch());
+    QApplication::processEvents();
     EXPECT_EQ(preview.Cells()[2]->GetPicture(), nullptr) << "the cliff has no thumbnail";
 
     const QImage painted = anchor.grab().toImage();
@@ -205,7 +273,8 @@ TEST_F(AppThumbPreviewSourceTest, TheCommentWindowShowsAContactsThumbnailWhenIts
     auto* const cell = dynamic_cast<CRoundPicture*>(GetDlgItem(dialog, CCommentDlg::kPicture));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->GetPicture(), nullptr);
-    ASSERT_EQ(pulls.batches.size(), 1u) << "the owner is asked";
+    ASSERT_TRUE(PumpUntil([&] { return !pulls.batches.empty(); })) << "the owner is asked";
+    ASSERT_EQ(pulls.batches.size(), 1u);
     IRemoteThumbRequester::Batch& batch = pulls.batches.front();
     ASSERT_EQ(batch.objects.size(), 1u);
     EXPECT_EQ(batch.objects.front()->GetFileRecord()->FileGUID.GetValue(), dune);

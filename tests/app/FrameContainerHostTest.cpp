@@ -51,6 +51,7 @@
 #include "tests/support/windows/NoNetworkCore.h"
 #include "tests/support/windows/NullAppServices.h"
 #include "tests/support/windows/NullFrameHost.h"
+#include "tests/support/windows/PumpUntil.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WatchedFolderWorker.h"
@@ -724,7 +725,8 @@ TEST_F(FrameContainerHostTest, ADoubleClickOnTheInboxCommentsPictureOpensTheFile
                 return IDCANCEL;
             dialog.InitDialog();
             auto* const picture = dynamic_cast<CStaticPic*>(GetDlgItem(dialog, CNewInboxDlg::kPicture));
-            shown = picture != nullptr && picture->GetPicture() != nullptr;
+            // Found and decoded off the window's thread: it shows when it comes.
+            shown = picture != nullptr && PumpUntil([picture] { return picture->GetPicture() != nullptr; });
             if (picture != nullptr) {
                 QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), picture->mapToGlobal(QPointF(5, 5)),
                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);

@@ -7,7 +7,6 @@
 #include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
 #include "database/people/BlockedContacts.h"
-#include "imaging/thumbnails/AlbumThumbnails.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/JpegDecoder.h"
 #include "protocol/Acknowledgement.h"
@@ -50,30 +49,25 @@ unsigned InviteHeader(const std::string& type, bool incoming)
     return 0;
 }
 
-// The invitation's picture, decoded only when its text and its size are
-// those of a thumbnail: the text comes from a peer.
-std::shared_ptr<const Bitmap32> DecodeInvitePicture(const std::string& data)
+// The invitation's picture as JPEG bytes, taken only when its text and the
+// frame size its header gives are those of a thumbnail: the text comes from
+// a peer. Nothing is decoded here.
+bool InvitePictureBytes(const std::string& data, std::string& jpeg)
 {
     if (data.empty() || data.size() > CChatSession::kMaxInviteData)
-        return nullptr;
+        return false;
     const std::size_t capacity = Base64DecodedLength(data);
     if (capacity == 0)
-        return nullptr;
-    const auto bytes = std::make_unique<std::uint8_t[]>(capacity);
+        return false;
+    jpeg.resize(capacity);
     std::size_t length = 0;
-    if (!Base64Decode(length, data, bytes.get(), capacity))
-        return nullptr;
+    if (!Base64Decode(length, data, reinterpret_cast<std::uint8_t*>(jpeg.data()), capacity))
+        return false;
+    jpeg.resize(length);
     int width = 0;
     int height = 0;
-    if (!ReadJpegFrameSize(bytes.get(), length, width, height) || width > CChatSession::kMaxInviteSide ||
-        height > CChatSession::kMaxInviteSide)
-        return nullptr;
-    // The decoder checks the size it decodes too.
-    constexpr std::uint64_t kMaxInvitePixels = std::uint64_t{CChatSession::kMaxInviteSide} * CChatSession::kMaxInviteSide;
-    auto picture = std::make_shared<Bitmap32>();
-    if (!DecodeJpegToBitmap(bytes.get(), static_cast<int>(length), *picture, kMaxInvitePixels) || picture->IsEmpty())
-        return nullptr;
-    return picture;
+    return ReadJpegFrameSize(reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size(), width, height) &&
+           width <= CChatSession::kMaxInviteSide && height <= CChatSession::kMaxInviteSide;
 }
 
 } // namespace
@@ -245,15 +239,17 @@ void CChatSession::ShowMessage(const std::string& text, bool incoming)
     SetStatusText({});
     if (incoming && !m_host.IsForeground())
         m_host.PlayChatSound();
-    ClearPlaceholder();
     const std::string name = incoming ? m_displayName : OwnName();
     std::string header;
     if (m_timestamp)
         (void)LoadFormatString(header, IDS_CHAT_SAYS_AT, FormatNowShort().c_str(), name.c_str());
     else
         header = Formatted(IDS_CHAT_SAYS, name);
-    AppendText(header, ChatStyle::Header);
-    AppendBody("   " + text + "\r\n\r\n");
+    ShowInOrder([this, header, body = "   " + text + "\r\n\r\n"] {
+        ClearPlaceholder();
+        AppendText(header, ChatStyle::Header);
+        AppendBody(body);
+    });
 }
 
 void CChatSession::PeerTyping()
@@ -284,25 +280,75 @@ bool CChatSession::ShowInvite(const ccm::SendChatInvite& invite, bool incoming)
     SetStatusText({});
     if (incoming && !m_host.IsForeground())
         m_host.PlayChatSound();
-    std::shared_ptr<const Bitmap32> picture = DecodeInvitePicture(invite.ContentData);
-    if (!picture)
+    std::string jpeg;
+    if (!InvitePictureBytes(invite.ContentData, jpeg))
         return false;
-    ClearPlaceholder();
-    const bool refused = incoming && invite.ContentRating == "9999" && Dword(m_settings, "ShowAdultContent") != 1;
-    const unsigned header = refused ? IDS_CHAT_ADULT_REFUSED : InviteHeader(invite.ContentType, incoming);
+    InviteEntry entry;
+    entry.refused = incoming && invite.ContentRating == "9999" && Dword(m_settings, "ShowAdultContent") != 1;
+    const unsigned header = entry.refused ? IDS_CHAT_ADULT_REFUSED : InviteHeader(invite.ContentType, incoming);
     if (header != 0)
-        AppendText(Formatted(header, m_displayName), ChatStyle::Header);
-    if (!refused) {
-        const ChatLinkTarget target {invite.ContentType == "0009" ? ChatLinkTarget::Album : ChatLinkTarget::File,
-                                     invite.ContentGUID, invite.ContentContainerGUID.value_or(""), {}};
+        entry.header = Formatted(header, m_displayName);
+    if (!entry.refused) {
+        entry.target = {invite.ContentType == "0009" ? ChatLinkTarget::Album : ChatLinkTarget::File,
+                        invite.ContentGUID, invite.ContentContainerGUID.value_or(""), {}};
+        entry.linkText = m_host.DisplayFileName(invite.ContentName);
+    }
+    // Its place in the history is taken now; the lines after it wait.
+    const std::uint64_t number = m_nextEntry++;
+    m_waiting.emplace(number, WaitingEntry{});
+    m_host.DecodeInvitePicture(std::move(jpeg), kMaxInvitePixels,
+                               [this, alive = std::weak_ptr<const int>(m_alive), number,
+                                entry = std::move(entry)](std::shared_ptr<const Bitmap32> picture) {
+                                   if (!alive.expired())
+                                       InvitePictureDecoded(number, entry, std::move(picture));
+                               });
+    return true;
+}
+
+void CChatSession::ShowInOrder(std::function<void()> show)
+{
+    if (m_waiting.empty()) {
+        show();
+        return;
+    }
+    m_waiting.emplace(m_nextEntry++, WaitingEntry{std::move(show), true});
+}
+
+void CChatSession::InvitePictureDecoded(std::uint64_t entry, const InviteEntry& invite,
+                                        std::shared_ptr<const Bitmap32> picture)
+{
+    const auto waiting = m_waiting.find(entry);
+    if (waiting == m_waiting.end() || waiting->second.ready)
+        return;
+    waiting->second.ready = true;
+    // One that does not decode is not shown at all.
+    if (picture && !picture->IsEmpty())
+        waiting->second.show = [this, invite, picture = std::move(picture)] { AppendInvite(invite, picture); };
+    ShowReadyEntries();
+}
+
+void CChatSession::ShowReadyEntries()
+{
+    while (!m_waiting.empty() && m_waiting.begin()->second.ready) {
+        const std::function<void()> show = std::move(m_waiting.begin()->second.show);
+        m_waiting.erase(m_waiting.begin());
+        if (show)
+            show();
+    }
+}
+
+void CChatSession::AppendInvite(const InviteEntry& invite, std::shared_ptr<const Bitmap32> picture)
+{
+    ClearPlaceholder();
+    AppendText(invite.header, ChatStyle::Header);
+    if (!invite.refused) {
         AppendText("   ", ChatStyle::Body);
-        m_targets[AppendPicture(0, std::move(picture))] = target;
+        m_targets[AppendPicture(0, std::move(picture))] = invite.target;
         AppendText("\n", ChatStyle::Body);
         AppendText("   ", ChatStyle::Body);
-        AppendLink(m_host.DisplayFileName(invite.ContentName), target);
+        AppendLink(invite.linkText, invite.target);
     }
     AppendText("\n\n", ChatStyle::Body);
-    return true;
 }
 
 void CChatSession::OnSendResult(int code, const ccm::response* response)
@@ -321,8 +367,10 @@ void CChatSession::OnSendResult(int code, const ccm::response* response)
         line = IDS_CHAT_CONNECT_ERROR;
     if (line == 0)
         return;
-    ClearPlaceholder();
-    AppendText(Formatted(line, m_displayName), ChatStyle::Body);
+    ShowInOrder([this, text = Formatted(line, m_displayName)] {
+        ClearPlaceholder();
+        AppendText(text, ChatStyle::Body);
+    });
 }
 
 void CChatSession::ActivateLinkTarget(int key)

@@ -3,6 +3,7 @@
 #include "core/threads/Clock.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +71,12 @@ public:
     // The chat sound, for an incoming line while the window is not in front.
     virtual bool IsForeground() = 0;
     virtual void PlayChatSound() = 0;
+    // Decodes an invitation's JPEG picture of at most maxPixels off the
+    // window's thread; `done` gets it on the session's thread (null when it
+    // does not decode, or nothing decodes pictures), and is dropped when the
+    // window is gone by then.
+    virtual void DecodeInvitePicture(std::string jpeg, std::uint64_t maxPixels,
+                                     std::function<void(std::shared_ptr<const Bitmap32>)> done) = 0;
 };
 
 // What the window shows of the conversation, told as it changes.
@@ -86,6 +93,9 @@ public:
 // The conversation with one contact, without a window: the history as
 // runs with the targets of its links, the typing notices both ways, the
 // lines for replies, the banner and the saved log. Runs on the UI thread.
+// An invitation's picture is decoded by the host off that thread; the
+// lines that arrive meanwhile wait behind the invitation, so that the
+// history keeps the order in which its entries came.
 class CChatSession {
 public:
     static constexpr std::chrono::seconds kTypingShown {10};
@@ -93,6 +103,7 @@ public:
     // and the largest side accepted: a thumbnail is about 96 x 96.
     static constexpr std::size_t kMaxInviteData = 256 * 1024;
     static constexpr int kMaxInviteSide = 256;
+    static constexpr std::uint64_t kMaxInvitePixels = std::uint64_t{kMaxInviteSide} * kMaxInviteSide;
 
     // The settings give "ChatTimestamp", "ShowAdultContent" and the own name.
     CChatSession(std::string contactGuid, IChatSessionHost& host, IChatView& view, CLiveOption& settings,
@@ -138,8 +149,10 @@ public:
     void Tick();
     // Sends an invitation (the typing flag goes back to 0).
     void SendInvite(const ccm::SendChatInvite& invite);
-    // Shows an invitation; false, with nothing shown, when its picture is
-    // refused or cannot be decoded.
+    // Shows an invitation once its picture is decoded; false, with nothing
+    // shown, when its picture is refused before that (not Base64, too long a
+    // text, no JPEG or larger than a thumbnail). One whose picture then does
+    // not decode is not shown either.
     bool ShowInvite(const ccm::SendChatInvite& invite, bool incoming);
     // The reply to a sent message or invitation: the core's code, and the
     // response of the reply (null when none came).
@@ -151,6 +164,26 @@ public:
     void AddToIgnoredList();
 
 private:
+    // An entry of the history that waits for the entries before it; `show`
+    // appends it once it is ready (an invitation whose picture did not
+    // decode shows nothing).
+    struct WaitingEntry {
+        std::function<void()> show;
+        bool ready = false;
+    };
+    // What an invitation shows, fixed when it arrives.
+    struct InviteEntry {
+        std::string header;
+        bool refused = false;
+        ChatLinkTarget target;
+        std::string linkText;
+    };
+
+    // Appends at once, or behind the entries that wait.
+    void ShowInOrder(std::function<void()> show);
+    void InvitePictureDecoded(std::uint64_t entry, const InviteEntry& invite, std::shared_ptr<const Bitmap32> picture);
+    void ShowReadyEntries();
+    void AppendInvite(const InviteEntry& invite, std::shared_ptr<const Bitmap32> picture);
     void ClearPlaceholder();
     void AppendText(const std::string& text, ChatStyle style);
     void AppendLink(const std::string& text, const ChatLinkTarget& target);
@@ -177,4 +210,8 @@ private:
     std::vector<ChatRun> m_runs;
     int m_length = 0; // the history's length: a picture counts one
     std::map<int, ChatLinkTarget> m_targets;
+    std::map<std::uint64_t, WaitingEntry> m_waiting; // by arrival
+    std::uint64_t m_nextEntry = 0;
+    // Held by the session alone: a decode that answers after it went finds it gone.
+    const std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);
 };

@@ -5,7 +5,6 @@
 #include "database/albums/AlbumTree.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/tables/Tables.h"
-#include "imaging/thumbnails/AlbumThumbnails.h"
 #include "protocol/PeerChatMessages.h"
 #include "ui/albums/AlbumAccess.h"
 #include "ui/albums/OwnAlbum.h"
@@ -40,16 +39,12 @@ bool CChatShare::EnsureContactCanSeeAlbum(const std::string& albumGuid) const
 }
 
 bool CChatShare::MakeFileInvite(const std::string& fileGuid, const std::string& albumGuid,
-                                ccm::SendChatInvite& invite)
+                                const std::vector<std::uint8_t>& jpeg, ccm::SendChatInvite& invite)
 {
     CT_FileInfo file;
-    if (fileGuid.empty() || !DB_GetFileInfo(fileGuid, &file) || file.FileGUID.GetValue().empty())
-        return false;
-    const void* bytes = nullptr;
-    int length = 0;
     std::string data;
-    if (!GetFileThumbnail(fileGuid, &bytes, &length) || bytes == nullptr || length < 1 ||
-        !Base64EncodeToString(bytes, static_cast<std::size_t>(length), data))
+    if (fileGuid.empty() || jpeg.empty() || !DB_GetFileInfo(fileGuid, &file) || file.FileGUID.GetValue().empty() ||
+        !Base64EncodeToString(jpeg.data(), jpeg.size(), data))
         return false;
     CT_AlbumInfo album;
     invite.ContentType = file.ContentTypeFlag.GetValue();
@@ -61,15 +56,13 @@ bool CChatShare::MakeFileInvite(const std::string& fileGuid, const std::string& 
     return true;
 }
 
-bool CChatShare::MakeAlbumInvite(const std::string& albumGuid, const AlbumPicture& picture,
+bool CChatShare::MakeAlbumInvite(const std::string& albumGuid, const std::vector<std::uint8_t>& jpeg,
                                  ccm::SendChatInvite& invite)
 {
     const COwnAlbum album(albumGuid);
     const CT_AlbumInfo* const record = album.record();
-    std::string jpeg;
     std::string data;
-    if (record == nullptr || !picture || !picture(*record, jpeg) || jpeg.empty() ||
-        !Base64EncodeToString(jpeg.data(), jpeg.size(), data))
+    if (record == nullptr || jpeg.empty() || !Base64EncodeToString(jpeg.data(), jpeg.size(), data))
         return false;
     invite.ContentType = kAlbumContent;
     invite.ContentName = record->AlbumName.GetValue();

@@ -1,23 +1,21 @@
 #pragma once
 
 
-#include <functional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
-class CT_AlbumInfo;
 namespace ccm {
 class SendChatInvite;
 } // namespace ccm
 
 // The member's own files and albums put into a chat: the contact is given
 // access to a private album first (asking as sharing asks), and the
-// invitation carries a thumbnail as Base64 text. Waits for the database:
-// call on the UI thread.
+// invitation carries a thumbnail as Base64 text. Waits for the database, one
+// command at a time: call on the UI thread. The thumbnails come from the
+// picture dispatcher before.
 class CChatShare {
 public:
-    // The JPEG bytes of an album's picture; false when it has none.
-    using AlbumPicture = std::function<bool(const CT_AlbumInfo& album, std::string& jpeg)>;
-
     explicit CChatShare(std::string contactGuid) : m_contactGuid(std::move(contactGuid)) {}
 
     // True when the contact may see the album, now or after the member
@@ -25,12 +23,14 @@ public:
     // is not the member's or the member declined.
     bool EnsureContactCanSeeAlbum(const std::string& albumGuid) const;
 
-    // The invitation to one of the member's files picked from the album;
-    // false when the file has no record or no thumbnail.
+    // The invitation to one of the member's files picked from the album,
+    // with the file's thumbnail; false when the file has no record or the
+    // thumbnail no bytes.
     static bool MakeFileInvite(const std::string& fileGuid, const std::string& albumGuid,
-                               ccm::SendChatInvite& invite);
-    // The invitation to one of the member's albums.
-    static bool MakeAlbumInvite(const std::string& albumGuid, const AlbumPicture& picture,
+                               const std::vector<std::uint8_t>& jpeg, ccm::SendChatInvite& invite);
+    // The invitation to one of the member's albums, with the album's picture;
+    // false when the album is not the member's or the picture has no bytes.
+    static bool MakeAlbumInvite(const std::string& albumGuid, const std::vector<std::uint8_t>& jpeg,
                                 ccm::SendChatInvite& invite);
 
 private:

@@ -126,11 +126,11 @@ void CStaticThumbPreview::ShowPage(unsigned page)
         const std::size_t i = std::size_t{m_page} * perPage + cellIndex;
         CRoundPicture& cell = *m_cells[cellIndex];
         if (i < count) {
-            if (!m_pictures[i])
-                m_pictures[i] = m_source.Thumbnail(m_keys[i]);
-            // A file without a thumbnail leaves the cell empty rather than
-            // showing the picture of the page before.
+            // A file without a thumbnail (yet) leaves the cell empty rather
+            // than showing the picture of the page before.
             cell.SetPicture(m_pictures[i] ? &*m_pictures[i] : nullptr);
+            if (!m_asked[i])
+                AskThumbnail(i);
         } else {
             cell.SetPicture(nullptr);
         }
@@ -146,12 +146,15 @@ void CStaticThumbPreview::SetAlbum(const std::string& albumGuid)
         cell->SetPicture(nullptr);
     m_keys.clear();
     m_pictures.clear();
+    m_asked.clear();
+    ++m_albumRound;
     m_hasAlbum = !albumGuid.empty();
     if (m_hasAlbum) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_keys = m_source.AlbumFileKeys(albumGuid);
         QApplication::restoreOverrideCursor();
         m_pictures.resize(m_keys.size());
+        m_asked.resize(m_keys.size());
         ShowPage(0);
     } else {
         for (const auto& cell : m_cells)
@@ -160,6 +163,28 @@ void CStaticThumbPreview::SetAlbum(const std::string& albumGuid)
     }
     ShowCells();
     update();
+}
+
+void CStaticThumbPreview::AskThumbnail(std::size_t index)
+{
+    m_asked[index] = true;
+    m_source.Thumbnail(m_keys[index], *this, [this, index, round = m_albumRound](std::optional<QImage> picture) {
+        if (round == m_albumRound)
+            ThumbnailCame(index, std::move(picture));
+    });
+}
+
+void CStaticThumbPreview::ThumbnailCame(std::size_t index, std::optional<QImage> picture)
+{
+    if (!picture || index >= m_pictures.size() || m_pictures[index])
+        return;
+    m_pictures[index] = std::move(picture);
+    const unsigned perPage = PerPage();
+    if (perPage == 0 || index / perPage != m_page)
+        return;
+    CRoundPicture& cell = *m_cells[index % perPage];
+    cell.SetPicture(&*m_pictures[index]);
+    cell.update();
 }
 
 void CStaticThumbPreview::UpdatePaging()

@@ -20,8 +20,12 @@ public:
     virtual ~IThumbPreviewSource() = default;
     // The album's file keys in file-name order.
     [[nodiscard]] virtual std::vector<std::string> AlbumFileKeys(const std::string& albumGuid) = 0;
-    // The file's 96 x 96 thumbnail; none when it cannot be made.
-    [[nodiscard]] virtual std::optional<QImage> Thumbnail(const std::string& fileKey) = 0;
+    // Asks for the file's 96 x 96 thumbnail: `shown` runs with it on the
+    // receiver's thread (none when it cannot be made), now or later, unless
+    // the receiver has gone by then. Nothing is decoded, and nothing waits,
+    // on the caller's thread.
+    virtual void Thumbnail(const std::string& fileKey, QObject& receiver,
+                           std::function<void(std::optional<QImage>)> shown) = 0;
     // The item viewer on the file, modal over parent; nothing when its path is unknown.
     virtual void OpenItemViewer(QWidget& parent, const std::string& fileKey) = 0;
     // Asks the owner of a file that Thumbnail had no picture of (another
@@ -77,6 +81,8 @@ private:
     void UpdatePaging();
     void ShowCells();
     void OnCellDoubleClicked(const QImage* picture);
+    void AskThumbnail(std::size_t index);
+    void ThumbnailCame(std::size_t index, std::optional<QImage> picture);
     [[nodiscard]] unsigned PerPage() const { return m_columns * m_rows; }
 
     IThumbPreviewSource& m_source;
@@ -90,6 +96,10 @@ private:
     unsigned m_page = 0;
     bool m_hasAlbum = false;
     std::vector<std::string> m_keys;
-    // One per key, made when its page is first shown and kept for the album.
+    // One per key, asked for when its page is first shown and kept for the
+    // album; the cells point into it.
     std::vector<std::optional<QImage>> m_pictures;
+    std::vector<bool> m_asked;
+    // Counts the albums shown: a thumbnail asked for another one is dropped.
+    unsigned m_albumRound = 0;
 };

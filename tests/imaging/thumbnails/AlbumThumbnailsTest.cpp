@@ -10,12 +10,19 @@
 #include "imaging/thumbnails/AlbumThumbnails.h"
 #include "tests/imaging/thumbnails/SolidPicture.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/support/HoldCmd.h"
+#include "tests/support/WaitFor.h"
 #include "tests/database/AlbumRows.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 using namespace tulk::test;
 
@@ -172,4 +179,53 @@ TEST_F(AlbumThumbnailsTest, CoverMarksChildAlbumsAfterThePlacedThumbnails)
     EXPECT_TRUE(Near(*cover, 2, 2, kGrey));
 
     EXPECT_FALSE(MakeAlbumCover("A00000000000000000000000000000FF", 96, 7000, 7001, tiles, Resources(), &composed));
+}
+
+// A file without a stored thumbnail has one made from the file on the local
+// picture dispatcher, whose one command the caller waits for, never on the
+// database's thread: while the picture dispatcher is held, the call waits.
+// The thumbnail made is stored and served from then on.
+TEST_F(AlbumThumbnailsTest, AMissingThumbnailIsMadeOnThePictureDispatcher)
+{
+    const std::string sand = "F0000000000000000000000000000004";
+    const std::string folderGuid = "9A7B0000000000000000000000000001";
+    const std::filesystem::path folder = m_home.path() / "pictures";
+    std::filesystem::create_directories(folder);
+    std::size_t length = 0;
+    const MallocBytes jpeg = CLiveImageEncoder().EncodeBaselineJpeg(Solid(400, 300, kGreen), length, 90);
+    std::ofstream(folder / "sand.jpg", std::ios::binary).write(reinterpret_cast<const char*>(jpeg.get()),
+                                                              static_cast<std::streamsize>(length));
+    CT_LocalPaths path;
+    path.PathGUID.SetValue(folderGuid);
+    path.PathName.SetValue(folder.string() + "/");
+    ASSERT_EQ(DB_AddRecord(&path), 1);
+    CT_FileInfo file;
+    file.FileGUID.SetValue(sand);
+    file.PathGUID.SetValue(folderGuid);
+    file.Name.SetValue("sand.jpg");
+    AddLocalFile(file);
+    ASSERT_TRUE(WaitForDatabaseIdle());
+
+    HoldCmd hold;
+    ASSERT_TRUE(m_images.PostTail(hold));
+    ASSERT_EQ(hold.started->Wait(kWaitMs), PPL_OK);
+    std::atomic<bool> done{false};
+    bool made = false;
+    const void* bytes = nullptr;
+    int size = 0;
+    std::thread asker([&] {
+        made = GetFileThumbnail(sand, &bytes, &size);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done) << "made elsewhere than on the picture dispatcher";
+    (void)hold.release->Set();
+    asker.join();
+    ASSERT_TRUE(made);
+    EXPECT_GT(size, 0);
+    ASSERT_TRUE(WaitForDatabaseIdle()); // the new thumbnail's row is stored by a queued command
+    const void* stored = nullptr;
+    int storedSize = 0;
+    EXPECT_TRUE(DB_GetDBThumbFromFileGuid(sand, &stored, &storedSize));
+    EXPECT_GT(storedSize, 0);
 }

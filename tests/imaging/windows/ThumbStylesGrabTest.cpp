@@ -231,10 +231,49 @@ TEST_F(ThumbStylesGrabTest, StripAndCoverAreCachedAsVariantsOfTheirOwn)
     EXPECT_EQ(cover->GetHeight(), 96);
 }
 
-// The album list draws the strip at once and the file count when the
-// database answers: the paint asks after it is done and waits for nothing,
-// even while another command holds the database.
-TEST_F(ThumbStylesGrabTest, AlbumListDrawsTheFileCountWhenTheDatabaseAnswers)
+// A sub-album's cover is composed on the picture dispatcher, never while a
+// view paints: while that thread is held the view draws the item without
+// it, and draws the cover, with the album's thumbnails, once it comes.
+TEST_F(ThumbStylesGrabTest, ASubAlbumsCoverIsComposedOffThePaintAndDrawnWhenItComes)
+{
+    const std::unique_ptr<CSelfManagedCollection> covers{CSelfManagedCollection::Create("covers")};
+    auto* const item = new CLiveThumbObject(kAlbum.c_str());
+    auto* const record = new CT_FileInfo;
+    record->FileGUID.SetValue(kAlbum);
+    record->Name.SetValue("Holidays");
+    record->ContentTypeFlag.SetValue("ALDN");
+    item->SetFileRecord(record);
+    covers->AddObject(item);
+    const auto showsStoredThumbnail = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (ThumbProfile::Near(image.pixelColor(x, y), ThumbProfile::kStoredColour))
+                    return true;
+        return false;
+    };
+
+    HoldCmd hold;
+    ASSERT_TRUE(GetImageDispatch()->PostTail(hold));
+    ASSERT_EQ(hold.started->Wait(kWaitMs), PPL_OK);
+    const std::unique_ptr<CRenderBase> renderer = CreateThumbRenderer(GetUiTheme(), kThumbStyleMedium);
+    CThumbCtrl view(1);
+    view.resize(400, 300);
+    ASSERT_TRUE(view.Init("covers", renderer.get(), GetImageDispatch(), covers.get(), GetDBDispatch(),
+                          dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache())));
+    view.show();
+    ASSERT_TRUE(PumpUntil([&] { return view.GetItemCount() == 1; }));
+    EXPECT_FALSE(showsStoredThumbnail(view.viewport()->grab().toImage())) << "no cover while it is composed";
+
+    (void)hold.release->Set();
+    EXPECT_TRUE(PumpUntil([&] { return showsStoredThumbnail(view.viewport()->grab().toImage()); }));
+    view.DetachCollection();
+}
+
+// The album list draws the strip when it is composed on the picture
+// dispatcher and the file count when the database answers: the paint asks
+// for both and waits for neither, even while another command holds the
+// database.
+TEST_F(ThumbStylesGrabTest, AlbumListDrawsTheStripAndTheFileCountWhenTheyCome)
 {
     const ThreadRoleScope ui(ThreadRole::Ui);
     const std::unique_ptr<CRenderBase> renderer = CreateThumbRenderer(GetUiTheme(), kThumbStyleAlbumList);
@@ -245,7 +284,7 @@ TEST_F(ThumbStylesGrabTest, AlbumListDrawsTheFileCountWhenTheDatabaseAnswers)
     view.show();
     ASSERT_TRUE(PumpUntil([&] { return view.GetItemCount() == 1; }));
     const QImage asked = view.viewport()->grab().toImage();
-    ASSERT_NE(LeftmostInk(asked, 0, 286, 10, 90), -1) << "the strip is drawn";
+    EXPECT_NE(LeftmostInk(asked, 287, 700, 8, 90), -1) << "the texts are drawn at once";
 
     HoldCmd gate;
     ASSERT_TRUE(GetDBDispatch()->PostTail(gate));
@@ -258,23 +297,23 @@ TEST_F(ThumbStylesGrabTest, AlbumListDrawsTheFileCountWhenTheDatabaseAnswers)
         gate.release->Set();
     });
     QCoreApplication::processEvents(); // the count is asked for behind the gate
-    const QImage held = view.viewport()->grab().toImage();
+    (void)view.viewport()->grab();
     EXPECT_FALSE(letGo) << "the paint waited for the database";
     painted.set_value();
     backstop.join();
-    EXPECT_EQ(held, asked) << "no count before the answer";
 
+    // The text column changes only by the count's line.
+    const auto countCame = [&asked](const QImage& now) {
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = CThumbRenderAlbum::kTextLeft; x < now.width(); ++x)
+                if (now.pixel(x, y) != asked.pixel(x, y))
+                    return true;
+        return false;
+    };
     QImage answered;
-    ASSERT_TRUE(PumpUntil([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         answered = view.viewport()->grab().toImage();
-        return answered != asked;
-    }));
-    // Only the texts' column changed: the count's line came.
-    int leftmostChange = answered.width();
-    for (int y = 0; y < answered.height(); ++y)
-        for (int x = 0; x < leftmostChange; ++x)
-            if (answered.pixel(x, y) != asked.pixel(x, y))
-                leftmostChange = x;
-    EXPECT_GE(leftmostChange, CThumbRenderAlbum::kTextLeft);
+        return LeftmostInk(answered, 0, 286, 10, 90) != -1 && countCame(answered);
+    })) << "the strip and the count come";
     view.DetachCollection();
 }

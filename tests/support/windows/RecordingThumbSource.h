@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tulk::test {
@@ -20,12 +21,14 @@ public:
         albums.push_back(albumGuid);
         return {albumGuid + "-1"};
     }
-    std::optional<QImage> Thumbnail(const std::string& fileKey) override
+    // Answers at once.
+    void Thumbnail(const std::string& fileKey, QObject& /*receiver*/,
+                   std::function<void(std::optional<QImage>)> shown) override
     {
         QImage image(96, 96, QImage::Format_RGB32);
         image.fill(Qt::red);
         image.setText(QStringLiteral("key"), QString::fromStdString(fileKey));
-        return image;
+        shown(std::move(image));
     }
     void OpenItemViewer(QWidget& /*parent*/, const std::string& fileKey) override { opened.push_back(fileKey); }
     // Every thumbnail is at hand: nobody is asked.

@@ -14,6 +14,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tulk::test;
@@ -37,7 +38,27 @@ public:
     std::string DisplayFileName(const std::string& name) override { return name.substr(0, name.rfind('.')); }
     bool IsForeground() override { return foreground; }
     void PlayChatSound() override { ++sounds; }
+    // Decodes at once, or keeps the decodes for RunDecodes while held.
+    void DecodeInvitePicture(std::string jpeg, std::uint64_t maxPixels,
+                             std::function<void(std::shared_ptr<const Bitmap32>)> done) override
+    {
+        decodes.push_back({std::move(jpeg), maxPixels, std::move(done)});
+        if (!holdDecodes)
+            RunDecodes();
+    }
+    void RunDecodes()
+    {
+        for (Decode& decode : std::exchange(decodes, {}))
+            decode.done(DecodeChatPicture(decode.jpeg, decode.maxPixels));
+    }
 
+    struct Decode {
+        std::string jpeg;
+        std::uint64_t maxPixels;
+        std::function<void(std::shared_ptr<const Bitmap32>)> done;
+    };
+    std::vector<Decode> decodes;
+    bool holdDecodes = false;
     bool signedIn = true;
     bool foreground = false;
     std::optional<ChatContact> contact = ChatContact {"Bob", "0001"};
@@ -351,8 +372,51 @@ TEST_F(ChatSessionTest, InvitationsWithoutASoundThumbnailShowNothing)
         EXPECT_TRUE(session.PlaceholderShown()) << what;
     }
     CChatSession& session = Start();
-    EXPECT_TRUE(session.ShowInvite(ChatInvite("0001", "0001", ChatPictureData(180, 120)), true))
-        << "a thumbnail decoded a little above its size still shows";
+    EXPECT_TRUE(session.ShowInvite(ChatInvite("0001", "0001", ChatPictureData(180, 120)), true));
+    EXPECT_FALSE(session.PlaceholderShown()) << "a thumbnail decoded a little above its size still shows";
+}
+
+// The host decodes an invitation's picture off the session's thread: the
+// lines that come meanwhile wait behind the invitation, an invitation
+// decoded early waits for one before it, and one whose picture does not
+// decode leaves no trace and holds nothing up.
+TEST_F(ChatSessionTest, LinesThatComeWhileAnInvitationsPictureIsDecodedWaitBehindIt)
+{
+    m_host.holdDecodes = true;
+    CChatSession& session = Start();
+    ASSERT_TRUE(session.ShowInvite(ChatInvite("0001"), true));
+    session.ShowMessage("first", true);
+    ASSERT_TRUE(session.ShowInvite(ChatInvite("0009"), true));
+    session.OnSendResult(0, nullptr);
+    session.ShowMessage("last", true);
+    EXPECT_TRUE(session.PlaceholderShown()) << "nothing passes the first invitation";
+    ASSERT_EQ(m_host.decodes.size(), 2u);
+    EXPECT_EQ(m_host.decodes[0].maxPixels, 256u * 256u);
+
+    ScriptedChatHost::Decode second = std::move(m_host.decodes[1]);
+    second.done(DecodeChatPicture(second.jpeg, second.maxPixels));
+    EXPECT_TRUE(session.PlaceholderShown()) << "the album waits for the file before it";
+    m_host.decodes[0].done(nullptr);
+    const std::string picture(kChatLogPicture);
+    EXPECT_EQ(History(), "Bob says:\r\n   first\r\n\r\n"
+                         "Bob has invited you to view an album!\n    " + picture + "\n   Beach\n\n"
+                         " --- An error occurred connecting to Bob ---\r\n"
+                         "Bob says:\r\n   last\r\n\r\n");
+    session.ShowMessage("now", true);
+    EXPECT_NE(History().find("now"), std::string::npos) << "nothing waits any more";
+    // The album's picture and link lead to it.
+    session.ActivateLinkTarget(KeyOf(ChatRun::Kind::Picture, 0));
+    EXPECT_EQ(m_host.browsed, std::vector<std::string> {"album " + std::string(32, 'F')});
+}
+
+// A picture decoded after its conversation went is dropped.
+TEST_F(ChatSessionTest, APictureDecodedAfterTheConversationWentIsDropped)
+{
+    m_host.holdDecodes = true;
+    ASSERT_TRUE(Start().ShowInvite(ChatInvite("0001"), true));
+    m_session.reset();
+    m_host.RunDecodes();
+    EXPECT_EQ(m_view.runs, 1) << "only the placeholder";
 }
 
 // A picture of 600 x 400 whose real frame sits behind a TEM marker, which

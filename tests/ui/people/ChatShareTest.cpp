@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace tulk::test;
 
@@ -83,10 +84,8 @@ TEST_F(ChatShareTest, ATopAlbumIsGrantedItselfOnYes)
 
 TEST_F(ChatShareTest, AnAlbumInvitationCarriesItsPictureAsBase64)
 {
-    const auto picture = [](const CT_AlbumInfo&, std::string& jpeg) {
-        jpeg = std::string("\xff\xd8\xff\xe0 bytes?", 12);
-        return true;
-    };
+    const std::string head("\xff\xd8\xff\xe0 bytes?", 12);
+    const std::vector<std::uint8_t> picture(head.begin(), head.end());
     ccm::SendChatInvite invite;
     ASSERT_TRUE(CChatShare::MakeAlbumInvite(kPrivateTop, picture, invite));
     EXPECT_EQ(invite.ContentType, "0009");
@@ -96,18 +95,13 @@ TEST_F(ChatShareTest, AnAlbumInvitationCarriesItsPictureAsBase64)
     EXPECT_EQ(invite.ContentData, "/9j/4CBieXRlcz8A") << "standard alphabet, padding, no line breaks";
     EXPECT_FALSE(invite.ContentContainerGUID);
 
-    const auto large = [](const CT_AlbumInfo&, std::string& jpeg) {
-        jpeg.assign(300, '\x7f');
-        return true;
-    };
-    ASSERT_TRUE(CChatShare::MakeAlbumInvite(kPublicTop, large, invite));
+    ASSERT_TRUE(CChatShare::MakeAlbumInvite(kPublicTop, std::vector<std::uint8_t>(300, 0x7f), invite));
     EXPECT_EQ(invite.ContentData.size(), 400u);
     EXPECT_EQ(invite.ContentData.find_first_of("\r\n"), std::string::npos);
 
-    const auto none = [](const CT_AlbumInfo&, std::string&) { return false; };
-    EXPECT_FALSE(CChatShare::MakeAlbumInvite(kPublicTop, none, invite));
+    EXPECT_FALSE(CChatShare::MakeAlbumInvite(kPublicTop, {}, invite)) << "no picture";
     EXPECT_FALSE(CChatShare::MakeAlbumInvite(std::string(32, 'E'), picture, invite));
-    EXPECT_FALSE(CChatShare::MakeFileInvite(std::string(32, 'E'), kPublicTop, invite));
+    EXPECT_FALSE(CChatShare::MakeFileInvite(std::string(32, 'E'), kPublicTop, picture, invite));
 }
 
 } // namespace

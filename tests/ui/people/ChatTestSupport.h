@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/crypto/Base64.h"
+#include "imaging/thumbnails/AlbumThumbnails.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/LiveJpegEncoder.h"
 #include "protocol/PeerChatMessages.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tulk::test {
@@ -35,6 +38,16 @@ inline ccm::SendChatInvite ChatInvite(const std::string& type, const std::string
     if (type != "0009")
         invite.ContentContainerGUID = std::string(32, 'A');
     return invite;
+}
+
+// An invitation's picture decoded in place, as hosts without a window
+// decode it; null when it does not decode.
+inline std::shared_ptr<const Bitmap32> DecodeChatPicture(const std::string& jpeg, std::uint64_t maxPixels)
+{
+    auto picture = std::make_shared<Bitmap32>();
+    if (!DecodeJpegToBitmap(jpeg.data(), static_cast<int>(jpeg.size()), *picture, maxPixels))
+        return nullptr;
+    return picture;
 }
 
 } // namespace tulk::test

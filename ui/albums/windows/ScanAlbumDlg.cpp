@@ -1,7 +1,7 @@
 #include "ui/albums/windows/ScanAlbumDlg.h"
 
 #include "imaging/ImageDispatch.h"
-#include "imaging/thumbnails/ScanPreviewCmd.h"
+#include "imaging/thumbnails/FileThumbnailCmd.h"
 #include "platform/qt/QtCallQueue.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 #include "ui/albums/windows/AlbumTemplates.h"
@@ -160,8 +160,10 @@ void CScanAlbumDlg::FileAdded(const std::string& fileGuid)
     // Made on the picture worker and shown when it comes back: this thread
     // neither decodes nor waits for the queue the scan is filling. A file
     // without a preview leaves the slots as they are.
-    (void)CScanPreviewCmd::Request(fileGuid, kScanCullKey, m_calls->Poster(),
-                                   [this](const std::shared_ptr<const Bitmap32>& preview) { ShowPreview(*preview); });
+    (void)CFileThumbnailCmd::Request(fileGuid, kScanCullKey, m_calls->Poster(), [this](const FileThumbnail& preview) {
+        if (preview.picture) // a file without a picture takes no slot
+            ShowPreview(*preview.picture);
+    });
 }
 
 void CScanAlbumDlg::ShowPreview(const Bitmap32& preview)

@@ -18,6 +18,8 @@
 #include "database/dispatch/DbCall.h"
 #include "database/tables/Tables.h"
 #include "imaging/DecodeJpegThen.h"
+#include "imaging/LiveImageObject.h"
+#include "imaging/thumbnails/FileThumbnailCmd.h"
 #include "imaging/thumbnails/ThumbStyleTable.h"
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/ThumbArt.h"
@@ -117,21 +119,21 @@ QImage EmoticonImage(int bitmap)
     return LoadMaskedImage(QStringLiteral(":/chat/%1.png").arg(bitmap));
 }
 
-// The album's cover as the thumbnail lists draw it at 96 x 96, as JPEG.
-bool AlbumPictureJpeg(const CT_AlbumInfo& album, std::string& jpeg)
+// The album's cover as the thumbnail lists draw it at 96 x 96, as JPEG;
+// composed on the picture dispatcher, which waits for the database.
+std::vector<std::uint8_t> AlbumPictureJpeg(const std::string& albumGuid)
 {
     const ThumbStyleSpec* const spec = GetThumbStyleSpec(kThumbStyleMedium);
     ComposedImage cover;
     // False also when the cache held this cover already: the one composed
     // now is sent.
     if (spec != nullptr)
-        (void)MakeAlbumCover(album.AlbumGUID.GetValue(), spec->pictureWidth, spec->coverBackground,
-                             spec->coverMark, spec->coverTiles, ThumbArtLoader(), &cover);
+        (void)MakeAlbumCover(albumGuid, spec->pictureWidth, spec->coverBackground, spec->coverMark,
+                             spec->coverTiles, ThumbArtLoader(), &cover);
     std::vector<std::uint8_t> bytes;
-    if (!cover.image || !cover.image->CopyData(bytes) || bytes.empty())
-        return false;
-    jpeg.assign(bytes.begin(), bytes.end());
-    return true;
+    if (!cover.image || !cover.image->CopyData(bytes))
+        bytes.clear();
+    return bytes;
 }
 
 std::string DefaultAskLogFile(QWidget* parent, const std::string& initial)
@@ -524,10 +526,17 @@ void CChatWnd::SendFile()
         return;
     const std::string file = picker.GetFileGuid();
     const CChatShare share(m_contactGuid);
-    ccm::SendChatInvite invite;
-    if (file.empty() || !share.EnsureContactCanSeeAlbum(album) || !CChatShare::MakeFileInvite(file, album, invite))
+    if (file.empty() || !share.EnsureContactCanSeeAlbum(album))
         return;
-    SendAndShowInvite(invite);
+    // The thumbnail is found or made off this thread; the invitation goes
+    // when it comes.
+    (void)CFileThumbnailCmd::Request(file, kNoCullKey, m_calls->Poster(),
+                                     [this, file, album](const FileThumbnail& thumbnail) {
+                                         ccm::SendChatInvite invite;
+                                         if (thumbnail.picture &&
+                                             CChatShare::MakeFileInvite(file, album, thumbnail.jpeg, invite))
+                                             SendAndShowInvite(invite);
+                                     });
 }
 
 void CChatWnd::SendAlbum()
@@ -545,10 +554,15 @@ void CChatWnd::SendAlbum()
     if (result != IDOK || album.empty())
         return;
     const CChatShare share(m_contactGuid);
-    ccm::SendChatInvite invite;
-    if (!share.EnsureContactCanSeeAlbum(album) || !CChatShare::MakeAlbumInvite(album, AlbumPictureJpeg, invite))
+    if (!share.EnsureContactCanSeeAlbum(album))
         return;
-    SendAndShowInvite(invite);
+    (void)PictureCallThen(
+        kNoCullKey, [album] { return AlbumPictureJpeg(album); }, m_calls->Poster(),
+        [this, album](const std::vector<std::uint8_t>& jpeg) {
+            ccm::SendChatInvite invite;
+            if (CChatShare::MakeAlbumInvite(album, jpeg, invite))
+                SendAndShowInvite(invite);
+        });
 }
 
 void CChatWnd::SaveChatLog()
@@ -810,6 +824,13 @@ void CChatWnd::PlayChatSound()
 {
     if (m_services.playSound)
         m_services.playSound();
+}
+
+void CChatWnd::DecodeInvitePicture(std::string jpeg, std::uint64_t maxPixels,
+                                   std::function<void(std::shared_ptr<const Bitmap32>)> done)
+{
+    if (!DecodeJpegThen(std::move(jpeg), maxPixels, m_calls->Poster(), done))
+        done(nullptr); // no picture dispatcher: nothing is decoded here
 }
 
 void CChatWnd::HistoryCleared()

@@ -122,6 +122,9 @@ private:
     std::string DisplayFileName(const std::string& name) override;
     bool IsForeground() override;
     void PlayChatSound() override;
+    // On the local picture dispatcher, answered on this window's thread.
+    void DecodeInvitePicture(std::string jpeg, std::uint64_t maxPixels,
+                             std::function<void(std::shared_ptr<const Bitmap32>)> done) override;
     // IChatView
     void HistoryCleared() override;
     void RunAppended(const ChatRun& run) override;

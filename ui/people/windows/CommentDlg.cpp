@@ -19,6 +19,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -104,13 +105,20 @@ bool CCommentDlg::OnInitDialog()
     IThumbPreviewSource* const previews = CurrentInstance<IThumbPreviewSource>::Get();
     const std::string fileGuid = m_file != nullptr ? m_file->FileGUID.GetValue() : std::string();
     if (previews != nullptr && !fileGuid.empty()) {
-        m_picture = previews->Thumbnail(fileGuid);
-        if (!m_picture) // a contact's file never pulled: shown when it comes
-            previews->PullThumbnail(fileGuid, *this, [this](const QImage& picture) {
-                m_picture = picture;
-                ShowPicture();
-            });
         ShowPicture();
+        previews->Thumbnail(fileGuid, *this, [this, fileGuid](std::optional<QImage> picture) {
+            if (picture) {
+                m_picture = std::move(picture);
+                ShowPicture();
+                return;
+            }
+            // A contact's file never pulled: shown when it comes.
+            if (IThumbPreviewSource* const source = CurrentInstance<IThumbPreviewSource>::Get())
+                source->PullThumbnail(fileGuid, *this, [this](const QImage& pulled) {
+                    m_picture = pulled;
+                    ShowPicture();
+                });
+        });
     }
     return true;
 }

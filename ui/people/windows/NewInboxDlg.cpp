@@ -307,12 +307,21 @@ void CNewInboxDlg::OnSelectionChanged()
 
 void CNewInboxDlg::ShowCommentPicture(const CT_InBox& item)
 {
+    m_commentFile = item.SenderContentGUID.GetValue();
+    SetCommentPicture(std::nullopt);
+    if (IThumbPreviewSource* const previews = CurrentInstance<IThumbPreviewSource>::Get())
+        previews->Thumbnail(m_commentFile, *this, [this, file = m_commentFile](std::optional<QImage> thumbnail) {
+            if (file == m_commentFile) // not another item's by now
+                SetCommentPicture(std::move(thumbnail));
+        });
+}
+
+void CNewInboxDlg::SetCommentPicture(std::optional<QImage> thumbnail)
+{
     auto* const picture = static_cast<CRoundPicture*>(GetDlgItem(*this, kPicture));
     // The control points into the kept thumbnail: let go of it first.
     picture->SetPicture(nullptr);
-    IThumbPreviewSource* const previews = CurrentInstance<IThumbPreviewSource>::Get();
-    m_commentFile = item.SenderContentGUID.GetValue();
-    m_commentPicture = previews != nullptr ? previews->Thumbnail(m_commentFile) : std::nullopt;
+    m_commentPicture = std::move(thumbnail);
     picture->SetPicture(m_commentPicture ? &*m_commentPicture : nullptr);
     picture->update();
 }

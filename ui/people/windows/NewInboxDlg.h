@@ -69,8 +69,10 @@ private:
     void UpdateInboxButtons();
     void OnSelectionChanged();
     void ShowInboxItemHint(const CT_InBox& item);
-    // The commented file's thumbnail, when the program has previews.
+    // The commented file's thumbnail, when the program has previews; it
+    // shows when it comes.
     void ShowCommentPicture(const CT_InBox& item);
+    void SetCommentPicture(std::optional<QImage> thumbnail);
     void RefreshInboxRowImage(int row);
     void OnMessage(std::uint32_t message);
     void OnInboxUpdate(const std::string& uniGuid);

@@ -151,13 +151,25 @@ void CViewHistoryDlg::ShowPreview(const std::string& contentGuid)
         preview->SetAlbum(contentGuid);
         return;
     }
+    if (FilePicture() == nullptr)
+        return;
+    m_fileGuid = contentGuid;
+    SetFilePicture(std::nullopt);
+    if (!contentGuid.empty())
+        m_previews->Thumbnail(contentGuid, *this, [this, contentGuid](std::optional<QImage> thumbnail) {
+            if (contentGuid == m_fileGuid) // not another file's by now
+                SetFilePicture(std::move(thumbnail));
+        });
+}
+
+void CViewHistoryDlg::SetFilePicture(std::optional<QImage> thumbnail)
+{
     CRoundPicture* const picture = FilePicture();
     if (picture == nullptr)
         return;
     // The control points into the kept thumbnail: let go of it first.
     picture->SetPicture(nullptr);
-    m_fileGuid = contentGuid;
-    m_filePicture = contentGuid.empty() ? std::nullopt : m_previews->Thumbnail(contentGuid);
+    m_filePicture = std::move(thumbnail);
     picture->SetPicture(m_filePicture ? &*m_filePicture : nullptr);
     picture->update();
 }

@@ -78,8 +78,10 @@ private:
     void OnContentChosen(QTreeWidgetItem* item);
     void ShowDetails(std::size_t index);
     void ClearDetails();
-    // An empty GUID clears the preview or the picture.
+    // An empty GUID clears the preview or the picture; a file's thumbnail
+    // shows when it comes.
     void ShowPreview(const std::string& contentGuid);
+    void SetFilePicture(std::optional<QImage> thumbnail);
     void OnClearHistory();
     void OnMessage(const platform::Message& message);
     void Unsubscribe();

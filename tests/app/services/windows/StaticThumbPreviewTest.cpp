@@ -7,22 +7,29 @@
 
 #include <QMouseEvent>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 namespace static_thumb_preview_test {
 
 class FakeSource : public IThumbPreviewSource {
 public:
     std::vector<std::string> AlbumFileKeys(const std::string& albumGuid) override { return albums[albumGuid]; }
-    std::optional<QImage> Thumbnail(const std::string& key) override
+    // Answers at once, or keeps the answers for the test while held.
+    void Thumbnail(const std::string& key, QObject&, std::function<void(std::optional<QImage>)> shown) override
     {
         ++made[key];
-        if (key == "broken")
-            return std::nullopt;
-        QImage image(96, 96, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        image.setText(QStringLiteral("key"), QString::fromStdString(key));
-        return image;
+        std::optional<QImage> picture;
+        if (key != "broken") {
+            picture.emplace(96, 96, QImage::Format_RGB32);
+            picture->fill(Qt::red);
+            picture->setText(QStringLiteral("key"), QString::fromStdString(key));
+        }
+        if (hold)
+            waiting.emplace_back([shown, picture] { shown(picture); });
+        else
+            shown(picture);
     }
     void OpenItemViewer(QWidget&, const std::string& key) override { opened.push_back(key); }
     // Every thumbnail is at hand: nobody is asked.
@@ -30,6 +37,8 @@ public:
 
     std::map<std::string, std::vector<std::string>> albums;
     std::map<std::string, int> made;
+    bool hold = false;
+    std::vector<std::function<void()>> waiting;
     std::vector<std::string> opened;
 };
 
@@ -117,6 +126,33 @@ TEST_F(StaticThumbPreviewTest, EmptyAndMissingAlbums)
     source.albums["SOME"] = {"a", "broken", "c"};
     preview.SetAlbum("SOME");
     EXPECT_EQ(Shown(), (std::vector<std::string>{"a", "", "c", "", "", "", "", ""}));
+}
+
+// Thumbnails come when they are made: each fills its cell when its page
+// shows, in whatever order they come; one asked for an album no longer
+// shown is dropped.
+TEST_F(StaticThumbPreviewTest, ThumbnailsThatComeLaterFillTheirCellsOnTheirPage)
+{
+    source.hold = true;
+    preview.SetAlbum("NINE");
+    EXPECT_EQ(Shown(), std::vector<std::string>(8));
+    ASSERT_EQ(source.waiting.size(), 8u);
+    source.waiting[1]();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"", "f2", "", "", "", "", "", ""}));
+
+    preview.NextButton().click();
+    source.waiting[2](); // f3, of the page not shown
+    EXPECT_EQ(Shown(), std::vector<std::string>(8));
+    preview.PreviousButton().click();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"", "f2", "f3", "", "", "", "", ""}));
+    EXPECT_EQ(source.made.size(), 9u) << "each asked for once";
+
+    source.albums["SOME"] = {"a", "b"};
+    preview.SetAlbum("SOME");
+    source.waiting[0](); // f1, of the album before
+    EXPECT_EQ(Shown(), std::vector<std::string>(8));
+    source.waiting[10](); // b
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"", "b", "", "", "", "", "", ""}));
 }
 
 TEST_F(StaticThumbPreviewTest, GridGeometryAndTinyControls)

@@ -16,6 +16,7 @@
 #include "tests/support/PeerChatModule.h"
 #include "tests/support/PeerClient.h"
 #include "tests/support/QuietPeerRequestHost.h"
+#include "tests/ui/people/ChatTestSupport.h"
 #include "ui/people/ChatLog.h"
 #include "ui/people/ChatSession.h"
 #include "ui/people/HistoryRecorder.h"
@@ -81,6 +82,11 @@ public:
     std::string DisplayFileName(const std::string& name) override { return name.substr(0, name.rfind('.')); }
     bool IsForeground() override { return true; }
     void PlayChatSound() override {}
+    void DecodeInvitePicture(std::string jpeg, std::uint64_t maxPixels,
+                             std::function<void(std::shared_ptr<const Bitmap32>)> done) override
+    {
+        done(DecodeChatPicture(jpeg, maxPixels));
+    }
 
     // IChatView
     void HistoryCleared() override {}

@@ -8,8 +8,12 @@
 #include "core/text/StringIds.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "imaging/ImageDispatch.h"
 #include "imaging/windows/ModalRunner.h"
 #include "netcore/shared/NetworkApplication.h"
+#include "tests/support/HoldCmd.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "tests/ui/people/QuickShareFixture.h"
@@ -18,10 +22,14 @@
 #include "ui/controls/VadroButton.h"
 #include "ui/people/windows/ChatWnd.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QTextBrowser>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +123,34 @@ TEST_F(ChatWndShareTest, SendAlbumAsksOnceForAPrivateSubAlbumAndGrantsItsTop)
     EXPECT_EQ(Shown().size(), 1u) << "the contact sees the top album now";
     EXPECT_EQ(m_member.opened, (std::vector<std::string>{"", kPublicTop, kSubSub}));
     EXPECT_EQ(LastAlbum(), kSub);
+}
+
+// The album's picture is composed on the picture dispatcher, never on the
+// window's thread, and so is the invitation's picture decoded: while that
+// thread is held nothing is sent or shown; then the invitation is.
+TEST_F(ChatWndShareTest, SendAlbumSendsTheInvitationOnceItsPictureIsComposedOffTheWindow)
+{
+    ImageDispatch images;
+    const CurrentInstance<ImageDispatch>::Scope imagesCurrent(images);
+    ASSERT_TRUE(images.Start());
+    HoldCmd hold;
+    ASSERT_TRUE(images.PostTail(hold));
+    ASSERT_EQ(hold.started->Wait(kWaitMs), PPL_OK);
+    m_member.album = kPublicTop;
+    m_window->SendAlbumButton().click();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    EXPECT_TRUE(m_window->Session().PlaceholderShown());
+
+    (void)hold.release->Set();
+    EXPECT_TRUE(PumpUntil([&] {
+        return m_window->History().toPlainText().contains(QStringLiteral("You have invited"));
+    }));
+    EXPECT_EQ(m_window->Session().LinkTargets().size(), 2u) << "its picture and its link";
+    DispatchStop(&images);
 }
 
 } // namespace

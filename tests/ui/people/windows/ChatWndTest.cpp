@@ -87,6 +87,15 @@ HistoryParts Parts(const QTextDocument& document)
     return parts;
 }
 
+// The session's local picture dispatcher, which decodes the invitations'
+// pictures.
+struct RunningPictures {
+    RunningPictures() { EXPECT_TRUE(images.Start()); }
+    ~RunningPictures() { DispatchStop(&images); }
+    ImageDispatch images;
+    CurrentInstance<ImageDispatch>::Scope current{images};
+};
+
 class ChatWndTest : public InboxFixture {
 protected:
     void SetUp() override
@@ -433,11 +442,13 @@ TEST_F(ChatWndTest, TheLogSavedTwiceHoldsBothCopies)
 
 TEST_F(ChatWndTest, AReceivedInvitationShowsItsPictureAndLinkAndBrowsesOnClick)
 {
+    RunningPictures pictures;
     CChatWnd& window = Open();
     std::string xml;
     SaveXmlToString(ChatInvite("0001"), xml);
     window.ShowIncomingInvite(xml);
     window.ShowIncomingInvite("<SendChatInvite><ContentData>broken");
+    ASSERT_TRUE(PumpUntil([&] { return !Parts(*window.History().document()).pictures.empty(); }));
     const HistoryParts parts = Parts(*window.History().document());
     ASSERT_EQ(parts.pictures.size(), 1u);
     ASSERT_EQ(parts.anchors.size(), 1u);
@@ -493,10 +504,43 @@ TEST_F(ChatWndTest, TheOwnAvatarShowsFromItsStoredPictureAndAContactWithoutOneTh
     DispatchStop(&images);
 }
 
+// An invitation's picture is decoded on the picture dispatcher's thread,
+// never on the window's: while that thread is held, neither the invitation
+// nor the line that came after it shows; then both do, in that order.
+TEST_F(ChatWndTest, AnInvitationsPictureIsDecodedOffTheWindowAndLaterLinesWaitBehindIt)
+{
+    RunningPictures pictures;
+    HoldCmd hold;
+    ASSERT_TRUE(pictures.images.PostTail(hold));
+    ASSERT_EQ(hold.started->Wait(kWaitMs), PPL_OK);
+    CChatWnd& window = Open();
+    std::string xml;
+    SaveXmlToString(ChatInvite("0001"), xml);
+    window.ShowIncomingInvite(xml);
+    window.ShowIncomingMessage("after the picture");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    EXPECT_TRUE(Parts(*window.History().document()).pictures.empty());
+    EXPECT_FALSE(window.History().toPlainText().contains(QStringLiteral("after the picture")));
+    EXPECT_TRUE(window.Session().PlaceholderShown());
+
+    (void)hold.release->Set();
+    ASSERT_TRUE(PumpUntil([&] { return window.History().toPlainText().contains(QStringLiteral("after the picture")); }));
+    const QString text = window.History().toPlainText();
+    const qsizetype invited = text.indexOf(QStringLiteral("alias B has invited you to view a file!"));
+    ASSERT_GE(invited, 0);
+    EXPECT_LT(invited, text.indexOf(QStringLiteral("after the picture")));
+    EXPECT_EQ(Parts(*window.History().document()).pictures.size(), 1u);
+}
+
 // The picture of a conversation with links, emoticons and an invitation,
 // saved as build/chat-window.png to be looked at.
 TEST_F(ChatWndTest, AGrabOfAConversationIsSaved)
 {
+    RunningPictures pictures;
     CChatWnd& window = Open();
     window.ShowIncomingMessage("Hi :) have you seen www.example.com yet? :-D");
     window.Input().setPlainText(QStringLiteral("Not yet ;-) send me https://example.org/pictures :P"));
@@ -506,8 +550,7 @@ TEST_F(ChatWndTest, AGrabOfAConversationIsSaved)
     SaveXmlToString(ChatInvite("0009"), xml);
     window.ShowIncomingInvite(xml);
     window.ShowPeerTyping();
-    QApplication::processEvents();
-    EXPECT_EQ(Parts(*window.History().document()).pictures.size(), 12u);
+    EXPECT_TRUE(PumpUntil([&] { return Parts(*window.History().document()).pictures.size() == 12u; }));
     const QImage shot = window.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QString::fromUtf8(BuildPath("BINARY_DIR")) + QStringLiteral("/chat-window.png")));

@@ -17,6 +17,7 @@
 #include "database/tables/Tables.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveThumbObject.h"
+#include "platform/qt/QtCallQueue.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "transfers/ITransferManager.h"
 #include "transfers/ShowDecodeFailedMessage.h"
@@ -101,6 +102,7 @@ CImageViewer::CImageViewer(const UiTheme& theme, IImageViewerHost& host, Clock& 
     m_window = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
         OnMessage(message);
     });
+    m_calls = std::make_unique<platform::QtCallQueue>(this);
     RefCountImpl<CLiveEvent>* made = nullptr;
     RefCountImpl<CLiveEvent>::CreateInstance(&made);
     if (made != nullptr) {
@@ -316,7 +318,7 @@ void CImageViewer::ShowCurrentItem()
 void CImageViewer::ShowFailure()
 {
     SetStatus(Failed);
-    ShowDecodeFailedMessage(m_fileGuid);
+    ShowDecodeFailedMessage(m_fileGuid, m_calls->Poster());
 }
 
 void CImageViewer::StopCurrentItem()

@@ -26,6 +26,9 @@ class CNavToolBar;
 class CViewerCtrl;
 class IImageViewerHost;
 class UiTheme;
+namespace platform {
+class QtCallQueue;
+}
 
 // The window in the middle of the main window that shows one item of a
 // live collection at a time: a picture, or for audio and video an
@@ -154,6 +157,8 @@ private:
     RefPtr<CLiveEvent> m_collectionEvent;
     std::uint32_t m_collectionCookie = 0;
     std::shared_ptr<platform::MessageTarget> m_window;
+    // Answers of the database posted back to this window.
+    std::unique_ptr<platform::QtCallQueue> m_calls;
     int m_lastRows = 0;
     Clock::TimePoint m_redrawDeadline = Clock::kNever;
     QTimer m_redrawPoll;
