@@ -57,7 +57,9 @@ std::optional<ActivityPackage> CPackageActivitySource::GetPackage(int collection
         shown.wide = large && bitmap.Width() > 0 && bitmap.Height() > 0;
         const Bitmap32& picture = shown.wide ? bitmap : icon;
         if (picture.Width() > 0 && picture.Height() > 0)
-            shown.icon = QPixmap::fromImage(ImageOverBitmap(picture)); // a copy: the bitmap goes
+            // The pixmap may keep the image's pixels rather than copy them,
+            // and the bitmap under them goes with this call.
+            shown.icon = QPixmap::fromImage(ImageOverBitmap(picture).copy());
     }
     return shown;
 }

@@ -474,7 +474,9 @@ TEST(ImageSafety, RunLengthGarbageCostsNoPictureBeforeItsRows)
         SCOPED_TRACE(c.name);
         const BudgetedDecode decode = DecodeWithinBudget(c.bytes);
         EXPECT_FALSE(decode.decoded);
-        EXPECT_LT(decode.cost, 8 * kMiB);
+        // The picture would cost 64 MiB; the sanitizers' own bookkeeping
+        // takes a few.
+        EXPECT_LT(decode.cost, 16 * kMiB);
     }
 }
 
