@@ -27,6 +27,8 @@ constexpr std::uint32_t kPlacementBit = 0x80000000u;
 // WM_USER + 10: the package collection changed.
 constexpr std::uint32_t kPackagesChangedMessage = 1034;
 constexpr int kDataRole = Qt::UserRole;
+// The least room between two labels wider than the default spacing.
+constexpr int kLabelGap = 12;
 
 bool SameIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -275,11 +277,17 @@ void CActivityPane::ArrangeItems()
             list.setPositionForIndex(origin + QPoint((width - itemWidth) / 2, 6), m_list->model()->index(0, 0));
         return;
     }
-    // Several items stand at the default spacing, whatever pictures they show.
-    const int s = kDefaultSpacing;
+    // Several items stand at the default spacing, whatever pictures they show,
+    // unless a label is wider: the labels stay on one line, so then every item
+    // gets the widest one's room and stands in the middle of it.
+    int widest = 0;
+    for (int i = 0; i < n; ++i)
+        widest = std::max(widest, m_list->visualRect(m_list->model()->index(i, 0)).width());
+    const int s = std::max(kDefaultSpacing, widest + kLabelGap);
     for (int i = 0; i < n; ++i) {
-        list.setPositionForIndex(origin + QPoint((width - n * s) / 2 + s / 4 + i * s, 6),
-                                 m_list->model()->index(i, 0));
+        const QModelIndex index = m_list->model()->index(i, 0);
+        const int inset = s == kDefaultSpacing ? s / 4 : (s - m_list->visualRect(index).width()) / 2;
+        list.setPositionForIndex(origin + QPoint((width - n * s) / 2 + inset + i * s, 6), index);
     }
 }
 

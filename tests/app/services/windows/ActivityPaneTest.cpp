@@ -211,6 +211,32 @@ TEST_F(ActivityPaneTest, TheListLiesOnAShadowedPanelWithItsItemsInACentredRow)
     }
 }
 
+// Labels wider than the default spacing get room of their own: no label runs
+// into the next, and the row stays centred.
+TEST_F(ActivityPaneTest, LongLabelsDoNotRunIntoEachOther)
+{
+    QPixmap icon(48, 48);
+    icon.fill(Qt::darkYellow);
+    source.packages[105] = {"Project Tulk Home page", 0, icon};
+    source.packages[106] = {"Help and support", 1, icon};
+    source.placements[13] = {13, 3, "Get started", {105, 106}, {}};
+    source.placements[1].children.push_back(13);
+    GetUiTheme().Init();
+    CActivityPane pane(GetUiTheme(), source);
+    pane.resize(1380, pane.GetDesiredHeight());
+    pane.show();
+    pane.SelectTabByName("Get started");
+    QApplication::processEvents();
+    QListWidget& list = pane.List();
+    ASSERT_EQ(Labels(list), (std::vector<std::string>{"Project Tulk Home page", "Help and support"}));
+    const QRect first = list.visualItemRect(list.item(0));
+    const QRect second = list.visualItemRect(list.item(1));
+    const QFontMetrics metrics(list.font());
+    EXPECT_GE(first.width(), metrics.horizontalAdvance(list.item(0)->text()));
+    EXPECT_LT(first.right(), second.left()) << "the first label runs into the second";
+    EXPECT_LE(std::abs((first.center().x() + second.center().x()) / 2 - list.contentsRect().center().x()), 2);
+}
+
 // A package whose picture is a large bitmap shows it on the wide pictures,
 // its black see-through.
 TEST_F(ActivityPaneTest, ALargeBitmapShowsWideWithItsBlackSeeThrough)
