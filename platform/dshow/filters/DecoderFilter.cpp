@@ -56,6 +56,14 @@ HRESULT DecoderFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROP
     return actual.cbBuffer < m_decoder.OutputSize() ? E_FAIL : S_OK;
 }
 
+HRESULT DecoderFilter::Pause()
+{
+    // Asked before this filter's lock is taken: the walk takes the lock of
+    // each filter upstream, which a connection takes before this one's.
+    m_liveInput = IsFedByLiveSource(this);
+    return CTransformFilter::Pause();
+}
+
 HRESULT DecoderFilter::StartStreaming()
 {
     // Fed by a live source, whose blocks may come just at their time, each
@@ -63,7 +71,7 @@ HRESULT DecoderFilter::StartStreaming()
     // later blocks would show the picture that many frames late. Elsewhere
     // the blocks are read ahead and frames side by side decode fastest.
     if (m_decoder.IsVideo()) {
-        const HRESULT hr = m_decoder.SetThreading(IsFedByLiveSource(this) ? FrameDecoder::Threading::Slices
+        const HRESULT hr = m_decoder.SetThreading(m_liveInput ? FrameDecoder::Threading::Slices
                                                                            : FrameDecoder::Threading::Frames);
         if (FAILED(hr))
             return hr;

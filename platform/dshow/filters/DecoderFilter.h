@@ -24,6 +24,7 @@ public:
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
     HRESULT GetMediaType(int position, CMediaType* type) override;
     HRESULT SetMediaType(PIN_DIRECTION dir, const CMediaType* type) override;
+    HRESULT Pause() override;
     HRESULT StartStreaming() override;
 
     HRESULT Receive(IMediaSample* sample) override;
@@ -38,6 +39,8 @@ private:
     int m_codecOverride;
     FrameDecoder m_decoder;
     bool m_discontinuity = true;
+    // Whether a live source feeds the input, as found when the run began.
+    bool m_liveInput = false;
 };
 
 } // namespace platform
