@@ -34,8 +34,12 @@ QWidget* CAlbumAccessDlg::CreateDlgItem(const DlgItemTemplate& item)
 bool CAlbumAccessDlg::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
-    if (auto* name = qobject_cast<QLabel*>(GetDlgItem(*this, IDC_ACCESS_ALBUM_NAME)))
+    if (auto* name = qobject_cast<QLabel*>(GetDlgItem(*this, IDC_ACCESS_ALBUM_NAME))) {
+        // The caption before it ends in a colon and reaches the name's left
+        // edge: the name keeps a space's width from it.
+        name->setContentsMargins(name->fontMetrics().horizontalAdvance(QLatin1Char(' ')), 0, 0, 0);
         name->setText(QString::fromStdString(m_albumName));
+    }
     auto* all = qobject_cast<CVadroTreeCtrl*>(GetDlgItem(*this, IDC_ACCESS_ALL));
     auto* chosen = qobject_cast<CVadroTreeCtrl*>(GetDlgItem(*this, IDC_ACCESS_CHOSEN));
     m_session.Load(m_current);

@@ -5,6 +5,7 @@
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/support/windows/RecordingThumbSource.h"
 #include "tests/ui/albums/AlbumDialogFixture.h"
+#include "ui/albums/PrivateAccessSelection.h"
 #include "ui/albums/windows/AccessTrees.h"
 #include "ui/albums/windows/AddWizDlg.h"
 #include "ui/albums/windows/AlbumPropertiesBasicDlg.h"
@@ -33,6 +34,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -148,6 +150,32 @@ TEST_F(AlbumDialogsTest, ANewAlbumPicksAContactThroughTheAccessDialogAndIsStored
 
 // "Choose Files..." keeps the sharing chosen so far as the next album's
 // default, whatever becomes of the dialog afterwards.
+// The album's name follows the caption's colon after a space, however wide
+// the caption draws in the dialog's font.
+TEST_F(AlbumDialogsTest, TheAccessDialogsAlbumNameStandsASpaceAfterItsCaption)
+{
+    const CPrivateAccessSelection current;
+    CPrivateAccessSelection result;
+    CAlbumAccessDlg dialog(nullptr, "Alice Mix", current, result);
+    dialog.InitDialog();
+    const auto* name = qobject_cast<QLabel*>(GetDlgItem(dialog, IDC_ACCESS_ALBUM_NAME));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Alice Mix"));
+    const QLabel* caption = nullptr;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text().endsWith(QStringLiteral("private access to:")))
+            caption = label;
+    ASSERT_NE(caption, nullptr);
+    ASSERT_EQ(caption->y(), name->y());
+    const QFontMetrics metrics = caption->fontMetrics();
+    const int captionEnd = caption->x() + caption->contentsRect().left() + metrics.horizontalAdvance(caption->text());
+    const int nameStart = name->x() + name->contentsRect().left() + std::max(0, name->indent());
+    EXPECT_GE(nameStart - captionEnd, metrics.horizontalAdvance(QLatin1Char(' ')))
+        << "caption ends at " << captionEnd << ", the name starts at " << nameStart;
+    EXPECT_GE(name->x() + name->width(), nameStart + name->fontMetrics().horizontalAdvance(name->text()))
+        << "the name shows whole";
+}
+
 TEST_F(AlbumDialogsTest, ChoosingFilesStoresTheSharingDefaultsEvenWhenCancelled)
 {
     const auto setting = [this](const char* name) {
