@@ -1,5 +1,6 @@
 #include "app/FrameAccelerators.h"
 
+#include "app/FrameCommandIds.h"
 #include "app/FrameMenuTable.h"
 #include "ui/controls/CmdUI.h"
 
@@ -38,19 +39,20 @@ const std::map<int, int>& KeyTable()
     return table;
 }
 
-// A text field keeps the editing keys it is typed with (Ctrl+A selects its
-// text, not the album's thumbnails).
-bool IsTextFieldEditingKey(const QObject* watched, const QKeyEvent& key)
+bool IsTextField(const QObject* watched)
 {
-    if (!qobject_cast<const QLineEdit*>(watched) && !qobject_cast<const QTextEdit*>(watched)
-        && !qobject_cast<const QPlainTextEdit*>(watched) && !qobject_cast<const QAbstractSpinBox*>(watched))
-        return false;
-    for (const QKeySequence::StandardKey editing : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
-                                                    QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
-                                                    QKeySequence::Delete})
-        if (key.matches(editing))
-            return true;
-    return false;
+    return qobject_cast<const QLineEdit*>(watched) || qobject_cast<const QTextEdit*>(watched)
+           || qobject_cast<const QPlainTextEdit*>(watched) || qobject_cast<const QAbstractSpinBox*>(watched);
+}
+
+// A text field keeps the keys of the window's editing commands (Ctrl+A
+// selects its text, not the album's thumbnails). The window's other keys stay
+// the window's even where the platform binds them to editing as well: under
+// the X11 bindings Ctrl+D deletes a character, but here it switches users.
+bool IsEditingCommand(int command)
+{
+    return command == ID_SELECT_ALL || command == ID_EDIT_COPY || command == ID_EDIT_CUT
+           || command == ID_EDIT_PASTE || command == ID_EDIT_UNDO;
 }
 
 } // namespace
@@ -79,10 +81,9 @@ bool CFrameAccelerators::eventFilter(QObject* watched, QEvent* event)
         static_cast<QWidget*>(watched)->window() != &m_window)
         return false;
     auto* const keyEvent = static_cast<QKeyEvent*>(event);
-    if (IsTextFieldEditingKey(watched, *keyEvent))
-        return false;
     const int command = CommandForKey(keyEvent->keyCombination());
-    if (command == 0 || !CFrameMenuTable::IsCommandEnabled(m_target, command))
+    if (command == 0 || (IsTextField(watched) && IsEditingCommand(command))
+        || !CFrameMenuTable::IsCommandEnabled(m_target, command))
         return false;
     // Claiming the override keeps the key from every shortcut (the menu
     // bar's mnemonics among them); the key press that follows sends the command.

@@ -12,8 +12,9 @@ class QWidget;
 // carry out now sends it to the target and goes no further. A key whose
 // command is disabled or has no handler goes on as if it were no
 // accelerator, so that edit fields keep their copy and paste keys; a text
-// field with the focus keeps its editing keys (select all, copy, cut,
-// paste, undo, redo) whatever their commands. Keys pressed in other windows
+// field with the focus keeps the keys of the editing commands (select all,
+// copy, cut, paste, undo) whatever their state, and leaves the rest of the
+// table to the window. Keys pressed in other windows
 // (dialogs included) are not looked at.
 class CFrameAccelerators : public QObject {
 public:

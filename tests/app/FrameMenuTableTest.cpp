@@ -239,9 +239,14 @@ TEST_F(FrameMenuTableTest, ATextFieldKeepsItsEditingKeys)
     EXPECT_EQ(field->selectedText(), QStringLiteral("photo"));
     QTest::keyClicks(field, QStringLiteral("Road"));
     EXPECT_EQ(field->text(), QStringLiteral("Road"));
-    // Keys that are no editing key stay the frame's.
+    // Keys of the frame's other commands stay the frame's, Ctrl+D among them
+    // (a delete key of the field under the X11 bindings).
     QTest::keyClick(field, Qt::Key_4, Qt::AltModifier);
     EXPECT_EQ(m_host.Count("SetThumbStyle 4"), 1);
+    field->home(false);
+    QTest::keyClick(field, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(m_host.Count("RequestSwitchUser"), 1);
+    EXPECT_EQ(field->text(), QStringLiteral("Road"));
 }
 
 TEST_F(FrameMenuTableTest, OpeningAPopupAsksTheUpdateHandlers)
