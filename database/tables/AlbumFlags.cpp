@@ -4,6 +4,7 @@
 #include "database/tables/Tables.h"
 
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -22,6 +23,12 @@ std::string RatingOf(const CT_AlbumInfo* album)
 }
 
 } // namespace
+
+bool IsDownloadAlbumKey(const char* guid)
+{
+    return guid != nullptr
+           && (strncasecmp(guid, kPublicFilesAlbumGuid, 32) == 0 || strncasecmp(guid, kPrivateFilesAlbumGuid, 32) == 0);
+}
 
 bool IsOfflineAlbum(const CT_AlbumInfo* album)
 {

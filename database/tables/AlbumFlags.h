@@ -23,6 +23,8 @@ inline constexpr const char* kAlbumRatingAdult = "9999";
 // program and on every computer.
 inline constexpr const char* kPublicFilesAlbumGuid = "B0F10CA070944F6EAA254F7485A37D48";
 inline constexpr const char* kPrivateFilesAlbumGuid = "E1912C369E094CCEAA7C3C669D096C04";
+// Either of them, in any case of letters.
+bool IsDownloadAlbumKey(const char* guid);
 
 bool IsOfflineAlbum(const CT_AlbumInfo* album);
 bool IsPublicAlbum(const CT_AlbumInfo* album);

@@ -6,6 +6,7 @@
 #include "core/files/PathHelpers.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "database/tables/AlbumFlags.h"
 #include "database/tables/Tables.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "imaging/LiveImageCache.h"
@@ -452,6 +453,15 @@ QRect CRenderBase::PlacePicture(int bitmapWidth, int bitmapHeight) const
     return QRect(x, y, width, height);
 }
 
+bool CRenderBase::DrawsDownloadAlbum() const
+{
+    // A downloaded copy is the member's own file to play at once; nothing
+    // prepares it for sharing while it lies in a download album, so it is
+    // not drawn as waiting for that.
+    GuidKey key;
+    return m_collection != nullptr && m_collection->GetKey(&key) && IsDownloadAlbumKey(key.text);
+}
+
 void CRenderBase::DrawPicture(const CT_FileInfo* record, const Bitmap32& source, bool selected, bool focused,
                               CLiveImageObject* image)
 {
@@ -463,7 +473,7 @@ void CRenderBase::DrawPicture(const CT_FileInfo* record, const Bitmap32& source,
     const int quarters = rotationRecord ? QuarterTurns(rotationRecord->Rotation.GetValue()) : 0;
     const std::string type = record ? record->ContentTypeFlag.GetValue() : std::string();
     const bool grey = m_greyUnavailable && record && record->DecodeState.GetValue() == 1
-                      && (type == "0003" || type == "0002");
+                      && (type == "0003" || type == "0002") && !DrawsDownloadAlbum();
     const int lightness = grey ? (type == "0003" ? 40 : 10) : 0;
     // An enlargement made for an earlier paint is drawn as it is: no turn,
     // no greying, no scaling.

@@ -212,6 +212,9 @@ protected:
     int m_bottomMargin = 4;
 
 private:
+    // The collection drawn is one of the two albums of downloaded copies.
+    bool DrawsDownloadAlbum() const;
+
     static constexpr int kShadowRings = 6;
     static constexpr std::size_t kKeptShadows = 64;
     // Several pages of captions.

@@ -31,6 +31,7 @@
 #include "database/files/FilePathFunctions.h"
 #include "database/files/LiveFileObject.h"
 #include "database/files/LocalPathFrontEnd.h"
+#include "database/tables/AlbumFlags.h"
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderCmds.h"
 #include "database/watched/WatchedFolderScan.h"
@@ -1010,6 +1011,59 @@ TEST_F(ProgramWindowsTest, TheDownloadAlbumsTitleLineClaimsNoRating)
         QApplication::processEvents();
         EXPECT_EQ(m_frame->Workspace()->GetTitleStrip()->Subtitle().toStdString(), line) << guid;
     }
+}
+
+// A downloaded movie is the member's own copy, played at once: in "Private
+// Files" it is drawn in colour, although it waits (as every local media file
+// out of a shared album does) and is drawn grey in an album of the member's.
+TEST_F(ProgramWindowsTest, ADownloadedMovieIsNotDrawnAsBeingPrepared)
+{
+    m_app->UserSettings().SetString("LocalClientGUID", kProfile, false);
+    ASSERT_EQ(EnsureBuiltInAlbums(), 1);
+    ASSERT_TRUE(MakeFrame());
+    const std::string path = (m_home.path() / "Alice Mix.bmp").string();
+    ASSERT_TRUE(WriteBmp(path, 64, 48));
+    std::string pathGuid;
+    std::string fileGuid;
+    ASSERT_TRUE(DB_GetFileGuidForPathStd(path, pathGuid, fileGuid));
+    CT_FileInfo file;
+    file.FileGUID.SetValue(fileGuid);
+    file.PathGUID.SetValue(pathGuid);
+    file.OwnerClientGUID.SetValue(kProfile);
+    file.Name.SetValue("Alice Mix.bmp");
+    file.ContentTypeFlag.SetValue("0003");
+    file.IsLocalFile.SetValue(1);
+    file.DecodeState.SetValue(1);
+    ASSERT_EQ(DB_AddRecord(&file), 1);
+    const std::vector<std::string> files{fileGuid};
+    CT_AlbumInfo own;
+    ASSERT_TRUE(CreateLocalAlbum("Trip", own, "", false, true, false));
+    for (const std::string& album : {own.AlbumGUID.GetValue(), std::string(kPrivateFilesAlbumGuid)})
+        ASSERT_TRUE(DB_AddFileGuidsToAlbum(album, &files));
+
+    m_frame->showNormal();
+    m_frame->resize(1024, 768);
+    CAlbumPane* const pane = GetAlbumPane();
+    ASSERT_NE(pane, nullptr);
+    CThumbCtrl& thumbs = *m_frame->ContainerPane()->GetThumbViewer();
+    const auto show = [&](const std::string& album) {
+        QTreeWidgetItem* row = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (row = pane->FindAlbumRow(album)) != nullptr; })) << album;
+        pane->ShowItem(row);
+        ASSERT_TRUE(PumpUntil([&] { return thumbs.GetItemCount() == 1; })) << album;
+    };
+    show(own.AlbumGUID.GetValue());
+    ASSERT_TRUE(PumpUntil([&] {
+        (void)thumbs.grab();
+        return thumbs.GetRenderer()->WasLastPictureGreyed();
+    })) << "the movie's picture, grey in the member's own album";
+
+    show(kPrivateFilesAlbumGuid);
+    for (int pass = 0; pass < 5; ++pass) {
+        QApplication::processEvents();
+        (void)thumbs.grab();
+    }
+    EXPECT_FALSE(thumbs.GetRenderer()->WasLastPictureGreyed());
 }
 
 // An item opened in the inbox while signed out offers the sign-in; "Sign

@@ -66,6 +66,13 @@ TEST(AlbumFlags, KindPredicatesCompareTheWholeFlag)
     EXPECT_FALSE(IsAlbumType0001or1001(nullptr));
     EXPECT_FALSE(IsAdultRatedAlbum(nullptr));
     EXPECT_FALSE(IsGeneralRatedAlbum(nullptr));
+
+    // The download albums' keys, in either case of letters.
+    EXPECT_TRUE(IsDownloadAlbumKey(kPublicFilesAlbumGuid));
+    EXPECT_TRUE(IsDownloadAlbumKey("e1912c369e094cceaa7c3c669d096c04"));
+    EXPECT_FALSE(IsDownloadAlbumKey("E1912C369E094CCEAA7C3C669D096C05"));
+    EXPECT_FALSE(IsDownloadAlbumKey(""));
+    EXPECT_FALSE(IsDownloadAlbumKey(nullptr));
 }
 
 TEST(AlbumFlags, SettersWriteTheFlagsOfflineFirst)

@@ -126,12 +126,6 @@ CLiveOption* SessionOptions()
     return host ? &host->Options() : nullptr;
 }
 
-bool IsDownloadAlbumKey(const std::string& guid)
-{
-    return strncasecmp(guid.c_str(), kPublicFilesAlbumGuid, 32) == 0 ||
-           strncasecmp(guid.c_str(), kPrivateFilesAlbumGuid, 32) == 0;
-}
-
 } // namespace
 
 CAlbumPane::CAlbumPane(const UiTheme& theme, CAlbumManager& albums, QWidget* parent)
@@ -557,9 +551,11 @@ bool CAlbumPane::LoadAlbumIntoViewer(const std::string& albumGuid)
         return false;
     IMainContainerPane* const container = m_commands ? m_commands->MainContainer() : nullptr;
     CBaseCollection* target = m_viewerFiles;
-    if (IsDownloadAlbumKey(albumGuid)) {
-        // The downloads keep their files in a collection of their own, live
-        // while the transfers fill it: shown as it is, without a read.
+    if (IsDownloadAlbumKey(albumGuid.c_str())) {
+        // The downloads keep their files in a collection of their own under
+        // the album's key, live while the transfers fill it: shown as it is,
+        // without a read, once made. It is made on the first opening and is
+        // the session's from then on (released when the session ends).
         CLiveCollectionManager* const collections = CLiveCollectionManager::GetInstance();
         if (auto* kept = dynamic_cast<CBaseCollection*>(
                 collections ? collections->FindCollection(albumGuid.c_str()) : nullptr)) {
@@ -567,6 +563,7 @@ bool CAlbumPane::LoadAlbumIntoViewer(const std::string& albumGuid)
                 container->ShowCollection(kept, true);
             return true;
         }
+        target = CSelfManagedCollection::Create(albumGuid.c_str());
     }
     if (!target)
         return false;
