@@ -1,14 +1,15 @@
 #include "fuzz/bodies/adbanner/BannerFuzzBodies.h"
+#include "fuzz/bodies/modules/FuzzFiles.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-// The reader looks up the products' display flags: a registry of its own.
+// The reader looks up the products' display flags: a registry of its own,
+// removed again at exit.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static char home[] = "/tmp/tulk-fuzz-banner-XXXXXX";
-    if (!mkdtemp(home) || setenv("PROJECTTULK_HOME", home, 1) != 0)
+    if (FuzzFolder().empty() || setenv("PROJECTTULK_HOME", FuzzFolder().c_str(), 1) != 0)
         std::abort();
     return 0;
 }

@@ -1,5 +1,5 @@
 #include "fuzz/bodies/FuzzBodies.h"
-#include "fuzz/bodies/watermarks/WatermarkFuzzBody.h"
+#include "fuzz/bodies/imaging/WatermarkFuzzBody.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

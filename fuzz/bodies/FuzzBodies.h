@@ -29,6 +29,12 @@ std::string FuzzRelayFrame(const std::uint8_t* data, std::size_t size);
 // inside the files and gives UTF-8 texts. Input: memo layout byte, table
 // length (four bytes, little-endian), table bytes, memo bytes.
 std::string FuzzXBaseTable(const std::uint8_t* data, std::size_t size);
+// A table of the previous version's database as the conversion copies it:
+// byte 0 picks the table (of the 17 the conversion copies); the rest is its
+// file as FuzzXBaseTable takes one (memo layout, table length, table, memo),
+// written under the table's name. The table converts into a fresh main
+// database or is refused, and converted again it gives the same outcome.
+std::string FuzzOldDatabase(const std::uint8_t* data, std::size_t size);
 // A discovery datagram: one that reads must write, read back and write
 // again to the same bytes.
 std::string FuzzDiscoveryDatagram(const std::uint8_t* data, std::size_t size);
@@ -59,6 +65,17 @@ std::string FuzzStreamControl(const std::uint8_t* data, std::size_t size);
 // Handling answers only relay result codes, never buffers past its limit and
 // registers no more streams than were opened.
 std::string FuzzStreamPackets(const std::uint8_t* data, std::size_t size);
+
+// A server's reply to a download, as sent (status line, headers and body),
+// taken the way avatar pictures are: into a buffer one byte larger than
+// allowed. The buffer never holds more than its size or than the reply.
+std::string FuzzDownloadReply(const std::uint8_t* data, std::size_t size);
+// A hosted upload session against the server's replies: byte 0 says
+// whether the rest is the reply that opens the session (an XML message,
+// bit 0 set; its endpoint is where the item goes) or the reply to the
+// item's PUT, as sent (bit 0 clear). The session opens only with an
+// endpoint, and every step answers a result code of the transfers.
+std::string FuzzUploadReply(const std::uint8_t* data, std::size_t size);
 
 // What a fuzz entry returns for a check's answer: prints the fault and aborts
 // when there is one, so that libFuzzer keeps the input.

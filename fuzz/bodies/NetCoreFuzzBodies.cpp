@@ -1,14 +1,21 @@
 #include "fuzz/bodies/FuzzBodies.h"
 
 #include "fuzz/bodies/DocumentCheck.h"
+#include "fuzz/bodies/http/RawReplyServer.h"
 #include "core/crypto/Base64.h"
 #include "core/crypto/Crypto.h"
 #include "core/live/RefCounted.h"
 #include "core/threads/Clock.h"
+#include "netcore/directory/CurlHandlePool.h"
 #include "netcore/directory/DirectoryResult.h"
 #include "netcore/directory/EndpointTable.h"
+#include "netcore/directory/FixedBufferSink.h"
+#include "netcore/directory/HttpsTransport.h"
+#include "netcore/directory/IServerExchange.h"
+#include "netcore/directory/MemoryDataSource.h"
 #include "netcore/directory/NetworkDirectory.h"
 #include "netcore/directory/NetworkDirectoryFetch.h"
+#include "netcore/directory/UploadSessionClient.h"
 #include "netcore/discovery/DiscoveryDatagram.h"
 #include "netcore/discovery/LocalDiscovery.h"
 #include "netcore/shared/NetCoreFields.h"
@@ -17,13 +24,17 @@
 #include "netcore/peers/PeerBody.h"
 #include "netcore/shared/PeerNetworkIdentity.h"
 #include "netcore/VadroNetCore.h"
+#include "protocol/CsmMessage.h"
 #include "protocol/SwitchboardHeaders.h"
+#include "protocol/UploadSessionMessages.h"
 #include "protocol/VNCResult.h"
 #include "relay/SwitchboardPacket.h"
 #include "tests/support/NullNetCore.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -238,5 +249,114 @@ std::string FuzzPeerSignature(const std::uint8_t* data, std::size_t size)
         if (VerifyPeerSignature(core, changed.data(), changed.size(), kSigner, genuine) != SignatureInvalid)
             return "the signature still holds for a changed body";
     }
+    return "";
+}
+
+namespace {
+
+// The reply server of the HTTP checks, with the transfers' limits shortened
+// so that a reply that stalls costs seconds, not minutes.
+RawReplyServer& ReplyServer()
+{
+    static RawReplyServer server;
+    static const bool limited = [] {
+        TransferLimits limits;
+        limits.transferSeconds = 5;
+        limits.connectSeconds = 2;
+        limits.stallSeconds = 2;
+        CurlHandlePool::SetLimits(limits);
+        return true;
+    }();
+    (void)limited;
+    return server;
+}
+
+// The server's side of the session's messages: the opening reply as given,
+// every other one a plain success.
+class ScriptedExchange : public IServerExchange {
+public:
+    explicit ScriptedExchange(std::unique_ptr<csm::message> opening) : m_opening(std::move(opening)) {}
+
+    VNCResult Exchange(const csm::message& request, csm::message& reply) override
+    {
+        if (request.request && request.request->Get<csm::UploadSessionStart>()) {
+            if (!m_opening)
+                return VNC_ServerError;
+            std::string text;
+            SaveXmlToString(*m_opening, text);
+            LoadXmlFromString(text, reply);
+            return VNC_OK;
+        }
+        reply.response = std::make_unique<csm::response>();
+        reply.response->Add<csm::UploadSessionEndResponse>();
+        return VNC_OK;
+    }
+
+private:
+    std::unique_ptr<csm::message> m_opening;
+};
+
+// A code the network core knows.
+bool IsTransferResult(int result)
+{
+    return result >= VNC_Error && result <= VNC_InvalidState;
+}
+
+} // namespace
+
+std::string FuzzDownloadReply(const std::uint8_t* data, std::size_t size)
+{
+    constexpr int kAllowed = 4096;
+    RawReplyServer& server = ReplyServer();
+    if (!server.IsListening())
+        return "the reply server does not listen";
+    server.SetReply(data, size);
+    std::vector<char> buffer(kAllowed + 1 + 64, '\x5A');
+    FixedBufferSink sink(buffer.data(), kAllowed + 1);
+    const VNCResult result = UrlDownload(server.Url("/avatar.png"), &sink, nullptr);
+    if (!IsTransferResult(result))
+        return "a download answered no result code";
+    if (sink.GetUsed() < 0 || sink.GetUsed() > kAllowed + 1 || static_cast<std::size_t>(sink.GetUsed()) > size)
+        return "the buffer holds more than its size or the reply";
+    if (std::any_of(buffer.end() - 64, buffer.end(), [](char c) { return c != '\x5A'; }))
+        return "a download wrote past its buffer";
+    return "";
+}
+
+std::string FuzzUploadReply(const std::uint8_t* data, std::size_t size)
+{
+    static const std::string kAccepted = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    if (size < 1)
+        return "";
+    RawReplyServer& server = ReplyServer();
+    if (!server.IsListening())
+        return "the reply server does not listen";
+    auto opening = std::make_unique<csm::message>();
+    if ((data[0] & 1) != 0) {
+        try {
+            LoadXmlFromString(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), *opening);
+        } catch (const XMLBindingException&) {
+            return "";
+        }
+        server.SetReply(reinterpret_cast<const std::uint8_t*>(kAccepted.data()), kAccepted.size());
+    } else {
+        opening->response = std::make_unique<csm::response>();
+        opening->response->Add<csm::UploadSessionStartResponse>().Endpoint = server.Url("/upload");
+        server.SetReply(data + 1, size - 1);
+    }
+    ScriptedExchange exchange(std::move(opening));
+    UploadSessionClient session(std::string(32, 'T'), exchange);
+    const int started = session.Start();
+    if (started != VNC_OK)
+        return started == VNC_ServerError ? "" : "a session that did not open answered another code";
+    if (session.GetEndpoint().empty() && (data[0] & 1) == 0)
+        return "a session opened without its endpoint";
+    const char item[] = "the item's bytes";
+    MemoryDataSource source(item, static_cast<int>(sizeof item - 1), false);
+    double speed = -1;
+    if (!IsTransferResult(session.PutItem(&source, std::string(32, 'I'), &speed)))
+        return "a PUT answered no result code";
+    if (!IsTransferResult(session.End(true)))
+        return "the session's end answered no result code";
     return "";
 }

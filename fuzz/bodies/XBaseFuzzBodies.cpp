@@ -1,8 +1,14 @@
 #include "fuzz/bodies/FuzzBodies.h"
 
+#include "database/conversion/DBCvter.h"
+#include "database/conversion/LiveDB15.h"
 #include "database/conversion/XBaseTable.h"
+#include "database/tables/LiveDB.h"
+#include "fuzz/bodies/modules/FuzzFiles.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 
 namespace {
@@ -67,5 +73,86 @@ std::string FuzzXBaseTable(const std::uint8_t* data, std::size_t size)
                 return "a memo without value has bytes";
         }
     }
+    return {};
+}
+
+namespace {
+
+struct ConversionStep {
+    const char* table;
+    bool (CDBCvter::*copy)();
+};
+
+const ConversionStep kSteps[] = {
+    {"AlbumInfo", &CDBCvter::ConvertAlbumInfo},
+    {"AlbToFile", &CDBCvter::ConvertAlbumToFiles},
+    {"FileInfo", &CDBCvter::ConvertFileInfo},
+    {"LocalFile", &CDBCvter::ConvertLocalFiles},
+    {"ContctBas", &CDBCvter::ConvertContactBaseInfo},
+    {"KillCntct", &CDBCvter::ConvertBlockedContacts},
+    {"Twinspot", &CDBCvter::ConvertVuvuRarevSignatures},
+    {"DistribGrp", &CDBCvter::ConvertDistributionGroupList},
+    {"GrpToCont", &CDBCvter::ConvertGroupToContainedContacts},
+    {"IgnoredPa", &CDBCvter::ConvertIgnoredFolders},
+    {"LocalPath", &CDBCvter::ConvertLocalPaths},
+    {"WatchPath", &CDBCvter::ConvertWatchedFolders},
+    {"Email", &CDBCvter::ConvertEmail},
+    {"Msg", &CDBCvter::ConvertMsg},
+    {"InvBatch", &CDBCvter::ConvertInviteBatch},
+    {"InvRecord", &CDBCvter::ConvertInviteRecord},
+    {"InBox", &CDBCvter::ConvertInBox},
+};
+
+bool WriteFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return out.good();
+}
+
+// The step over the old folder into a fresh main database in `work`: its
+// outcome and the rows it left out as duplicates.
+std::pair<bool, int> Convert(const std::string& old, const std::filesystem::path& work, const ConversionStep& step)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
+    std::filesystem::create_directories(work, ignored);
+    CLiveDB15 source;
+    source.SetFolder(old);
+    CLiveDB target;
+    target.SetFolder(work.string());
+    if (!source.Open() || !target.CreateSchema() || !target.OpenForUse() || !target.BeginTransaction())
+        return {false, -1};
+    CDBCvter converter(source, target);
+    const bool copied = (converter.*step.copy)();
+    target.Close();
+    return {copied, converter.GetDuplicateCount()};
+}
+
+} // namespace
+
+std::string FuzzOldDatabase(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 6 || FuzzFolder().empty())
+        return {};
+    const ConversionStep& step = kSteps[data[0] % std::size(kSteps)];
+    const std::size_t announced = data[2] | data[3] << 8 | data[4] << 16 | static_cast<std::size_t>(data[5]) << 24;
+    const std::string_view rest(reinterpret_cast<const char*>(data) + 6, size - 6);
+    const std::size_t dbfLength = std::min(announced, rest.size());
+    const std::filesystem::path old = std::filesystem::path(FuzzFolder()) / "old";
+    std::error_code ignored;
+    std::filesystem::remove_all(old, ignored);
+    std::filesystem::create_directories(old, ignored);
+    const std::string stem = (old / step.table).string();
+    const int memo = data[1] % 3;
+    if (!WriteFile(stem + ".dbf", rest.substr(0, dbfLength))
+        || (memo != 0 && !WriteFile(stem + (memo == 1 ? ".dbt" : ".fpt"), rest.substr(dbfLength))))
+        return "the table's files cannot be written";
+    const std::filesystem::path work = std::filesystem::path(FuzzFolder()) / "converted";
+    const auto first = Convert(old.string(), work, step);
+    const auto second = Convert(old.string(), work, step);
+    if (first != second)
+        return "a table converted twice gave two outcomes";
     return {};
 }

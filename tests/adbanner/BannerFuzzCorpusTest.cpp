@@ -14,6 +14,7 @@ TEST(BannerFuzzCorpus, EveryInputPassesTheCheck)
     const tulk::test::TempHome home; // the feed reader looks up display flags in the registry
     tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "banner_feed", FuzzBannerFeed);
     tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "banner_jpeg", FuzzBannerJpeg);
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "http_transfer", FuzzHttpTransfer);
 }
 
 } // namespace

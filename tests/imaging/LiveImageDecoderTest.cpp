@@ -1,10 +1,13 @@
 #include "core/runtime/CurrentInstance.h"
+#include "fuzz/bodies/imaging/PictureRoadFuzzBody.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LivePicDecoder.h"
 #include "imaging/PluginPictureDecoder.h"
 #include "platform/image/JpegDecoder.h"
 #include "tests/imaging/TestJpeg.h"
+#include "tests/support/BuildPaths.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -226,4 +229,11 @@ TEST_F(LiveImageDecoderTest, PicturesTheLayerCannotReadGoThroughThePlugins)
     // What the plug-ins do not read stays unreadable.
     std::ofstream(m_folder.path() / "text.txt") << "hello";
     EXPECT_FALSE(full.OpenFile((m_folder.path() / "text.txt").string()));
+}
+
+// The picture road's seeds, the hostile pictures among them, pass its check
+// in the normal test run.
+TEST(PictureRoadFuzzCorpus, EveryInputPassesTheCheck)
+{
+    ExpectFuzzCorpusPasses(BuildPath("FUZZ_CORPUS"), "picture_road", &FuzzPictureRoad);
 }

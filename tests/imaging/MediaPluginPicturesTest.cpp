@@ -1,4 +1,7 @@
 #include "core/runtime/CurrentInstance.h"
+#include "fuzz/bodies/imaging/PictureRoadFuzzBody.h"
+#include "fuzz/bodies/imaging/PluginFuzzBodies.h"
+#include "fuzz/bodies/modules/FuzzModules.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LivePicDecoder.h"
@@ -9,6 +12,8 @@
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/PngEncoder.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/FuzzCorpus.h"
+#include "tests/support/HostileBudget.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TempHome.h"
 
@@ -140,4 +145,29 @@ TEST_F(MediaPluginPictures, PictureThreadsAskThePluginAtOnce)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(made.load(), 8);
+}
+
+// The seeds of the fuzzers of files read through the plug-ins pass their
+// checks with the program's modules of this build.
+TEST(PluginFuzzCorpus, RawAndMediaFilesPassTheirChecks)
+{
+    SetFuzzModuleFolder(tulk::test::BuildPath("APP_MODULES"));
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "raw_host", &FuzzRawHost);
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "media_plugin", &FuzzMediaPlugin);
+}
+
+// Every hostile file through the picture road (a thumbnail, and whole with
+// no box), the RAW files through the RAW plug-in's host and the songs and
+// movies through the media plug-in, each in a process of its own within
+// the budget.
+TEST(HostileFiles, StayWithinTheBudgetOnThePictureRoadAndThePlugIns)
+{
+    using tulk::test::HostileRoad;
+    SetFuzzModuleFolder(tulk::test::BuildPath("APP_MODULES"));
+    tulk::test::ExpectHostileFilesWithinBudget(
+        {HostileRoad{"thumbnail", std::string(1, '\x00'), tulk::test::kHostilePictures, &FuzzPictureRoad},
+         HostileRoad{"whole picture", "\x03", tulk::test::kHostilePictures, &FuzzPictureRoad},
+         HostileRoad{"RAW plug-in", "\x03", tulk::test::kHostileRawFiles, &FuzzRawHost},
+         HostileRoad{"media plug-in song", "\x18", tulk::test::kHostileSongs, &FuzzMediaPlugin},
+         HostileRoad{"media plug-in movie", "\x19", tulk::test::kHostileMovies, &FuzzMediaPlugin}});
 }

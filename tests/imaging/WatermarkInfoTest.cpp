@@ -1,5 +1,5 @@
 #include "database/tables/Tables.h"
-#include "fuzz/bodies/watermarks/WatermarkFuzzBody.h"
+#include "fuzz/bodies/imaging/WatermarkFuzzBody.h"
 #include "imaging/watermarks/WatermarkInfo.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/FuzzCorpus.h"

@@ -48,6 +48,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -240,6 +241,7 @@ struct Profile {
             fault = std::string("no profile folder: ") + std::strerror(errno);
             return;
         }
+        home = folder;
         if (!OpenDatabases(folder) || !StartDatabaseDispatch()) {
             fault = "the profile's databases do not open";
             return;
@@ -288,6 +290,7 @@ struct Profile {
     }
 
     CProfileDatabases databases; // made current before anything opens them
+    std::string home;            // removed when the checks end
     bool ready = false;
     std::string fault; // why the profile is not ready
     const std::unique_ptr<CSelfManagedCollection> contacts{CSelfManagedCollection::Create("contacts")};
@@ -497,10 +500,17 @@ std::string FuzzServerResponse(const std::uint8_t* data, std::size_t size)
 void EndPeerExchangeChecks()
 {
     using namespace peer_exchange_fuzz_bodies;
-    if (Profile* const profile = g_profile.exchange(nullptr)) {
+    Profile* const profile = g_profile.exchange(nullptr);
+    if (profile) {
         profile->serverReplies.Stop();
         profile->ready = false;
     }
     (void)VadroNetCore::Shutdown();
+    // The databases stay open for the rest of the process; their files go
+    // with the folder all the same.
+    if (profile && !profile->home.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(profile->home, ignored);
+    }
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/DngWriter.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/HostileBudget.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/TempHome.h"
 
@@ -162,3 +163,11 @@ TEST(RawFuzzCorpus, EveryInputPassesItsCheck)
 }
 
 } // namespace
+
+// Every hostile RAW file through the RAW decoder, in a process of its own
+// within the budget.
+TEST(HostileFiles, StayWithinTheBudgetOnTheRawDecoder)
+{
+    tulk::test::ExpectHostileFilesWithinBudget(
+        {tulk::test::HostileRoad{"RAW decoder", "", tulk::test::kHostileRawFiles, &FuzzRawDecoder}});
+}

@@ -22,6 +22,9 @@ TEST(FuzzCorpus, EveryInputPassesItsTargetsCheck)
         {"discovery_datagram", &FuzzDiscoveryDatagram},
         {"peer_body", &FuzzPeerBody},
         {"network_directory", &FuzzNetworkDirectory},
+        {"old_database", &FuzzOldDatabase},
+        {"download_reply", &FuzzDownloadReply},
+        {"upload_reply", &FuzzUploadReply},
     };
     for (const auto& target : targets)
         tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), target.folder, target.check);

@@ -1,5 +1,6 @@
 #include "core/runtime/CurrentInstance.h"
 #include "core/text/Guid.h"
+#include "fuzz/bodies/PeerImageFuzzBody.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageEncoder.h"
 #include "imaging/LiveImageObject.h"
@@ -8,8 +9,11 @@
 #include "imaging/watermarks/WatermarkManager.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/JpegDecoder.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FakeWatermarkHost.h"
+#include "tests/support/FuzzCorpus.h"
+#include "tests/support/HostileBudget.h"
 #include "tests/support/QuietTransferHost.h"
 #include "tests/support/TextWatermark.h"
 #include "transfers/TransferManager.h"
@@ -196,4 +200,19 @@ TEST_F(PeerPictureUploadTest, ThumbnailsAreStoredAndServedWithoutTheFile)
     nowhere.path.clear(); // the database no longer knows where it was
     EXPECT_TRUE(Upload(nowhere, actual) == first);
     EXPECT_TRUE(Upload(Request(640, 480, kNoWatermark, true, false), actual).empty());
+}
+
+// The fuzzer of pictures served to contacts: its seeds pass its check in
+// the normal test run.
+TEST(PeerImageFuzzCorpus, EveryInputPassesTheCheck)
+{
+    ExpectFuzzCorpusPasses(BuildPath("FUZZ_CORPUS"), "peer_image", &FuzzPeerImage);
+}
+
+// Every hostile picture served to a contact at a screen's size and at the
+// largest, each in a process of its own within the budget.
+TEST(HostileFiles, StayWithinTheBudgetServedToContacts)
+{
+    ExpectHostileFilesWithinBudget({HostileRoad{"served 640 x 480", "\x01", kHostilePictures, &FuzzPeerImage},
+                                    HostileRoad{"served largest", "\x03", kHostilePictures, &FuzzPeerImage}});
 }

@@ -4,10 +4,14 @@
 #include "adbanner/banner/BannerAdXML.h"
 #include "adbanner/banner/JpegFromMemory.h"
 #include "adbanner/banner/ProductVersions.h"
+#include "adbanner/support/HttpTransfer.h"
 #include "adbanner/support/ZepaException.h"
 #include "adbanner/xml/DOMException.h"
+#include "fuzz/bodies/http/RawReplyServer.h"
+#include "fuzz/bodies/modules/FuzzFiles.h"
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -78,4 +82,80 @@ std::string FuzzBannerJpeg(const std::uint8_t* data, std::size_t size)
     volatile unsigned char last = pixels.get()[byteCount - 1];
     (void)last;
     return "";
+}
+
+namespace {
+
+bool IsStatus(TransferStatus status)
+{
+    return status == transferOk || status == transferFailed || status == transferCancelled
+           || status == transferNotModified;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::int32_t GoOn(void*, double, double)
+{
+    return 0;
+}
+
+} // namespace
+
+std::string FuzzHttpTransfer(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return "";
+    static RawReplyServer server;
+    if (!server.IsListening())
+        return "the reply server does not listen";
+    server.SetReply(data + 1, size - 1);
+    HttpTransfer transfer;
+    TransferLimits limits;
+    // A reply that stalls is given up on soon: the server closes after its reply.
+    limits.connectSeconds = 2;
+    limits.lowSpeedSeconds = 2;
+    limits.maxMemoryBytes = 16 * 1024;
+    transfer.setLimits(limits);
+    transfer.initialize();
+    const std::string url = server.Url("/banner/feed.xml");
+    std::string fault;
+    switch (data[0] & 3) {
+    case 0:
+    case 1: {
+        TransferStatus status = transferFailed;
+        std::int64_t fileTime = 0;
+        const TransferBuffer body = transfer.downloadToMemory(url, (data[0] & 1) != 0 ? 1000 : 0, false, status, fileTime);
+        if (!IsStatus(status))
+            fault = "a GET answered no status of the four";
+        else if (body.bytes.size() > limits.maxMemoryBytes || body.bytes.size() > size)
+            fault = "a body in memory is longer than the limit or the reply";
+        break;
+    }
+    case 2: {
+        std::vector<TransferStatus> statuses;
+        std::vector<std::int64_t> times{0, 1000};
+        transfer.querySizes({url, url}, statuses, times, false);
+        if (statuses.size() != 2 || !std::all_of(statuses.begin(), statuses.end(), IsStatus))
+            fault = "a size query answered other than a status per address";
+        break;
+    }
+    default: {
+        const std::string kept = "kept";
+        const std::string path = WriteFuzzFile("banner.jpg", reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size());
+        std::u16string wide(path.begin(), path.end());
+        std::vector<TransferStatus> statuses;
+        transfer.downloadToFiles({url}, {wide}, statuses, nullptr, false, &GoOn, nullptr);
+        if (statuses.size() != 1 || !IsStatus(statuses[0]))
+            fault = "a download answered other than one status";
+        else if (statuses[0] != transferOk && ReadFile(path) != kept)
+            fault = "a download that did not succeed changed its file";
+        break;
+    }
+    }
+    transfer.cleanup();
+    return fault;
 }

@@ -1,20 +1,27 @@
 #include "fuzz/bodies/filters/FilterFuzzBodies.h"
 
+#include "core/threads/Clock.h"
 #include "filters/cinebridge/QuickTimeSourceFilter.h"
+#include "filters/qorvmt/MediaTranscoder.h"
 #include "filters/spindle/Mp3FrameStream.h"
 #include "filters/spindle/Mp3SourceFilter.h"
+#include "fuzz/bodies/MemoryFile.h"
+#include "fuzz/bodies/modules/FuzzFiles.h"
+#include "fuzz/bodies/modules/FuzzModules.h"
+#include "media/graphs/EncoderProfile.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/WideText.h"
+#include "platform/dshow/MediaDet.h"
 #include "platform/dshow/MediaSample.h"
+#include "platform/dshow/SystemFilters.h"
 #include "platform/dshow/filters/FrameDecoder.h"
 #include "platform/dshow/filters/MediaDemuxer.h"
 #include "platform/image/ImageDecoder.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -22,35 +29,12 @@ using namespace platform;
 
 namespace {
 
-// The bytes as a file that has a path and no place on the disk.
-class MemoryFile {
-public:
-    MemoryFile(const std::uint8_t* data, std::size_t size) : m_fd(memfd_create("fuzz", MFD_CLOEXEC))
-    {
-        for (std::size_t at = 0; m_fd >= 0 && at < size;) {
-            const ssize_t written = write(m_fd, data + at, size - at);
-            if (written <= 0)
-                break;
-            at += static_cast<std::size_t>(written);
-        }
-    }
-    ~MemoryFile()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-    std::u16string Path() const
-    {
-        std::u16string wide;
-        (void)Utf8ToUtf16("/proc/self/fd/" + std::to_string(m_fd), wide);
-        return wide;
-    }
-
-private:
-    int m_fd;
-};
+std::u16string WidePath(const MemoryFile& file)
+{
+    std::u16string wide;
+    (void)Utf8ToUtf16(file.Path(), wide);
+    return wide;
+}
 
 // A sample over a buffer with a guard area after it that nothing may touch.
 class GuardedSample {
@@ -148,7 +132,7 @@ std::string FuzzMp3Source(const std::uint8_t* data, std::size_t size)
     ComPtr<IEmbeddedPicture> cover;
     if (filter.As(IID_IFileSourceFilter, load) != S_OK || filter.As(IID_IEmbeddedPicture, cover) != S_OK)
         return "the MP3 source lacks its interfaces";
-    if (load->Load(file.Path().c_str(), nullptr) != S_OK)
+    if (load->Load(WidePath(file).c_str(), nullptr) != S_OK)
         return size == 0 ? "" : "a file in memory does not load";
     if (std::string fault = CheckCover(*cover.Get()); !fault.empty())
         return fault;
@@ -271,7 +255,7 @@ std::string CheckMovieSource(const std::uint8_t* data, std::size_t size)
     ComPtr<IFileSourceFilter> load;
     if (filter.As(IID_IFileSourceFilter, load) != S_OK)
         return "the movie source cannot load";
-    if (FAILED(load->Load(file.Path().c_str(), nullptr)))
+    if (FAILED(load->Load(WidePath(file).c_str(), nullptr)))
         return "";
     auto* const source = static_cast<cinebridge::QuickTimeSourceFilter*>(filter.Get());
     for (int p = 0; p < source->GetPinCount(); ++p) {
@@ -305,4 +289,165 @@ std::string FuzzMovieSource(const std::uint8_t* data, std::size_t size)
     if (std::string fault = CheckDemuxer(data, size); !fault.empty())
         return fault;
     return CheckMovieSource(data, size);
+}
+
+namespace {
+
+// How long a graph of the checks runs before it is stopped: enough for the
+// few packets of a fuzzed file, which run without a clock.
+constexpr LONG kRunMs = 2000;
+
+std::u16string WideText(const std::string& text)
+{
+    std::u16string wide;
+    (void)Utf8ToUtf16(text, wide);
+    return wide;
+}
+
+} // namespace
+
+std::string FuzzDemuxFilter(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return "";
+    const MemoryFile file(data + 1, size - 1);
+    ComPtr<IGraphBuilder> graph;
+    ComPtr<IBaseFilter> source;
+    if (CreateFilterGraph(Clock::Real(), IID_IGraphBuilder, graph.OutVoid()) != S_OK
+        || ((data[0] & 1) != 0 ? CreateAsfReader(source.Out()) : CreateDemuxSource(source.Out())) != S_OK)
+        return "the graph or the demultiplexer cannot be made";
+    ComPtr<IFileSourceFilter> load;
+    if (source.As(IID_IFileSourceFilter, load) != S_OK)
+        return "the demultiplexer cannot load";
+    if (FAILED(load->Load(WidePath(file).c_str(), nullptr)))
+        return "";
+    if (graph->AddFilter(source.Get(), u"Source") != S_OK)
+        return "the demultiplexer does not join the graph";
+    auto* const demux = static_cast<CSource*>(source.Get());
+    int connected = 0;
+    for (int p = 0; p < demux->GetPinCount(); ++p) {
+        ComPtr<IBaseFilter> renderer;
+        if (CreateNullRenderer(renderer.Out()) != S_OK || graph->AddFilter(renderer.Get(), nullptr) != S_OK)
+            return "a null renderer cannot be added";
+        ComPtr<IPin> input;
+        ComPtr<IEnumPins> pins;
+        ULONG fetched = 0;
+        if (renderer->EnumPins(pins.Out()) != S_OK || pins->Next(1, input.Out(), &fetched) != S_OK)
+            return "a null renderer has no input";
+        if (SUCCEEDED(graph->ConnectDirect(demux->GetPin(p), input.Get(), nullptr)))
+            ++connected;
+    }
+    if (connected == 0)
+        return "";
+    ComPtr<IMediaFilter> timing;
+    ComPtr<IMediaControl> control;
+    ComPtr<IMediaEvent> events;
+    if (graph.As(IID_IMediaFilter, timing) != S_OK || timing->SetSyncSource(nullptr) != S_OK
+        || graph.As(IID_IMediaControl, control) != S_OK || graph.As(IID_IMediaEvent, events) != S_OK)
+        return "the graph lacks its interfaces";
+    if (SUCCEEDED(control->Run())) {
+        LONG code = 0;
+        (void)events->WaitForCompletion(kRunMs, &code);
+    }
+    OAFilterState state = -1;
+    if (FAILED(control->Stop()) || control->GetState(INFINITE, &state) != S_OK || state != State_Stopped)
+        return "the graph does not stop";
+    return "";
+}
+
+std::string FuzzMediaDet(const std::uint8_t* data, std::size_t size)
+{
+    static constexpr std::array<std::array<LONG, 2>, 4> kSizes = {{{16, 16}, {96, 72}, {172, 172}, {320, 240}}};
+    if (size < 1)
+        return "";
+    const std::string path = WriteFuzzFile((data[0] & 1) != 0 ? "media.avi" : "media.mov", data + 1, size - 1);
+    if (path.empty())
+        return "the file cannot be written";
+    ComPtr<IMediaDet> detector;
+    if (CreateMediaDet(IID_IMediaDet, detector.OutVoid()) != S_OK)
+        return "the media detector cannot be made";
+    BSTR name = SysAllocString(WideText(path).c_str());
+    const HRESULT opened = detector->put_Filename(name);
+    SysFreeString(name);
+    if (FAILED(opened))
+        return "";
+    LONG streams = 0;
+    if (detector->get_OutputStreams(&streams) != S_OK || streams < 0)
+        return "an open file tells no stream count";
+    for (LONG stream = 0; stream < streams; ++stream) {
+        GUID major{};
+        CMediaType type;
+        double length = 0;
+        if (detector->put_CurrentStream(stream) != S_OK || detector->get_StreamType(&major) != S_OK
+            || detector->get_StreamMediaType(&type) != S_OK)
+            return "a stream the detector counted cannot be described";
+        if (SUCCEEDED(detector->get_StreamLength(&length)) && !(length >= 0))
+            return "a stream's length is negative";
+    }
+    const auto& [width, height] = kSizes[(data[0] >> 1) & 3U];
+    LONG bytes = 0;
+    if (FAILED(detector->GetBitmapBits(0, &bytes, nullptr, width, height)))
+        return "";
+    if (bytes != MediaDet::DibSize(width, height))
+        return "a picture's size is not that of its rows";
+    std::vector<char> dib(static_cast<std::size_t>(bytes) + 64, '\x5A');
+    if (FAILED(detector->GetBitmapBits(0, &bytes, dib.data(), width, height)))
+        return "";
+    BITMAPINFOHEADER header{};
+    std::memcpy(&header, dib.data(), sizeof(header));
+    if (header.biWidth != width || std::abs(header.biHeight) != height)
+        return "a picture is not of the size asked";
+    if (std::any_of(dib.end() - 64, dib.end(), [](char c) { return c != '\x5A'; }))
+        return "a picture was written past its size";
+    return "";
+}
+
+namespace {
+
+// Lets the copy go on until the transcoder first asks, then stops it.
+class StopAtFirstQuestion final : public IMediaTranscoderEventHandler {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = iid == IID_IUnknown || iid == IID_IMediaTranscoderEventHandler ? this : nullptr;
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT SetProgress(MediaTranscoderEventHandler_ProgressInfo*) override { return S_OK; }
+    HRESULT Cancel() override { return ++m_asked > 1 ? S_OK : S_FALSE; }
+
+private:
+    int m_asked = 0;
+};
+
+} // namespace
+
+std::string FuzzTranscoderMovie(const std::uint8_t* data, std::size_t size)
+{
+    static constexpr std::array<const char*, 8> kNames = {"source.mov", "source.mp4", "source.avi", "source.wmv",
+                                                          "source.mpg", "source.mp3", "source.m4a", "source.wav"};
+    if (size < 1)
+        return "";
+    if (!LoadFuzzModules())
+        return "the program's modules do not load";
+    const std::string source = WriteFuzzFile(kNames[data[0] & 7U], data + 1, size - 1);
+    if (source.empty())
+        return "the file cannot be written";
+    const std::string target = FuzzFolder() + ((data[0] & 7U) == 5 ? "/copy.mp3" : "/copy.avi");
+    std::error_code ignored;
+    std::filesystem::remove(target, ignored);
+    const EncoderProfile* const chosen = GetEncoderProfile((data[0] >> 3) & 3U);
+    if (!chosen)
+        return "no encoder profile";
+    EncoderProfile profile = *chosen;
+    auto transcoder = ComPtr<MediaTranscoder>::Attach(new MediaTranscoder);
+    StopAtFirstQuestion handler;
+    const HRESULT copied = transcoder->TranscodeMediaFile(WideText(source).c_str(), WideText(target).c_str(), &profile,
+                                                          UNITS, 0, &handler);
+    if (SUCCEEDED(copied) && !std::filesystem::exists(target, ignored))
+        return "a copy succeeded without a file";
+    return "";
 }

@@ -1,11 +1,14 @@
 #include "fuzz/bodies/people/PeopleFuzzBodies.h"
 
+#include "core/crypto/Base64.h"
+#include "core/settings/LiveOption.h"
+#include "fuzz/bodies/MemoryFile.h"
+#include "platform/image/Bitmap32.h"
+#include "protocol/PeerChatMessages.h"
 #include "ui/people/AddressBookEntries.h"
+#include "ui/people/ChatSession.h"
 #include "ui/people/ChatTokenizer.h"
 #include "ui/people/VCardReader.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -34,30 +37,6 @@ bool StartsAddress(std::string_view rest)
     return false;
 }
 
-// The bytes as a file that has a path and no place on the disk.
-class MemoryFile {
-public:
-    MemoryFile(const std::uint8_t* data, std::size_t size) : m_fd(memfd_create("fuzz", MFD_CLOEXEC))
-    {
-        for (std::size_t at = 0; m_fd >= 0 && at < size;) {
-            const ssize_t written = write(m_fd, data + at, size - at);
-            if (written <= 0)
-                break;
-            at += static_cast<std::size_t>(written);
-        }
-    }
-    ~MemoryFile()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-    std::string Path() const { return "/proc/self/fd/" + std::to_string(m_fd); }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -123,5 +102,79 @@ std::string FuzzVCardFile(const std::uint8_t* data, std::size_t size)
     for (const EmailListEntry& entry : read)
         if (entry.address.find('@') == std::string::npos)
             return "the reader kept an address without @";
+    return "";
+}
+
+namespace {
+
+// The conversation's surroundings: a signed-in user talking to one contact.
+class QuietChatHost : public IChatSessionHost {
+public:
+    bool IsSignedIn() override { return true; }
+    std::optional<ChatContact> Contact() override { return ChatContact{"Contact", "0001"}; }
+    void SendChatText(const std::string&) override {}
+    void SendTypingNotice() override {}
+    void SendChatInvite(const ccm::SendChatInvite&) override {}
+    void ShowMessage(unsigned) override {}
+    void BrowseToAlbum(const std::string&) override {}
+    void BrowseToFile(const std::string&, const std::string&) override {}
+    void OpenWebAddress(const std::string&) override {}
+    std::string DisplayFileName(const std::string& name) override { return name; }
+    bool IsForeground() override { return true; }
+    void PlayChatSound() override {}
+};
+
+// Keeps the pictures the conversation shows.
+class PictureView : public IChatView {
+public:
+    void HistoryCleared() override { pictures.clear(); }
+    void RunAppended(const ChatRun& run) override
+    {
+        if (run.kind == ChatRun::Kind::Picture)
+            pictures.push_back(run.picture);
+    }
+    void StatusTextChanged() override {}
+    void ContactRefreshed() override {}
+
+    std::vector<std::shared_ptr<const Bitmap32>> pictures;
+};
+
+} // namespace
+
+std::string FuzzChatInvite(const std::uint8_t* data, std::size_t size)
+{
+    static constexpr const char* kKinds[] = {"0001", "0009", "0002", "0003"};
+    if (size < 1)
+        return "";
+    const bool incoming = (data[0] & 1) != 0;
+    ccm::SendChatInvite invite;
+    invite.ContentType = kKinds[(data[0] >> 2) & 3];
+    invite.ContentName = "shared";
+    invite.ContentGUID = std::string(32, 'F');
+    invite.ContentRating = (data[0] & 2) != 0 ? "9999" : "0001";
+    if ((data[0] & 16) != 0) {
+        if (!Base64EncodeToString(data + 1, size - 1, invite.ContentData))
+            return "";
+    } else {
+        invite.ContentData.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+    }
+    CLiveOption settings;
+    settings.RegisterDWORD("ChatTimestamp", "Application", 0, false);
+    settings.RegisterDWORD("ShowAdultContent", "Images", 0, false);
+    settings.RegisterString("ScreenName", "Profile", "", false);
+    settings.RegisterString("Username", "Profile", "user", false);
+    QuietChatHost host;
+    PictureView view;
+    CChatSession session(std::string(32, 'B'), host, view, settings);
+    session.Start();
+    const std::size_t before = session.Transcript().size();
+    const bool shown = session.ShowInvite(invite, incoming);
+    if (!shown)
+        return session.Transcript().size() == before ? "" : "a refused invitation was shown";
+    for (const auto& picture : view.pictures) {
+        if (!picture || picture->IsEmpty() || picture->Width() > CChatSession::kMaxInviteSide
+            || picture->Height() > CChatSession::kMaxInviteSide)
+            return "an invitation's picture is empty or beyond the thumbnail side";
+    }
     return "";
 }

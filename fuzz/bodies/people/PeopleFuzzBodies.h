@@ -17,3 +17,11 @@ std::string FuzzChatBody(const std::uint8_t* data, std::size_t size);
 // every record holds an address the file gave, whole, with an "@" in it, and
 // one record per address.
 std::string FuzzVCardFile(const std::uint8_t* data, std::size_t size);
+
+// A chat invitation from a contact or of the user's own, shown in the
+// conversation: byte 0 says whether it comes in (bit 0), is rated adult
+// (bit 1), its kind (bits 2-3: file, album, audio, video) and whether the
+// rest is its picture text as sent (bit 4 clear) or a picture, sent as its
+// Base64 text (bit 4 set). An invitation is shown with a picture of at most
+// the thumbnail side, or refused with nothing shown.
+std::string FuzzChatInvite(const std::uint8_t* data, std::size_t size);

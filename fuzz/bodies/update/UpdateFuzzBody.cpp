@@ -3,6 +3,8 @@
 #include "adbanner/support/ZepaException.h"
 #include "adbanner/xml/DOMException.h"
 #include "adbanner/xml/Utf8ToUtf16.h"
+#include "fuzz/bodies/http/RawReplyServer.h"
+#include "update/session/LicenseAgreement.h"
 #include "update/session/ProductTable.h"
 #include "update/session/SignatureCheck.h"
 #include "update/session/UpdateDecision.h"
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -153,5 +156,34 @@ std::string FuzzUpdateFeed(const std::uint8_t* data, std::size_t size)
         fault = CheckSignature(parts[0], parts[2]);
     if (fault.empty())
         fault = CheckLicence(parts[3]);
+    return fault;
+}
+
+std::string FuzzLicenseAgreement(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return "";
+    static RawReplyServer server;
+    if (!server.IsListening())
+        return "the reply server does not listen";
+    server.SetReply(data + 1, size - 1);
+    std::string url = server.Url("/licence.txt");
+    ProductUpdateRecord record{};
+    record.licenseUrl = url.data();
+    ProductUpdateList end{nullptr, nullptr};
+    ProductUpdateList second{&record, &end};
+    ProductUpdateList first{&record, (data[0] & 1) != 0 ? &second : &end};
+    const std::size_t offers = (data[0] & 1) != 0 ? 2 : 1;
+    AkuWideChar* text = nullptr;
+    const int fetched = fetchLicenseTexts(&first, &text);
+    std::string fault;
+    if (fetched == 0) {
+        const std::size_t units = text ? std::u16string_view(text).size() : 0;
+        if (!text || units > offers * (size - 1 + 2))
+            fault = "a licence text is missing or longer than its replies";
+    } else if (fetched != 3) {
+        fault = "the licence fetch answered neither 0 nor 3";
+    }
+    std::free(text);
     return fault;
 }

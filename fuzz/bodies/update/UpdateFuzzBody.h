@@ -14,3 +14,9 @@
 // feed's own key; a licence text converts to no more units than it had
 // bytes, or is refused.
 std::string FuzzUpdateFeed(const std::uint8_t* data, std::size_t size);
+
+// The licence texts of a list of one or two offers fetched from a server
+// whose reply is the input after byte 0, as sent (byte 0 bit 0: two offers).
+// The fetch answers 0 with a text of no more units than the replies had
+// bytes, each text followed by two line feeds, or 3 without a text.
+std::string FuzzLicenseAgreement(const std::uint8_t* data, std::size_t size);

@@ -260,6 +260,8 @@ TEST(PackageFuzzCorpus, EveryInputPassesTheCheck)
 {
     tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "package_file", &FuzzPackageFile);
     tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "package_icon", &FuzzPackageIcon);
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "package_extract", &FuzzPackageExtract);
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "profile_file", &FuzzProfileFile);
 }
 
 } // namespace package_file_test

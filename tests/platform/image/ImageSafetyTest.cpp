@@ -9,6 +9,7 @@
 #include "tests/platform/image/PictureFixtures.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/HostileBudget.h"
 #include "tests/support/PeakMemory.h"
 
 #include <gtest/gtest.h>
@@ -527,4 +528,15 @@ TEST(ImageSafety, DecodesKeepTheBudgetTheyAreGiven)
         EXPECT_FALSE(DecodeWithinBudget(c.bytes, roomy.peak - 1).decoded);
         EXPECT_TRUE(DecodeWithinBudget(c.bytes, roomy.peak).decoded);
     }
+}
+
+// Every hostile file through the picture readers, by sniffing at the
+// program's cap, and the JPEG ones through the stream decoder in pieces of
+// 256 bytes, each in a process of its own within the budget.
+TEST(HostileFiles, StayWithinTheBudgetOnThePictureReaders)
+{
+    using tulk::test::HostileRoad;
+    tulk::test::ExpectHostileFilesWithinBudget(
+        {HostileRoad{"picture readers", std::string(1, '\x00'), tulk::test::kHostilePictures, &FuzzImageDecoders},
+         HostileRoad{"stream decoder", "\xff", {".jpg"}, &FuzzJpegStream}});
 }

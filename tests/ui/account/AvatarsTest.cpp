@@ -9,12 +9,16 @@
 #include "database/sqlite/DirectFileOps.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
+#include "fuzz/bodies/AvatarFuzzBody.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/VadroNetCore.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/ProfileMessages.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/CoreServerExchange.h"
+#include "tests/support/FuzzCorpus.h"
+#include "tests/support/HostileBudget.h"
 #include "tests/support/WaitFor.h"
 #include "tests/ui/account/ProfileServerFixture.h"
 #include "ui/account/AvatarTransfers.h"
@@ -363,4 +367,17 @@ TEST_F(AvatarsTest, TwoReconcilesOfOneMemberAtOnceLeaveOneProfileAndOnePicture)
         EXPECT_EQ(Contact(kAnn)->AvatarFileGUID.GetValue(), contact->AvatarFileGUID.GetValue()) << round;
         EXPECT_EQ(avatarRows(), 1) << round;
     }
+}
+
+// The avatar download fuzzer's seeds pass its check in the normal test run.
+TEST(AvatarFuzzCorpus, EveryInputPassesTheCheck)
+{
+    ExpectFuzzCorpusPasses(BuildPath("FUZZ_CORPUS"), "avatar_download", &FuzzAvatarDownload);
+}
+
+// Every hostile picture as a member's avatar, in a process of its own within
+// the budget.
+TEST(HostileFiles, StayWithinTheBudgetAsAvatars)
+{
+    ExpectHostileFilesWithinBudget({HostileRoad{"avatar", "", kHostilePictures, &FuzzAvatarDownload}});
 }

@@ -2,6 +2,7 @@
 #include "fuzz/bodies/people/PeopleFuzzBodies.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/HostileBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -21,4 +22,17 @@ TEST(PeopleFuzzCorpus, VCardFilesPassTheirCheck)
 TEST(PeopleFuzzCorpus, InvitationFilesPassTheirCheck)
 {
     tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "invite_file", &FuzzInviteFile);
+}
+
+TEST(PeopleFuzzCorpus, ChatInvitationsPassTheirCheck)
+{
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "chat_invite", &FuzzChatInvite);
+}
+
+// Every hostile JPEG as a contact's chat invitation picture, in a process
+// of its own within the budget.
+TEST(HostileFiles, StayWithinTheBudgetInChatInvitations)
+{
+    tulk::test::ExpectHostileFilesWithinBudget(
+        {tulk::test::HostileRoad{"chat invitation", "\x11", {".jpg"}, &FuzzChatInvite}});
 }

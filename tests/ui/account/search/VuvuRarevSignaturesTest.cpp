@@ -4,6 +4,10 @@
 #include "database/search/SignatureFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
+#include "fuzz/bodies/FindAlikeFuzzBody.h"
+#include "tests/support/BuildPaths.h"
+#include "tests/support/FuzzCorpus.h"
+#include "tests/support/HostileBudget.h"
 #include "tests/ui/account/search/SearchProfile.h"
 #include "ui/account/search/VuvuRarevSignatures.h"
 
@@ -156,3 +160,19 @@ TEST_F(VuvuRarevSignatures, RemoteFileUsesWidestCopyOfItsDateElseThumbnail)
 }
 
 } // namespace vuvu_rarev_signatures_test
+
+// The find-alike fuzzer's seeds pass its check in the normal test run.
+TEST(FindAlikeFuzzCorpus, EveryInputPassesTheCheck)
+{
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "find_alike", &FuzzFindAlike);
+}
+
+// Every hostile picture as an own file and as a contact's thumbnail for the
+// find-alike signature, each in a process of its own within the budget.
+TEST(HostileFiles, StayWithinTheBudgetForFindAlikeSignatures)
+{
+    using tulk::test::HostileRoad;
+    tulk::test::ExpectHostileFilesWithinBudget(
+        {HostileRoad{"own file", std::string(1, '\x00'), tulk::test::kHostilePictures, &FuzzFindAlike},
+         HostileRoad{"contact's thumbnail", "\x01", {".jpg"}, &FuzzFindAlike}});
+}

@@ -8,8 +8,12 @@
 #include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailImageCache.h"
+#include "fuzz/bodies/ImageRetrievalFuzzBody.h"
 #include "imaging/LiveImageCache.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FuzzCorpus.h"
+#include "tests/support/HostileBudget.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/QuietTransferHost.h"
 #include "tests/support/WaitFor.h"
@@ -438,3 +442,21 @@ TEST_F(ImageRetrievalTest, ViewerBitmapIsDecodedIntoTheBoxAndCachedUnderItsSize)
 }
 
 } // namespace
+
+// The viewer's retrieval fuzzer's seeds, the hostile pictures among them,
+// pass its check in the normal test run.
+TEST(ImageRetrievalFuzzCorpus, EveryInputPassesTheCheck)
+{
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "image_retrieval", &FuzzImageRetrieval);
+}
+
+// Every hostile picture through the viewer, row by row (JPEG), whole and
+// from the cache, each in a process of its own within the budget.
+TEST(HostileFiles, StayWithinTheBudgetInTheViewer)
+{
+    using tulk::test::HostileRoad;
+    tulk::test::ExpectHostileFilesWithinBudget(
+        {HostileRoad{"viewer rows", "\x02", {".jpg"}, &FuzzImageRetrieval},
+         HostileRoad{"viewer whole", "\x06", tulk::test::kHostilePictures, &FuzzImageRetrieval},
+         HostileRoad{"viewer cache", "\x0a", {".jpg"}, &FuzzImageRetrieval}});
+}

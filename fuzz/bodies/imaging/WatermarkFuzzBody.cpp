@@ -1,4 +1,4 @@
-#include "fuzz/bodies/watermarks/WatermarkFuzzBody.h"
+#include "fuzz/bodies/imaging/WatermarkFuzzBody.h"
 
 #include "database/tables/Tables.h"
 #include "imaging/watermarks/WatermarkCache.h"

@@ -1,0 +1,7 @@
+#include "fuzz/bodies/FuzzBodies.h"
+#include "fuzz/bodies/people/PeopleFuzzBodies.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return FuzzVerdict(FuzzChatInvite(data, size));
+}
