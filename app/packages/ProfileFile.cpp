@@ -25,6 +25,7 @@ bool ProfileFile::Load(const std::string& path)
     if (!in)
         return false;
     m_sections.clear();
+    m_indexes.clear();
     Section* current = nullptr;
     std::string line;
     while (std::getline(in, line)) {
@@ -34,10 +35,10 @@ bool ProfileFile::Load(const std::string& path)
         if (trimmed[0] == '[') {
             const auto close = trimmed.find(']');
             const std::string name = Trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-            const std::size_t index = IndexOf(name);
-            if (index == m_sections.size())
+            const auto [found, added] = m_indexes.emplace(AsciiLower(name), m_sections.size());
+            if (added)
                 m_sections.push_back({name, {}});
-            current = &m_sections[index];
+            current = &m_sections[found->second];
             continue;
         }
         const auto equals = trimmed.find('=');
@@ -78,9 +79,6 @@ std::string ProfileFile::GetString(const std::string& section, const std::string
 
 std::size_t ProfileFile::IndexOf(const std::string& section) const
 {
-    const std::string wanted = AsciiLower(section);
-    std::size_t index = 0;
-    while (index < m_sections.size() && AsciiLower(m_sections[index].name) != wanted)
-        ++index;
-    return index;
+    const auto found = m_indexes.find(AsciiLower(section));
+    return found == m_indexes.end() ? m_sections.size() : found->second;
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // An INI file read the way the system's profile-string functions read one:
@@ -28,4 +29,7 @@ private:
     std::size_t IndexOf(const std::string& section) const;
 
     std::vector<Section> m_sections;
+    // The lower-cased names' indexes: a file may hold any number of
+    // sections, and each is looked up while the file loads.
+    std::unordered_map<std::string, std::size_t> m_indexes;
 };

@@ -116,6 +116,13 @@ TEST_F(BrisvaneScriptTest, CompilesTheProfileFormOfTexts)
 
     CBrisvaneScript single;
     EXPECT_FALSE(Compile(single, "[Action.Open]\nhost=$\nfunction=f\nParameter0=\"http://a\"\n"));
+
+    // A section named again, in any case, adds to the first; its first key counts.
+    CBrisvaneScript split;
+    ASSERT_TRUE(Compile(split, "[action.Open]\nhost=$\n[Other]\nx=1\n[ACTION.OPEN]\nfunction=f\nhost=later\n"));
+    ASSERT_EQ(split.Actions().size(), 1u);
+    EXPECT_EQ(split.Actions()[0].host, "$");
+    EXPECT_EQ(split.Actions()[0].function, "f");
 }
 
 TEST_F(BrisvaneScriptTest, RefusesIncompleteActions)
