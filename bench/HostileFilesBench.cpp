@@ -116,6 +116,7 @@ public:
         m_at += count;
         return count;
     }
+    std::uint64_t Length() const override { return m_bytes.size(); }
 
 private:
     const Bytes& m_bytes;

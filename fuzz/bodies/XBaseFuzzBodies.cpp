@@ -111,9 +111,8 @@ bool WriteFile(const std::filesystem::path& path, std::string_view bytes)
     return out.good();
 }
 
-// The step over the old folder into a fresh main database in `work`: its
-// outcome and the rows it left out as duplicates.
-std::pair<bool, int> Convert(const std::string& old, const std::filesystem::path& work, const ConversionStep& step)
+// The step over the old folder into a fresh main database in `work`.
+bool Convert(const std::string& old, const std::filesystem::path& work, const ConversionStep& step)
 {
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);
@@ -123,11 +122,11 @@ std::pair<bool, int> Convert(const std::string& old, const std::filesystem::path
     CLiveDB target;
     target.SetFolder(work.string());
     if (!source.Open() || !target.CreateSchema() || !target.OpenForUse() || !target.BeginTransaction())
-        return {false, -1};
+        return false;
     CDBCvter converter(source, target);
     const bool copied = (converter.*step.copy)();
     target.Close();
-    return {copied, converter.GetDuplicateCount()};
+    return copied;
 }
 
 } // namespace
@@ -150,8 +149,8 @@ std::string FuzzOldDatabase(const std::uint8_t* data, std::size_t size)
         || (memo != 0 && !WriteFile(stem + (memo == 1 ? ".dbt" : ".fpt"), rest.substr(dbfLength))))
         return "the table's files cannot be written";
     const std::filesystem::path work = std::filesystem::path(FuzzFolder()) / "converted";
-    const auto first = Convert(old.string(), work, step);
-    const auto second = Convert(old.string(), work, step);
+    const bool first = Convert(old.string(), work, step);
+    const bool second = Convert(old.string(), work, step);
     if (first != second)
         return "a table converted twice gave two outcomes";
     return {};

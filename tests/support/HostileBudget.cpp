@@ -110,6 +110,8 @@ void ExpectHostileFilesWithinBudget(const std::vector<HostileRoad>& roads)
     ASSERT_FALSE(FuzzFolder().empty());
     int runs = 0;
     for (const HostileRoad& road : roads) {
+        long largest = 0;
+        std::string costliest;
         for (const std::filesystem::path& file : files) {
             if (std::find(road.kinds.begin(), road.kinds.end(), file.extension().string()) == road.kinds.end())
                 continue;
@@ -119,8 +121,13 @@ void ExpectHostileFilesWithinBudget(const std::vector<HostileRoad>& roads)
             const ChildOutcome outcome = RunInChild(road, bytes);
             EXPECT_EQ(outcome.verdict, "") << road.name << ": " << file.filename();
             EXPECT_LT(outcome.peakKiB, kHostileBudgetKiB) << road.name << ": " << file.filename();
+            if (outcome.peakKiB > largest) {
+                largest = outcome.peakKiB;
+                costliest = file.filename().string();
+            }
             ++runs;
         }
+        std::printf("%s: largest peak %ld MiB (%s)\n", road.name.c_str(), largest / 1024, costliest.c_str());
     }
     EXPECT_GT(runs, 0) << "no hostile file is of a kind the roads read";
 }
