@@ -9,6 +9,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/ProfileDatabases.h"
 #include "database/tables/Tables.h"
+#include "fuzz/bodies/modules/FuzzFiles.h"
 #include "tests/support/NullNetworkApplication.h"
 #include "ui/people/InboxIndicator.h"
 #include "ui/people/InviteFiles.h"
@@ -19,6 +20,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -51,8 +53,11 @@ public:
 struct InviteProfile {
     InviteProfile()
     {
-        char folder[] = "/tmp/tulk-invite-fuzz-XXXXXX";
-        ready = mkdtemp(folder) != nullptr && OpenDatabases(folder) && StartDatabaseDispatch();
+        // Inside the checks' folder, which goes at exit (a budget check's
+        // child ends without exit's handlers; its parent removes it).
+        std::string folder = FuzzFolder() + "/invite-XXXXXX";
+        ready = !FuzzFolder().empty() && mkdtemp(folder.data()) != nullptr && OpenDatabases(folder)
+                && StartDatabaseDispatch();
         ContactCollection.store(contacts.get());
     }
     CProfileDatabases databases; // made current before anything opens them
