@@ -28,9 +28,11 @@ bool OpenFuzzProfile()
         g_session = CUserSession::Open(FuzzFolder());
         if (!g_session)
             return false;
-        // Registered after the folder's removal, so it runs before it.
-        (void)std::atexit(&CloseProfile);
+        // The cache's folders are set first, so that the handler runs
+        // before they go at exit; registered after the folder's removal, it
+        // runs before that too.
         MediaFileCache_SetRoot(FuzzFolder() + "/PCache");
+        (void)std::atexit(&CloseProfile);
         return MediaFileCache_CreateFolders();
     }();
     return opened;
