@@ -10,8 +10,10 @@ std::string FuzzAvatarDownload(const std::uint8_t* data, std::size_t size)
     static RawReplyServer server;
     if (!server.IsListening())
         return "the reply server does not listen";
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(size)
-                             + "\r\n\r\n";
+    // The server closes each connection after its reply, and says so: a
+    // client that kept it for the next request would find it gone.
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nConnection: close\r\nContent-Length: "
+                             + std::to_string(size) + "\r\n\r\n";
     std::string reply = head;
     reply.append(reinterpret_cast<const char*>(data), size);
     server.SetReply(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size());
