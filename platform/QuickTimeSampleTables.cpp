@@ -19,10 +19,6 @@ constexpr std::uint32_t Tag(const char (&name)[5])
         | std::uint32_t{static_cast<unsigned char>(name[2])} << 8 | static_cast<unsigned char>(name[3]);
 }
 
-// The boxes a movie file starts with; a file that starts otherwise is of
-// another kind and is not walked.
-constexpr std::array kFirstBoxes = {Tag("ftyp"), Tag("moov"), Tag("mdat"), Tag("free"), Tag("skip"), Tag("wide"),
-                                    Tag("pnot"), Tag("uuid"), Tag("junk"), Tag("styp"), Tag("sidx"), Tag("moof")};
 // The boxes whose children hold the tables.
 constexpr std::array kContainers = {Tag("moov"), Tag("trak"), Tag("mdia"), Tag("minf"), Tag("stbl"), Tag("moof"),
                                     Tag("traf")};
@@ -367,10 +363,10 @@ private:
 bool CountIndexEntries(const QuickTimeSampleTables::ReadAt& read, std::int64_t size, std::uint64_t& entries)
 {
     entries = 0;
-    std::uint8_t first[8];
-    if (size < 8 || read(0, first, 8) != 8
-        || std::find(kFirstBoxes.begin(), kFirstBoxes.end(), Be32(first + 4)) == kFirstBoxes.end())
-        return true;
+    // Every file is walked, whatever its first box: the demultiplexer takes a
+    // file for a movie wherever among its top boxes it finds one it knows,
+    // and skips the boxes it does not know. A file of another kind ends the
+    // walk at its first few bytes, and claims no tables.
     int boxes = 0;
     return Walk(read, size, entries, boxes).Boxes(0, size, 0, 0, nullptr);
 }

@@ -422,5 +422,14 @@ TEST_F(MovieSourceTest, TablesClaimingMoreThanTheDataHoldsAreRefused)
         const std::uint64_t cost = tulk::test::PeakMemoryGrowth([&] { claiming = movie::Movie::Open(path); });
         EXPECT_FALSE(claiming && claiming->IndTrack(c.media, 1));
         EXPECT_LT(cost, 32u << 20);
+
+        // A first box of no kind the demultiplexer knows hides nothing: it
+        // skips that box and reads the movie behind it.
+        std::vector<std::uint8_t> hidden = tulk::test::ClaimingMovie(c.kind, 1u << 22);
+        hidden[6] = 0xF2; // "ftyp" -> "ft\xF2p"
+        WriteBytes(path, hidden);
+        const std::uint64_t hiddenCost = tulk::test::PeakMemoryGrowth([&] { claiming = movie::Movie::Open(path); });
+        EXPECT_FALSE(claiming && claiming->IndTrack(c.media, 1));
+        EXPECT_LT(hiddenCost, 32u << 20);
     }
 }
