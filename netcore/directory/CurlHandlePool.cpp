@@ -176,10 +176,15 @@ CURL* CurlHandlePool::Acquire()
     return handle;
 }
 
-void CurlHandlePool::Release(CURL* handle)
+void CurlHandlePool::Release(CURL* handle, bool failed)
 {
     PPL_AutoLock guard(m_lock.get());
     --m_outstanding;
+    if (failed) {
+        curl_easy_setopt(handle, CURLOPT_SHARE, nullptr);
+        curl_easy_cleanup(handle);
+        return;
+    }
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 0L);
     curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);

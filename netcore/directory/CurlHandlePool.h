@@ -55,8 +55,11 @@ public:
     // A configured handle, the one released last first; null when libcurl
     // cannot make one.
     CURL* Acquire();
-    // Resets the handle's per-transfer options and keeps it for reuse.
-    void Release(CURL* handle);
+    // Resets the handle's per-transfer options and keeps it for reuse; a
+    // handle whose transfer failed (`failed`) is ended instead: after some
+    // failures (a chain of redirects cut at its bound) libcurl keeps state
+    // that the handle's next transfer reads after freeing it.
+    void Release(CURL* handle, bool failed);
 
 private:
     CurlHandlePool();

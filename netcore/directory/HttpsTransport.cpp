@@ -166,7 +166,7 @@ VNCResult SendMessage(const std::string& request, int messageId, std::string& re
         LogFailure("SendMessage", endpoint, result, curlResult);
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-    pool->Release(handle);
+    pool->Release(handle, curlResult != CURLE_OK);
     return result;
 }
 
@@ -228,7 +228,7 @@ VNCResult PutUpload(const std::string& url, IVNCDataSource* source, IVNCDataSink
     }
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(list);
-    pool->Release(handle);
+    pool->Release(handle, curlResult != CURLE_OK);
     return result;
 }
 
@@ -254,6 +254,6 @@ VNCResult UrlDownload(const std::string& url, IVNCDataSink* sink, IDownloadProgr
     const VNCResult result = PerformTransfer(handle, curlResult);
     if (result != VNC_OK)
         LogFailure("UrlDownload", url, result, curlResult);
-    pool->Release(handle);
+    pool->Release(handle, curlResult != CURLE_OK);
     return result;
 }

@@ -1,6 +1,7 @@
 #include "netcore/directory/HttpsTransport.h"
 
 #include "core/live/LiveDataSink.h"
+#include "fuzz/bodies/http/RawReplyServer.h"
 #include "netcore/directory/CurlHandlePool.h"
 #include "netcore/directory/DownloadUrlToSink.h"
 #include "netcore/directory/EndpointTable.h"
@@ -338,6 +339,27 @@ TEST_F(HttpsTransportTest, ShortSinkStopsTheTransfer)
     EXPECT_EQ(sink.GetUsed(), 16);
 }
 
+// A download redirected in a circle fails at the redirect bound, and the
+// handle it ran on goes: libcurl keeps a freed piece of that chain, which the
+// next redirect on the same handle (here one with a folded status line)
+// read. Only a sanitizer build sees the read; either way both fail cleanly.
+TEST_F(HttpsTransportTest, ARedirectAfterARedirectLoopStartsAfresh)
+{
+    RawReplyServer server;
+    ASSERT_TRUE(server.IsListening());
+    const auto reply = [&server](const std::string& text) {
+        server.SetReply(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    char buffer[64];
+    FixedBufferSink sink(buffer, sizeof buffer);
+    reply("HTTP/1.1 302 Found\r\nLocation: /avatar.png\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(UrlDownload(server.Url("/avatar.png"), &sink, nullptr), VNC_Error);
+    const std::string folded(39, 'D');
+    reply("HTTP/1.1 302 Fo\x8b\x91\x9b\xf0\n " + folded + "tc/pacswLocation: " + folded + "tc/pacswd\r\n\r\n");
+    EXPECT_EQ(UrlDownload(server.Url("/avatar.png"), &sink, nullptr), VNC_Error);
+    EXPECT_EQ(sink.GetUsed(), 0);
+}
+
 TEST_F(HttpsTransportTest, HandlesComeBackLastReleasedFirst)
 {
     // Threads that start their first transfers together share one pool.
@@ -353,14 +375,14 @@ TEST_F(HttpsTransportTest, HandlesComeBackLastReleasedFirst)
     CURL* a = pool->Acquire();
     CURL* b = pool->Acquire();
     ASSERT_TRUE(a && b);
-    pool->Release(a);
-    pool->Release(b);
+    pool->Release(a, false);
+    pool->Release(b, false);
     CURL* first = pool->Acquire();
     CURL* second = pool->Acquire();
     EXPECT_EQ(first, b);
     EXPECT_EQ(second, a);
-    pool->Release(first);
-    pool->Release(second);
+    pool->Release(first, false);
+    pool->Release(second, false);
 }
 
 } // namespace
