@@ -508,10 +508,11 @@ def full_atom(kind, flags, payload):
 UNITY = struct.pack(">9I", 0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000)
 
 
-def movie_claiming_samples(samples):
+def movie_claiming_samples(samples, first=b"ftyp"):
     """A QuickTime movie of one 16 x 16 raw video track whose tables claim
     `samples` samples of a byte in one chunk, over 64 bytes of data: an index
-    entry for each would be made."""
+    entry for each would be made. `first` names the first box, which the
+    demultiplexer skips when it does not know it."""
     header = full_atom(b"mvhd", 0, struct.pack(">IIII", 0, 0, 1000, 1000) + b"\x00\x01\x00\x00\x01\x00"
                        + b"\x00" * 10 + UNITY + b"\x00" * 24 + struct.pack(">I", 2))
     track = full_atom(b"tkhd", 3, struct.pack(">IIIII", 0, 0, 1, 0, 1000) + b"\x00" * 16 + UNITY
@@ -530,7 +531,7 @@ def movie_claiming_samples(samples):
                        + atom(b"dinf", full_atom(b"dref", 0, struct.pack(">I", 1) + full_atom(b"url ", 1, b"")))
                        + tables)
     movie = atom(b"moov", header + atom(b"trak", track + atom(b"mdia", media + handler + information)))
-    return atom(b"ftyp", b"qt  " + struct.pack(">I", 0x200) + b"qt  ") + movie + atom(b"mdat", b"\x00" * 64)
+    return atom(first, b"qt  " + struct.pack(">I", 0x200) + b"qt  ") + movie + atom(b"mdat", b"\x00" * 64)
 
 
 # The files -------------------------------------------------------------------
@@ -577,6 +578,7 @@ def full_files():
         ("mp3-compressed-claims-10000.mp3", mp3_compressed_claims(10000)),
         ("mov-claims-2e24-samples.mov", movie_claiming_samples(1 << 24)),
         ("mov-claims-2e26-samples.mov", movie_claiming_samples(1 << 26)),
+        ("mov-unknown-first-box-claims-2e24-samples.mov", movie_claiming_samples(1 << 24, b"ft\xf2p")),
         ("dng-16000-lying-1k.dng", dng_lying(16000)),
         ("dng-16000-ljpeg-lying-1k.dng", dng_lying(16000, 7)),
         ("dng-20000-no-sensor-data.dng", dng(20000, 20000, 0)),
@@ -717,7 +719,9 @@ def write_road_seeds(corpus, write):
                               ("mjpeg-pcm-16x16-decoded.mov", 1, seed("movie_source", "mjpeg-pcm-16x16.mov")),
                               ("mp3-audio.mp4", 0, seed("movie_source", "mp3-audio.mp4")),
                               ("avi-huge-frame-size-decoded.avi", 1, seed("movie_source", "avi-huge-frame-size.avi")),
-                              ("hostile-mov-claims-2e24-samples.mov", 0, movie_claiming_samples(1 << 24))]:
+                              ("hostile-mov-claims-2e24-samples.mov", 0, movie_claiming_samples(1 << 24)),
+                              ("hostile-mov-unknown-first-box-2e24.mov", 0,
+                               movie_claiming_samples(1 << 24, b"ft\xf2p"))]:
         write("demux_filter", name, bytes([first]) + data)
     # The media detector: byte 0 bit 0 an AVI name, bits 1-2 the picture size.
     for name, first, data in [("rawvideo-8x8.avi", 0x01, seed("movie_source", "rawvideo-8x8.avi")),
@@ -803,7 +807,12 @@ def write_road_seeds(corpus, write):
             ("redirect-to-file", http_reply("302 Found", [("Location", "file:///etc/passwd")])),
             ("500", http_reply("500 Internal Server Error", [("Content-Length", 2)], b"no")),
             ("hostile-over-buffer", http_reply("200 OK", [], b"x" * 5000)),
-            ("hostile-length-lies", http_reply("200 OK", [("Content-Length", 1 << 40)], b"short"))]:
+            ("hostile-length-lies", http_reply("200 OK", [("Content-Length", 1 << 40)], b"short")),
+            # A redirect in a circle, then one whose status line is folded
+            # into a long relative address, on the handle the first left.
+            ("hostile-redirect-1-loop", http_reply("302 Found", [("Location", "/avatar.png"), ("Content-Length", 0)])),
+            ("hostile-redirect-2-folded", b"HTTP/1.1 302 Fo\x8b\x91\x9b\xf0\n " + b"D" * 39 + b"tc/pacswLocation: "
+             + b"D" * 39 + b"tc/pacswd\r\n\r\n")]:
         write("download_reply", name, data)
     # Upload replies: byte 0 bit 0 the XML reply that opens the session,
     # else the reply to the item's PUT.
