@@ -208,7 +208,9 @@ HRESULT DemuxOutputPin::FillBuffer(IMediaSample* sample)
         }
         if (length > sample->GetSize())
             continue;
-        std::memcpy(buffer, packet.data.data(), static_cast<std::size_t>(length));
+        // An empty packet has no bytes, nor an address to copy from.
+        if (length > 0)
+            std::memcpy(buffer, packet.data.data(), static_cast<std::size_t>(length));
         sample->SetActualDataLength(length);
         if (packet.hasStart) {
             REFERENCE_TIME stop = packet.stop > 0 ? packet.stop - origin : 0;
