@@ -4,6 +4,7 @@
 #include "platform/movie/MovieMedia.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace cinebridge {
 
@@ -28,6 +29,17 @@ HRESULT QuickTimeVideoStream::SetUp()
     m_height = m_media->Height();
     if (m_width <= 0 || m_height <= 0)
         return E_FAIL;
+    // The frame's size is the file's word: a frame is held twice (the
+    // decompressor's picture and the sample it goes out in), and a size whose
+    // two copies the decode budget cannot hold is refused before either is
+    // made.
+    const std::uint64_t frameBytes =
+        std::uint64_t{static_cast<unsigned>(m_width)} * static_cast<unsigned>(m_height) * 4;
+    DecodeBudget budget; // a part of the caller's where one is current
+    const DecodeBudget::Scope scope(budget);
+    if (frameBytes > static_cast<std::uint64_t>(std::numeric_limits<LONG>::max())
+        || !m_frameCharge.TakeFromCurrent(static_cast<std::size_t>(2 * frameBytes)))
+        return E_OUTOFMEMORY;
     VIDEOINFOHEADER info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = m_width;

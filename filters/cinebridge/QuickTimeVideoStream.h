@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filters/cinebridge/QuickTimeStream.h"
+#include "platform/DecodeBudget.h"
 #include "platform/movie/Decompressor.h"
 #include "platform/movie/MovieMedia.h"
 
@@ -43,6 +44,9 @@ private:
 
     int m_width = 0;
     int m_height = 0;
+    // The picture below and the sample it is copied into, charged before
+    // either is made.
+    platform::DecodeBudget::Charge m_frameCharge;
     std::vector<std::uint8_t> m_offscreen; // ARGB, top row first
     std::vector<std::uint8_t> m_sampleData;
     std::unique_ptr<platform::movie::Decompressor> m_sequence;

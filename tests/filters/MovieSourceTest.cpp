@@ -395,6 +395,40 @@ TEST_F(MovieSourceTest, TheDecompressorDrawsOnlyInsideThePicture)
 // Movies whose sample tables claim millions of samples over 64 bytes of data
 // are refused as they open, at the cost of their boxes, not of an index of
 // every claimed sample; the same movies claiming what their data holds open.
+// A video track whose description claims a frame of 8192 x 8192 (a quarter
+// gigabyte a copy) over a few bytes of data is refused as the source loads,
+// before a picture of that size is made.
+TEST_F(MovieSourceTest, AFrameLargerThanTheBudgetIsRefused)
+{
+    std::vector<std::uint8_t> bytes = tulk::test::ClaimingMovie(tulk::test::ClaimingMovieKind::VideoSamples, 4);
+    const std::uint8_t raw[] = {'r', 'a', 'w', ' '};
+    const auto format = std::search(bytes.begin(), bytes.end(), std::begin(raw), std::end(raw));
+    ASSERT_NE(format, bytes.end());
+    // After the format: reserved bytes, the data reference, version,
+    // revision, vendor and qualities, then the width and the height.
+    const auto side = format + 4 + 24;
+    for (int i = 0; i < 2; ++i) {
+        side[2 * i] = 0x20;
+        side[2 * i + 1] = 0;
+    }
+    const std::string path = s_home->path().string() + "/huge-frame.mov";
+    WriteBytes(path, bytes);
+    ComPtr<IBaseFilter> filter;
+    ASSERT_EQ(cinebridge::CreateQuickTimeSourceFilter(filter.Out()), S_OK);
+    ComPtr<IFileSourceFilter> load;
+    ASSERT_EQ(filter.As(IID_IFileSourceFilter, load), S_OK);
+    HRESULT loaded = S_OK;
+    const std::uint64_t cost = tulk::test::PeakMemoryGrowth([&] { loaded = load->Load(Path("huge-frame.mov").c_str(), nullptr); });
+    EXPECT_LT(cost, 32u << 20);
+    if (SUCCEEDED(loaded)) {
+        auto* const loadedSource = static_cast<cinebridge::QuickTimeSourceFilter*>(filter.Get());
+        for (int p = 0; p < loadedSource->GetPinCount(); ++p) {
+            CMediaType type;
+            EXPECT_NE(loadedSource->GetPin(p)->GetMediaType(0, &type), S_OK) << "a pin offers a frame it cannot hold";
+        }
+    }
+}
+
 TEST_F(MovieSourceTest, TablesClaimingMoreThanTheDataHoldsAreRefused)
 {
     using tulk::test::ClaimingMovieKind;
