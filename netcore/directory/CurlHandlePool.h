@@ -56,9 +56,11 @@ public:
     // cannot make one.
     CURL* Acquire();
     // Resets the handle's per-transfer options and keeps it for reuse; a
-    // handle whose transfer failed (`failed`) is ended instead: after some
-    // failures (a chain of redirects cut at its bound) libcurl keeps state
-    // that the handle's next transfer reads after freeing it.
+    // handle whose transfer failed (`failed`) is ended instead, so that
+    // nothing a broken reply left in it reaches the next transfer. (libcurl
+    // 7.88 also keeps a pointer to the last header of a handle's previous
+    // reply, which a reply whose first header line is folded reads after it
+    // was freed; that holds after good transfers too.)
     void Release(CURL* handle, bool failed);
 
 private:

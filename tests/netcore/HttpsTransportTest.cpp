@@ -340,9 +340,10 @@ TEST_F(HttpsTransportTest, ShortSinkStopsTheTransfer)
 }
 
 // A download redirected in a circle fails at the redirect bound, and the
-// handle it ran on goes: libcurl keeps a freed piece of that chain, which the
-// next redirect on the same handle (here one with a folded status line)
-// read. Only a sanitizer build sees the read; either way both fail cleanly.
+// handle it ran on goes: a reply whose first header line is folded (here
+// onto a redirect's status line) read a freed header the failed chain had
+// left in the handle. Only a sanitizer build sees the read; either way both
+// downloads fail cleanly.
 TEST_F(HttpsTransportTest, ARedirectAfterARedirectLoopStartsAfresh)
 {
     RawReplyServer server;
