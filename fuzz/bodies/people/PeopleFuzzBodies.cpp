@@ -3,6 +3,7 @@
 #include "core/crypto/Base64.h"
 #include "core/settings/LiveOption.h"
 #include "fuzz/bodies/MemoryFile.h"
+#include "imaging/thumbnails/AlbumThumbnails.h"
 #include "platform/image/Bitmap32.h"
 #include "protocol/PeerChatMessages.h"
 #include "ui/people/AddressBookEntries.h"
@@ -11,7 +12,9 @@
 #include "ui/people/VCardReader.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -122,6 +125,15 @@ public:
     std::string DisplayFileName(const std::string& name) override { return name; }
     bool IsForeground() override { return true; }
     void PlayChatSound() override {}
+    // Decoded in place, as a host without a window decodes it.
+    void DecodeInvitePicture(std::string jpeg, std::uint64_t maxPixels,
+                             std::function<void(std::shared_ptr<const Bitmap32>)> done) override
+    {
+        auto picture = std::make_shared<Bitmap32>();
+        if (!DecodeJpegToBitmap(jpeg.data(), static_cast<int>(jpeg.size()), *picture, maxPixels))
+            picture.reset();
+        done(std::move(picture));
+    }
 };
 
 // Keeps the pictures the conversation shows.
