@@ -353,7 +353,8 @@ TEST_F(HttpsTransportTest, ARedirectAfterARedirectLoopStartsAfresh)
     };
     char buffer[64];
     FixedBufferSink sink(buffer, sizeof buffer);
-    reply("HTTP/1.1 302 Found\r\nLocation: /avatar.png\r\nContent-Length: 0\r\n\r\n");
+    // The server closes each connection after its reply, and says so.
+    reply("HTTP/1.1 302 Found\r\nLocation: /avatar.png\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
     EXPECT_EQ(UrlDownload(server.Url("/avatar.png"), &sink, nullptr), VNC_Error);
     const std::string folded(39, 'D');
     reply("HTTP/1.1 302 Fo\x8b\x91\x9b\xf0\n " + folded + "tc/pacswLocation: " + folded + "tc/pacswd\r\n\r\n");
