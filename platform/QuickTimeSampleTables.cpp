@@ -163,6 +163,12 @@ private:
         const std::int64_t length = std::min<std::int64_t>(box.end - box.payload, sizeof head);
         if (length < 12 || !Read(box.payload, head, static_cast<long>(length)))
             return true;
+        // The demultiplexer makes these tables' arrays from the count they
+        // claim before it reads an entry: a count the whole file could not
+        // hold is no movie's.
+        if (const std::uint64_t entryBytes = TableEntryBytes(type);
+            entryBytes != 0 && SaturatingMultiply(Be32(head + 4), entryBytes) > m_fileSize)
+            return false;
         if (type == Tag("hdlr") && parent == Tag("mdia")) {
             track->handler = Be32(head + 8);
         } else if (type == Tag("stsd") && length >= 26) {
@@ -196,6 +202,19 @@ private:
             ReadRuns(box, *track);
         }
         return true;
+    }
+
+    // The bytes of an entry of a table whose count follows its version and
+    // flags, or 0 for other boxes.
+    static std::uint64_t TableEntryBytes(std::uint32_t type)
+    {
+        if (type == Tag("stss") || type == Tag("stps") || type == Tag("stco"))
+            return 4;
+        if (type == Tag("stts") || type == Tag("ctts") || type == Tag("co64"))
+            return 8;
+        if (type == Tag("stsc"))
+            return 12;
+        return 0;
     }
 
     void ReadRuns(const Box& box, Track& track) const

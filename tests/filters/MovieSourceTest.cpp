@@ -2,6 +2,7 @@
 #include "filters/cinebridge/QuickTimeSourceFilter.h"
 #include "filters/cinebridge/QuickTimeVideoStream.h"
 #include "platform/com/ComPtr.h"
+#include "platform/QuickTimeSampleTables.h"
 #include "platform/com/WideText.h"
 #include "platform/dshow/SystemFilters.h"
 #include "platform/movie/Decompressor.h"
@@ -427,6 +428,19 @@ TEST_F(MovieSourceTest, AFrameLargerThanTheBudgetIsRefused)
             EXPECT_NE(loadedSource->GetPin(p)->GetMediaType(0, &type), S_OK) << "a pin offers a frame it cannot hold";
         }
     }
+}
+
+// The demultiplexer makes a table's array from the count it claims before it
+// reads an entry: a count the whole file cannot hold is refused at once.
+TEST_F(MovieSourceTest, ATableWhoseCountTheFileCannotHoldIsRefusedBeforeItsArrayIsMade)
+{
+    const std::string path = s_home->path().string() + "/sync.mov";
+    platform::DecodeBudget::Charge charge;
+    WriteBytes(path, tulk::test::ClaimingMovie(tulk::test::ClaimingMovieKind::SyncTable, 0));
+    EXPECT_TRUE(platform::QuickTimeSampleTables::Admit(path, charge)) << "an empty table";
+    // 1,024 entries of 4 bytes: more than the file's bytes.
+    WriteBytes(path, tulk::test::ClaimingMovie(tulk::test::ClaimingMovieKind::SyncTable, 64));
+    EXPECT_FALSE(platform::QuickTimeSampleTables::Admit(path, charge));
 }
 
 TEST_F(MovieSourceTest, TablesClaimingMoreThanTheDataHoldsAreRefused)

@@ -271,6 +271,15 @@ std::vector<std::uint8_t> ClaimingMovie(ClaimingMovieKind kind, std::uint32_t cl
         }
         return file(header);
     }
+    case ClaimingMovieKind::SyncTable: {
+        // The table holds its first entry only.
+        const Bytes fourSamples = Atoms({Atom("stts", Words({0, 1, 4, 1})), Atom("stsc", Words({0, 1, 1, 4, 1})),
+                                         Atom("stsz", Words({0, 1, 4}))});
+        const Bytes sync = Atom("stss", Words({0, claimed * 16, 1}));
+        return file(withOffset([&](std::uint32_t at) {
+            return MovieHeader(false, Atoms({fourSamples, sync, Atom("stco", Words({0, 1, at}))}));
+        }));
+    }
     case ClaimingMovieKind::Fragments: {
         // Empty tables in the header, the defaults of one-byte samples of
         // one time unit each, and a fragment whose run claims the samples.

@@ -48,6 +48,7 @@ enum class ClaimingMovieKind {
     SizeTable,        // a size for each sample, of which the table holds four
     Fragments,        // a movie fragment's run of one-byte samples
     CompressedHeader, // video samples of one byte, in a movie header kept compressed
+    SyncTable,        // four video samples, and a sync table of sixteen entries for each claimed sample
 };
 std::vector<std::uint8_t> ClaimingMovie(ClaimingMovieKind kind, std::uint32_t claimed);
 
