@@ -19,6 +19,7 @@
 #include "platform/com/WideText.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/LiveJpegStreamDecoder.h"
+#include "tests/support/MemoryStreamSource.h"
 #include "tests/support/PeakMemory.h"
 
 #include <jpeglib.h>
@@ -106,23 +107,6 @@ bool WritePlainJpeg(const fs::path& path, int width, int height)
     return std::fclose(out) == 0;
 }
 
-class MemorySource : public JpegStreamSource {
-public:
-    explicit MemorySource(const Bytes& bytes) : m_bytes(bytes) {}
-    std::size_t Read(std::uint8_t* buffer, std::size_t size) override
-    {
-        const std::size_t count = std::min(size, m_bytes.size() - m_at);
-        std::memcpy(buffer, m_bytes.data() + m_at, count);
-        m_at += count;
-        return count;
-    }
-    std::uint64_t Length() const override { return m_bytes.size(); }
-
-private:
-    const Bytes& m_bytes;
-    std::size_t m_at = 0;
-};
-
 struct Road {
     const char* name;
     bool jpegOnly;
@@ -152,7 +136,7 @@ const std::vector<Road>& Roads()
          }},
         {"stream decoder", true,
          [](const fs::path&, const Bytes& bytes) {
-             MemorySource source(bytes);
+             tulk::test::MemoryStreamSource source(bytes);
              CLiveJpegStreamDecoder decoder;
              ImageInfo info;
              Bitmap32 bitmap;

@@ -10,6 +10,7 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/HostileBudget.h"
+#include "tests/support/MemoryStreamSource.h"
 #include "tests/support/PeakMemory.h"
 
 #include <gtest/gtest.h>
@@ -313,24 +314,6 @@ BudgetedDecode DecodeWithinBudget(const Bytes& bytes, std::size_t limit = platfo
     return result;
 }
 
-// The bytes as a stream of the length they are.
-class StreamOf : public JpegStreamSource {
-public:
-    explicit StreamOf(const Bytes& bytes) : m_bytes(bytes) {}
-    std::size_t Read(std::uint8_t* buffer, std::size_t size) override
-    {
-        const std::size_t count = std::min(size, m_bytes.size() - m_at);
-        std::copy_n(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_at), count, buffer);
-        m_at += count;
-        return count;
-    }
-    std::uint64_t Length() const override { return m_bytes.size(); }
-
-private:
-    const Bytes& m_bytes;
-    std::size_t m_at = 0;
-};
-
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 
 } // namespace
@@ -357,7 +340,7 @@ TEST(ImageSafety, JpegFramesTheirDataCannotFillAreRefusedFromTheHeader)
         EXPECT_FALSE(decode.decoded);
         EXPECT_LT(decode.peak, kMiB);
         EXPECT_LT(decode.cost, 8 * kMiB);
-        StreamOf stream(c.bytes);
+        MemoryStreamSource stream(c.bytes);
         CLiveJpegStreamDecoder streamed;
         ImageInfo info;
         Bitmap32 bitmap;
@@ -377,7 +360,7 @@ TEST(ImageSafety, JpegScansAndTheirPassesAreBounded)
     const Bytes tooMany = ProgressiveJpegOfManyScans(64, 500);
     EXPECT_FALSE(DecodeWithinBudget(tooMany).decoded);
     {
-        StreamOf stream(tooMany);
+        MemoryStreamSource stream(tooMany);
         CLiveJpegStreamDecoder decoder;
         ImageInfo info;
         Bitmap32 bitmap;
@@ -386,7 +369,7 @@ TEST(ImageSafety, JpegScansAndTheirPassesAreBounded)
     }
     const Bytes many = ProgressiveJpegOfManyScans(1024, 60);
     EXPECT_TRUE(DecodeWithinBudget(many).decoded);
-    StreamOf stream(many);
+    MemoryStreamSource stream(many);
     CLiveJpegStreamDecoder decoder;
     int passes = 0;
     int last = 0;
