@@ -1,6 +1,6 @@
 // 1,000 small server requests over HTTPS to the loopback server: through
 // VadroNetCore (queued on its server pool, one request in flight at a time,
-// pooled handles keeping their connection), and the same 1,000 bodies posted
+// a fresh handle per request in a pooled connection cache), and the same 1,000 bodies posted
 // by one run of the curl command line tool, which also keeps its connection.
 // Prints both times and their ratio. For scale it also times the least any
 // client can do here: one libcurl handle posting the same bodies in a loop on

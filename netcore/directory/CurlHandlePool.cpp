@@ -96,11 +96,9 @@ CurlHandlePool::~CurlHandlePool()
         Clock::Real().SleepFor(std::chrono::milliseconds(1));
         m_lock->Lock();
     }
-    while (!m_idle.empty()) {
-        CURL* handle = m_idle.back();
-        m_idle.pop_back();
-        curl_easy_setopt(handle, CURLOPT_SHARE, nullptr);
-        curl_easy_cleanup(handle);
+    while (!m_idleCaches.empty()) {
+        curl_multi_cleanup(m_idleCaches.back());
+        m_idleCaches.pop_back();
     }
     m_lock->Unlock();
     if (m_share) {
@@ -126,22 +124,12 @@ CURL* CurlHandlePool::Acquire()
     bool needCertificate = false;
     {
         PPL_AutoLock guard(m_lock.get());
-        if (!m_idle.empty()) {
-            CURL* handle = m_idle.back();
-            m_idle.pop_back();
-            // The limits of now, not of when the handle was last put back.
-            const TransferLimits limits = GetLimits();
-            curl_easy_setopt(handle, CURLOPT_TIMEOUT, limits.transferSeconds);
-            curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
-            ++m_outstanding;
-            return handle;
-        }
         needAgent = m_userAgent.empty();
         needCertificate = m_certificatePath.empty();
     }
-    // A new handle. The core's properties are read without the pool's lock,
-    // which libcurl takes through the share callbacks in the middle of
-    // transfers, so that the two locks are never taken in both orders.
+    // The core's properties are read without the pool's lock, which libcurl
+    // takes through the share callbacks in the middle of transfers, so that
+    // the two locks are never taken in both orders.
     std::string version;
     std::string certificatePath;
     if (needAgent)
@@ -153,10 +141,22 @@ CURL* CurlHandlePool::Acquire()
         m_userAgent = FormatString("VaDRO/%s", version.c_str());
     if (m_certificatePath.empty())
         m_certificatePath = certificatePath;
-    CURL* handle = curl_easy_init();
-    if (!handle)
+    CURLM* cache = nullptr;
+    if (!m_idleCaches.empty()) {
+        cache = m_idleCaches.back();
+        m_idleCaches.pop_back();
+    } else {
+        cache = curl_multi_init();
+    }
+    if (!cache)
         return nullptr;
+    CURL* handle = curl_easy_init();
+    if (!handle) {
+        m_idleCaches.push_back(cache);
+        return nullptr;
+    }
     const TransferLimits limits = GetLimits();
+    curl_easy_setopt(handle, CURLOPT_PRIVATE, static_cast<void*>(cache));
     curl_easy_setopt(handle, CURLOPT_SHARE, m_share);
     curl_easy_setopt(handle, CURLOPT_CAINFO, m_certificatePath.c_str());
     curl_easy_setopt(handle, CURLOPT_USERAGENT, m_userAgent.c_str());
@@ -176,22 +176,48 @@ CURL* CurlHandlePool::Acquire()
     return handle;
 }
 
-void CurlHandlePool::Release(CURL* handle, bool failed)
+namespace {
+
+CURLM* CacheOf(CURL* handle)
 {
+    char* cache = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_PRIVATE, &cache);
+    return reinterpret_cast<CURLM*>(cache);
+}
+
+} // namespace
+
+CURLcode CurlHandlePool::Perform(CURL* handle)
+{
+    CURLM* const cache = CacheOf(handle);
+    if (!cache || curl_multi_add_handle(cache, handle) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    // Waits end at the latest after a second, so that the progress hook sees
+    // a shut-down while a server is silent.
+    constexpr int kLongestWaitMilliseconds = 1000;
+    int running = 1;
+    CURLMcode status = curl_multi_perform(cache, &running);
+    while (status == CURLM_OK && running > 0) {
+        status = curl_multi_poll(cache, nullptr, 0, kLongestWaitMilliseconds, nullptr);
+        if (status == CURLM_OK)
+            status = curl_multi_perform(cache, &running);
+    }
+    CURLcode result = status == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(cache, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(cache, handle);
+    return result;
+}
+
+void CurlHandlePool::Release(CURL* handle)
+{
+    CURLM* const cache = CacheOf(handle);
+    curl_easy_cleanup(handle);
     PPL_AutoLock guard(m_lock.get());
     --m_outstanding;
-    if (failed) {
-        curl_easy_setopt(handle, CURLOPT_SHARE, nullptr);
-        curl_easy_cleanup(handle);
-        return;
-    }
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 0L);
-    curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, nullptr);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, nullptr);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 0L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 0L);
-    m_idle.push_back(handle);
+    if (cache)
+        m_idleCaches.push_back(cache);
 }

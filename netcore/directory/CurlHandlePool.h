@@ -22,8 +22,13 @@ struct TransferLimits {
     long stallSeconds = 60;
 };
 
-// The process-wide pool of configured libcurl easy handles, which keep their
-// connections open between transfers and share cookies and the DNS cache.
+// The process-wide pool behind every HTTP transfer. Each transfer gets an
+// easy handle made for it alone, so that nothing of an earlier reply (libcurl
+// 7.88 keeps a pointer to the last header of a handle's previous reply, which
+// a reply whose first header line is folded reads after it was freed) reaches
+// it. It runs in one of the pool's multi handles, whose connection caches keep
+// connections open between transfers; all handles share cookies and the DNS
+// cache.
 class CurlHandlePool {
 public:
     // The pool, made on the first call (null when it cannot be made, or
@@ -52,16 +57,13 @@ public:
     CurlHandlePool(const CurlHandlePool&) = delete;
     CurlHandlePool& operator=(const CurlHandlePool&) = delete;
 
-    // A configured handle, the one released last first; null when libcurl
-    // cannot make one.
+    // A new configured handle, tied to the connection cache released last;
+    // null when libcurl cannot make one.
     CURL* Acquire();
-    // Resets the handle's per-transfer options and keeps it for reuse; a
-    // handle whose transfer failed (`failed`) is ended instead, so that
-    // nothing a broken reply left in it reaches the next transfer. (libcurl
-    // 7.88 also keeps a pointer to the last header of a handle's previous
-    // reply, which a reply whose first header line is folded reads after it
-    // was freed; that holds after good transfers too.)
-    void Release(CURL* handle, bool failed);
+    // Runs the handle's transfer to its end in its connection cache.
+    CURLcode Perform(CURL* handle);
+    // Ends the handle and keeps its connection cache for the next transfer.
+    void Release(CURL* handle);
 
 private:
     CurlHandlePool();
@@ -71,7 +73,7 @@ private:
     static void UnlockShare(CURL* handle, curl_lock_data data, void* user);
 
     std::unique_ptr<PPL_Lock> m_lock;
-    std::deque<CURL*> m_idle;
+    std::deque<CURLM*> m_idleCaches;
     CURLSH* m_share = nullptr;
     std::string m_userAgent;
     std::string m_certificatePath;

@@ -94,9 +94,9 @@ std::size_t ReadFromSource(char* buffer, std::size_t size, std::size_t count, vo
 
 // The transfer's result: libcurl's, mapped, or VNC_ServerError for a status
 // other than 200.
-VNCResult PerformTransfer(CURL* handle, CURLcode& curlResult)
+VNCResult PerformTransfer(CurlHandlePool& pool, CURL* handle, CURLcode& curlResult)
 {
-    curlResult = curl_easy_perform(handle);
+    curlResult = pool.Perform(handle);
     VNCResult result = MapCurlResult(curlResult);
     if (curlResult == CURLE_OK) {
         long status = 0;
@@ -159,14 +159,12 @@ VNCResult SendMessage(const std::string& request, int messageId, std::string& re
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.size()));
     InstallProgress(handle, context);
     CURLcode curlResult = CURLE_OK;
-    const VNCResult result = PerformTransfer(handle, curlResult);
+    const VNCResult result = PerformTransfer(*pool, handle, curlResult);
     if (curlResult == CURLE_OK)
         reply.assign(buffer.c_str()); // up to the first zero byte
     if (result != VNC_OK)
         LogFailure("SendMessage", endpoint, result, curlResult);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-    pool->Release(handle, curlResult != CURLE_OK);
+    pool->Release(handle);
     return result;
 }
 
@@ -218,7 +216,7 @@ VNCResult PutUpload(const std::string& url, IVNCDataSource* source, IVNCDataSink
     ProgressContext context{progress, true};
     InstallProgress(handle, context);
     CURLcode curlResult = CURLE_OK;
-    const VNCResult result = PerformTransfer(handle, curlResult);
+    const VNCResult result = PerformTransfer(*pool, handle, curlResult);
     if (result != VNC_OK)
         LogFailure("PutUpload", url, result, curlResult);
     if (uploadSpeed) {
@@ -226,9 +224,8 @@ VNCResult PutUpload(const std::string& url, IVNCDataSource* source, IVNCDataSink
         curl_easy_getinfo(handle, CURLINFO_SPEED_UPLOAD_T, &speed);
         *uploadSpeed = static_cast<double>(speed);
     }
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+    pool->Release(handle);
     curl_slist_free_all(list);
-    pool->Release(handle, curlResult != CURLE_OK);
     return result;
 }
 
@@ -251,9 +248,9 @@ VNCResult UrlDownload(const std::string& url, IVNCDataSink* sink, IDownloadProgr
     ProgressContext context{progress, false};
     InstallProgress(handle, context);
     CURLcode curlResult = CURLE_OK;
-    const VNCResult result = PerformTransfer(handle, curlResult);
+    const VNCResult result = PerformTransfer(*pool, handle, curlResult);
     if (result != VNC_OK)
         LogFailure("UrlDownload", url, result, curlResult);
-    pool->Release(handle, curlResult != CURLE_OK);
+    pool->Release(handle);
     return result;
 }

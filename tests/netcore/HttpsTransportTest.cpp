@@ -339,30 +339,45 @@ TEST_F(HttpsTransportTest, ShortSinkStopsTheTransfer)
     EXPECT_EQ(sink.GetUsed(), 16);
 }
 
-// A download redirected in a circle fails at the redirect bound, and the
-// handle it ran on goes: a reply whose first header line is folded (here
-// onto a redirect's status line) read a freed header the failed chain had
-// left in the handle. Only a sanitizer build sees the read; either way both
-// downloads fail cleanly.
-TEST_F(HttpsTransportTest, ARedirectAfterARedirectLoopStartsAfresh)
+// A reply whose first header line is folded (here onto its status line)
+// after an earlier reply: a handle that ran that earlier transfer would read
+// its freed last header. Only a sanitizer build sees the read; either way
+// the download fails cleanly, after a failed transfer (a redirect circle)
+// and after a good one alike.
+TEST_F(HttpsTransportTest, AFoldedFirstHeaderReadsNothingOfAnEarlierReply)
 {
     RawReplyServer server;
     ASSERT_TRUE(server.IsListening());
     const auto reply = [&server](const std::string& text) {
         server.SetReply(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     };
-    char buffer[64];
-    FixedBufferSink sink(buffer, sizeof buffer);
-    // The server closes each connection after its reply, and says so.
-    reply("HTTP/1.1 302 Found\r\nLocation: /avatar.png\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
-    EXPECT_EQ(UrlDownload(server.Url("/avatar.png"), &sink, nullptr), VNC_Error);
     const std::string folded(39, 'D');
-    reply("HTTP/1.1 302 Fo\x8b\x91\x9b\xf0\n " + folded + "tc/pacswLocation: " + folded + "tc/pacswd\r\n\r\n");
-    EXPECT_EQ(UrlDownload(server.Url("/avatar.png"), &sink, nullptr), VNC_Error);
-    EXPECT_EQ(sink.GetUsed(), 0);
+    const std::string foldedReply =
+        "HTTP/1.1 302 Fo\x8b\x91\x9b\xf0\n " + folded + "tc/pacswLocation: " + folded + "tc/pacswd\r\n\r\n";
+    struct Case {
+        const char* earlier;
+        VNCResult earlierResult;
+    };
+    // The server closes each connection after its reply, and says so.
+    const Case cases[] = {
+        {"HTTP/1.1 302 Found\r\nLocation: /avatar.png\r\nConnection: close\r\nContent-Length: 0\r\n\r\n", VNC_Error},
+        {"HTTP/1.1 200 OK\r\nX-Last: header\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok", VNC_OK},
+    };
+    for (const Case& c : cases) {
+        char buffer[64];
+        FixedBufferSink sink(buffer, sizeof buffer);
+        reply(c.earlier);
+        EXPECT_EQ(UrlDownload(server.Url("/avatar.png"), &sink, nullptr), c.earlierResult) << c.earlier;
+        FixedBufferSink after(buffer, sizeof buffer);
+        reply(foldedReply);
+        EXPECT_EQ(UrlDownload(server.Url("/avatar.png"), &after, nullptr), VNC_Error) << c.earlier;
+        EXPECT_EQ(after.GetUsed(), 0) << c.earlier;
+    }
 }
 
-TEST_F(HttpsTransportTest, HandlesComeBackLastReleasedFirst)
+// Each transfer runs on a handle of its own; the connections outlive it, in
+// the connection cache released last.
+TEST_F(HttpsTransportTest, TransfersAtOnceOpenConnectionsThatLaterTransfersReuse)
 {
     // Threads that start their first transfers together share one pool.
     std::vector<CurlHandlePool*> seen(8, nullptr);
@@ -374,17 +389,28 @@ TEST_F(HttpsTransportTest, HandlesComeBackLastReleasedFirst)
     CurlHandlePool* pool = seen.front();
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), pool), 8);
+
+    ASSERT_EQ(LoadDirectory("endpoints"), VNC_OK);
+    const std::string url = Server().HttpsUrl("/default");
+    const std::string body = "<message/>";
     CURL* a = pool->Acquire();
     CURL* b = pool->Acquire();
     ASSERT_TRUE(a && b);
-    pool->Release(a, false);
-    pool->Release(b, false);
-    CURL* first = pool->Acquire();
-    CURL* second = pool->Acquire();
-    EXPECT_EQ(first, b);
-    EXPECT_EQ(second, a);
-    pool->Release(first, false);
-    pool->Release(second, false);
+    for (CURL* handle : {a, b}) {
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION,
+                         +[](char*, std::size_t size, std::size_t count, void*) { return size * count; });
+        EXPECT_EQ(pool->Perform(handle), CURLE_OK);
+    }
+    pool->Release(a);
+    pool->Release(b);
+    for (int i = 0; i < 3; ++i) {
+        csm::message reply;
+        ASSERT_EQ(Exchange<csm::ClientLogoff>([](auto&) {}, reply), VNC_OK);
+    }
+    EXPECT_EQ(Server().Command("count"), "6");
+    EXPECT_EQ(Server().Command("connections"), "2");
 }
 
 } // namespace
