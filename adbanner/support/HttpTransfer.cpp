@@ -92,8 +92,36 @@ HttpTransfer::~HttpTransfer()
 
 void HttpTransfer::initialize()
 {
-    if (!m_handle)
-        m_handle = curl_easy_init(); // also libcurl's global initialisation, once
+    if (m_handle)
+        return;
+    m_handle = curl_easy_init(); // also libcurl's global initialisation, once
+    // The job's transfers run on the calling thread, one after another, so
+    // they may share one connection cache (and TLS sessions) without locks.
+    m_share = curl_share_init();
+    if (!m_handle || !m_share) {
+        cleanup();
+        return;
+    }
+    curl_share_setopt(static_cast<CURLSH*>(m_share), CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(static_cast<CURLSH*>(m_share), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl_share_setopt(static_cast<CURLSH*>(m_share), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_easy_setopt(Handle(m_handle), CURLOPT_SHARE, m_share);
+    m_performed = false;
+}
+
+void HttpTransfer::renew()
+{
+    // libcurl 7.88 keeps a pointer to the last header of a handle's previous
+    // reply, which a reply whose first header line is folded reads after it
+    // was freed: every transfer after the first runs on a copy of the handle
+    // that has only its options, and the connections stay in the share.
+    CURL* fresh = curl_easy_duphandle(Handle(m_handle));
+    if (!fresh)
+        return;
+    curl_easy_setopt(fresh, CURLOPT_SHARE, m_share);
+    curl_easy_cleanup(Handle(m_handle));
+    m_handle = fresh;
+    m_performed = false;
 }
 
 void HttpTransfer::cleanup()
@@ -101,6 +129,9 @@ void HttpTransfer::cleanup()
     if (m_handle)
         curl_easy_cleanup(Handle(m_handle));
     m_handle = nullptr;
+    if (m_share)
+        curl_share_cleanup(static_cast<CURLSH*>(m_share));
+    m_share = nullptr;
     m_doneBytes = 0;
     m_progress = nullptr;
     m_context = nullptr;
@@ -131,9 +162,15 @@ void HttpTransfer::prepare(const std::string& url, bool verifyPeer)
 
 int HttpTransfer::perform()
 {
+    if (m_performed)
+        renew();
+    m_performed = true;
     CURLcode result = curl_easy_perform(Handle(m_handle));
-    if (result == CURLE_SSL_CONNECT_ERROR)
+    if (result == CURLE_SSL_CONNECT_ERROR) {
+        renew();
+        m_performed = true;
         result = curl_easy_perform(Handle(m_handle));
+    }
     return result;
 }
 
@@ -159,19 +196,18 @@ TransferBuffer HttpTransfer::downloadToMemory(const std::string& url, std::int64
     m_memory.clear();
     if (!m_handle)
         return {};
-    CURL* handle = Handle(m_handle);
     prepare(url, verifyPeer);
     const bool conditional = ifModifiedSince > 0;
-    curl_easy_setopt(handle, CURLOPT_TIMECONDITION,
+    curl_easy_setopt(Handle(m_handle), CURLOPT_TIMECONDITION,
                      conditional ? long{CURL_TIMECOND_IFMODSINCE} : long{CURL_TIMECOND_NONE});
-    curl_easy_setopt(handle, CURLOPT_TIMEVALUE_LARGE, static_cast<curl_off_t>(conditional ? ifModifiedSince : 0));
-    curl_easy_setopt(handle, CURLOPT_FILETIME, conditional ? 1L : 0L);
-    curl_easy_setopt(handle, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpTransferCallbacks::WriteMemory);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(Handle(m_handle), CURLOPT_TIMEVALUE_LARGE, static_cast<curl_off_t>(conditional ? ifModifiedSince : 0));
+    curl_easy_setopt(Handle(m_handle), CURLOPT_FILETIME, conditional ? 1L : 0L);
+    curl_easy_setopt(Handle(m_handle), CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(Handle(m_handle), CURLOPT_WRITEFUNCTION, &HttpTransferCallbacks::WriteMemory);
+    curl_easy_setopt(Handle(m_handle), CURLOPT_WRITEDATA, this);
     // A body announced longer than the limit fails before it comes.
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxMemoryBytes));
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(Handle(m_handle), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxMemoryBytes));
+    curl_easy_setopt(Handle(m_handle), CURLOPT_NOPROGRESS, 1L);
 
     if (perform() != CURLE_OK) {
         status = transferFailed;
@@ -189,7 +225,7 @@ TransferBuffer HttpTransfer::downloadToMemory(const std::string& url, std::int64
             status = statusFromHttpCode(code);
         }
     }
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{0});
+    curl_easy_setopt(Handle(m_handle), CURLOPT_MAXFILESIZE_LARGE, curl_off_t{0});
     TransferBuffer buffer;
     buffer.bytes.swap(m_memory);
     return buffer;
@@ -200,18 +236,17 @@ void HttpTransfer::querySizes(const std::vector<std::string>& urls, std::vector<
 {
     if (!m_handle)
         return;
-    CURL* handle = Handle(m_handle);
     m_totalBytes = 0;
     for (std::size_t i = 0; i < urls.size() && i < times.size(); ++i) {
         const std::int64_t time = times[i];
         prepare(urls[i], verifyPeer);
-        curl_easy_setopt(handle, CURLOPT_TIMECONDITION, time > 0 ? long{CURL_TIMECOND_IFMODSINCE} : long{CURL_TIMECOND_NONE});
-        curl_easy_setopt(handle, CURLOPT_TIMEVALUE_LARGE, static_cast<curl_off_t>(time > 0 ? time : 0));
-        curl_easy_setopt(handle, CURLOPT_FILETIME, time > 0 ? 1L : 0L);
-        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &HttpTransferCallbacks::CountLength);
-        curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
+        curl_easy_setopt(Handle(m_handle), CURLOPT_TIMECONDITION, time > 0 ? long{CURL_TIMECOND_IFMODSINCE} : long{CURL_TIMECOND_NONE});
+        curl_easy_setopt(Handle(m_handle), CURLOPT_TIMEVALUE_LARGE, static_cast<curl_off_t>(time > 0 ? time : 0));
+        curl_easy_setopt(Handle(m_handle), CURLOPT_FILETIME, time > 0 ? 1L : 0L);
+        curl_easy_setopt(Handle(m_handle), CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(Handle(m_handle), CURLOPT_HEADERFUNCTION, &HttpTransferCallbacks::CountLength);
+        curl_easy_setopt(Handle(m_handle), CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(Handle(m_handle), CURLOPT_NOPROGRESS, 1L);
         std::int32_t code = perform() == CURLE_OK ? httpCode() : 0;
         if (time > 0) {
             const std::int64_t found = fileTime();
@@ -222,8 +257,8 @@ void HttpTransfer::querySizes(const std::vector<std::string>& urls, std::vector<
         }
         statuses.push_back(statusFromHttpCode(code));
     }
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, nullptr);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, nullptr);
+    curl_easy_setopt(Handle(m_handle), CURLOPT_HEADERFUNCTION, nullptr);
+    curl_easy_setopt(Handle(m_handle), CURLOPT_HEADERDATA, nullptr);
 }
 
 void HttpTransfer::downloadToFiles(const std::vector<std::string>& urls, const std::vector<std::u16string>& paths,
@@ -232,7 +267,6 @@ void HttpTransfer::downloadToFiles(const std::vector<std::string>& urls, const s
 {
     if (!m_handle)
         return;
-    CURL* handle = Handle(m_handle);
     std::vector<std::int64_t> noConditions;
     if (!times || times->empty()) {
         noConditions.assign(paths.size(), 0);
@@ -255,13 +289,13 @@ void HttpTransfer::downloadToFiles(const std::vector<std::string>& urls, const s
             continue;
         }
         prepare(urls[i], verifyPeer);
-        curl_easy_setopt(handle, CURLOPT_TIMECONDITION, long{CURL_TIMECOND_NONE}); // the query decided
-        curl_easy_setopt(handle, CURLOPT_NOBODY, 0L);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpTransferCallbacks::WriteFile);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &file);
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &HttpTransferCallbacks::ReportProgress);
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(Handle(m_handle), CURLOPT_TIMECONDITION, long{CURL_TIMECOND_NONE}); // the query decided
+        curl_easy_setopt(Handle(m_handle), CURLOPT_NOBODY, 0L);
+        curl_easy_setopt(Handle(m_handle), CURLOPT_WRITEFUNCTION, &HttpTransferCallbacks::WriteFile);
+        curl_easy_setopt(Handle(m_handle), CURLOPT_WRITEDATA, &file);
+        curl_easy_setopt(Handle(m_handle), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(Handle(m_handle), CURLOPT_XFERINFOFUNCTION, &HttpTransferCallbacks::ReportProgress);
+        curl_easy_setopt(Handle(m_handle), CURLOPT_XFERINFODATA, this);
         const int result = perform();
         if (result == CURLE_ABORTED_BY_CALLBACK || m_progressAnswer != 0) {
             statuses[i] = transferCancelled;
@@ -269,13 +303,13 @@ void HttpTransfer::downloadToFiles(const std::vector<std::string>& urls, const s
             statuses[i] = transferFailed;
         } else {
             curl_off_t size = 0;
-            curl_easy_getinfo(handle, CURLINFO_SIZE_DOWNLOAD_T, &size);
+            curl_easy_getinfo(Handle(m_handle), CURLINFO_SIZE_DOWNLOAD_T, &size);
             m_doneBytes += static_cast<double>(size);
             statuses[i] = statusFromHttpCode(httpCode());
             if (statuses[i] == transferOk && !file.commit(false))
                 statuses[i] = transferFailed;
         }
     }
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(Handle(m_handle), CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(Handle(m_handle), CURLOPT_NOPROGRESS, 1L);
 }

@@ -36,10 +36,10 @@ struct TransferLimits {
     std::size_t maxMemoryBytes = 16u << 20;
 };
 
-// The HTTP client of the product-line libraries, over one libcurl easy
-// handle: a GET into memory (optionally conditional on a time), a size
-// query of several URLs (one HEAD each), and downloads of several URLs into
-// files with progress and cancel. Each job runs on the calling thread; use
+// The HTTP client of the product-line libraries, over libcurl easy handles
+// (one for each transfer, sharing their connections): a GET into memory
+// (optionally conditional on a time), a size query of several URLs (one HEAD
+// each), and downloads of several URLs into files with progress and cancel. Each job runs on the calling thread; use
 // one object per job: initialize, the job, cleanup.
 //
 // Only http and https are fetched, redirects are not followed, and times are
@@ -85,13 +85,18 @@ private:
 
     // The options every request sets, so nothing of an earlier one stays.
     void prepare(const std::string& url, bool verifyPeer);
-    // curl_easy_perform, once more after a failed TLS handshake.
+    // curl_easy_perform, once more after a failed TLS handshake; each on a
+    // handle that ran no transfer before.
     int perform();
+    // Replaces the handle by a copy of its options.
+    void renew();
     std::int32_t httpCode();
     // The server's file time, -1 when it sent none.
     std::int64_t fileTime();
 
-    void* m_handle = nullptr; // CURL*
+    void* m_handle = nullptr; // CURL*, the current transfer's
+    void* m_share = nullptr;  // CURLSH*, the connections the transfers share
+    bool m_performed = false; // whether the handle ran a transfer
     TransferLimits m_limits;
     std::string m_url; // libcurl keeps a pointer to the URL while it works
     double m_doneBytes = 0;

@@ -1,5 +1,6 @@
 #include "adbanner/support/HttpTransfer.h"
 #include "adbanner/support/StringUtils.h"
+#include "fuzz/bodies/http/RawReplyServer.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempHome.h"
 
@@ -314,6 +315,47 @@ TEST_F(HttpTransferTest, OnlyHttpAndHttpsAreFetched)
                                &Record, nullptr);
     EXPECT_EQ(statuses, std::vector<TransferStatus>{transferFailed});
     EXPECT_FALSE(std::filesystem::exists(m_folder.path() / "dest"));
+}
+
+// The transfers of a job keep their connection (the server counts its TLS
+// connections), though each runs on a handle of its own.
+TEST_F(HttpTransferTest, AJobsTransfersKeepTheirConnection)
+{
+    Route("kept", "200", "-", 10);
+    const std::string url = Server().HttpsUrl("/transfer/kept");
+    const ScopedBundle trusted(Server().CaPath());
+    TransferStatus status = transferFailed;
+    std::int64_t time = 0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Get(url, 0, status, time).bytes.size(), 10u);
+        EXPECT_EQ(status, transferOk);
+    }
+    std::vector<TransferStatus> statuses;
+    Progress progress;
+    m_transfer.downloadToFiles({url, url}, {Path("a"), Path("b")}, statuses, nullptr, true, &Record, &progress);
+    EXPECT_EQ(statuses, (std::vector<TransferStatus>{transferOk, transferOk}));
+    EXPECT_EQ(Server().Command("connections"), "1");
+}
+
+// A reply whose first header line is folded (onto its status line) after a
+// good reply: a handle that ran the earlier transfer would read its freed
+// last header (only a sanitizer build sees the read). The reply fails.
+TEST_F(HttpTransferTest, AFoldedFirstHeaderReadsNothingOfTheReplyBefore)
+{
+    RawReplyServer server;
+    ASSERT_TRUE(server.IsListening());
+    const auto reply = [&server](const std::string& text) {
+        server.SetReply(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    TransferStatus status = transferFailed;
+    std::int64_t time = 0;
+    reply("HTTP/1.1 200 OK\r\nX-Last: header\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok");
+    EXPECT_EQ(Get(server.Url("/feed.xml"), 0, status, time).bytes.size(), 2u);
+    EXPECT_EQ(status, transferOk);
+    const std::string folded(39, 'D');
+    reply("HTTP/1.1 302 Fo\x8b\x91\x9b\xf0\n " + folded + "tc/pacswLocation: " + folded + "tc/pacswd\r\n\r\n");
+    EXPECT_TRUE(Get(server.Url("/feed.xml"), 0, status, time).bytes.empty());
+    EXPECT_NE(status, transferOk);
 }
 
 // With verification the server's certificate must come from the trusted
