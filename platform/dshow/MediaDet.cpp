@@ -1,5 +1,6 @@
 #include "platform/dshow/MediaDet.h"
 
+#include "platform/DecodeBudget.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/WideText.h"
 #include "platform/dshow/MediaType.h"
@@ -344,6 +345,9 @@ HRESULT MediaDet::ConnectGrabber(LONG stream)
 
 HRESULT MediaDet::Grab(LONG stream, double time, LONG width, LONG height, BYTE* dib)
 {
+    // The graph's buffers, committed as it pauses, are this decode's.
+    DecodeBudget budget;
+    const DecodeBudget::Scope scope(budget);
     HRESULT hr = ConnectGrabber(stream);
     if (FAILED(hr))
         return hr;

@@ -1,6 +1,9 @@
 #include "platform/dshow/MemAllocator.h"
 
+#include "platform/DecodeBudget.h"
 #include "platform/dshow/MediaSample.h"
+
+#include <cstdint>
 
 namespace platform {
 
@@ -26,6 +29,11 @@ HRESULT CBaseAllocator::SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_P
         return VFW_E_BUFFERS_OUTSTANDING;
     if (request->cBuffers <= 0 || request->cbBuffer <= 0 || request->cbPrefix < 0)
         return E_INVALIDARG;
+    // A stream's header decides the size; no allocator holds more than one
+    // decode may use, whatever the header claims.
+    if (std::int64_t{request->cBuffers} * (std::int64_t{request->cbBuffer} + request->cbPrefix)
+        > static_cast<std::int64_t>(DecodeBudget::kDefaultLimit))
+        return E_OUTOFMEMORY;
     m_props = *request;
     if (m_props.cbAlign <= 0)
         m_props.cbAlign = 1;
@@ -53,7 +61,11 @@ HRESULT CBaseAllocator::Commit()
     // Buffers of an earlier commit that are still out come back to this one.
     if (m_samples.empty()) {
         const auto count = static_cast<std::size_t>(m_props.cBuffers);
-        const auto bytes = static_cast<std::size_t>(m_props.cbBuffer + m_props.cbPrefix);
+        const std::size_t bytes = static_cast<std::size_t>(m_props.cbBuffer) + static_cast<std::size_t>(m_props.cbPrefix);
+        // The buffers count against the decode that commits them, where one
+        // is current (a frame grabbed from a file).
+        if (!m_charge.TakeFromCurrent(count * bytes))
+            return E_OUTOFMEMORY;
         for (std::size_t i = 0; i < count; ++i) {
             m_memory.push_back(std::make_unique<BYTE[]>(bytes));
             m_samples.push_back(std::make_unique<CMediaSample>(this, m_memory.back().get() + m_props.cbPrefix,
@@ -117,6 +129,7 @@ void CBaseAllocator::FreeIfIdle(std::unique_lock<std::mutex>&)
     m_free.clear();
     m_samples.clear();
     m_memory.clear();
+    m_charge.Release();
 }
 
 HRESULT CreateMemAllocator(IMemAllocator** allocator)

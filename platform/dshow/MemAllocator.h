@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DecodeBudget.h"
 #include "platform/dshow/Interfaces.h"
 #include "platform/dshow/Unknown.h"
 
@@ -45,6 +46,7 @@ private:
     std::vector<std::unique_ptr<BYTE[]>> m_memory;
     std::vector<std::unique_ptr<CMediaSample>> m_samples;
     std::vector<CMediaSample*> m_free;
+    DecodeBudget::Charge m_charge; // the buffers' bytes
 };
 
 // The standard allocator of the layer.

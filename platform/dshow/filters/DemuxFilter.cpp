@@ -1,6 +1,7 @@
 #include "platform/dshow/filters/DemuxFilter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
@@ -69,9 +70,13 @@ HRESULT DemuxOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PRO
         size = m_decoder->OutputSize();
     } else {
         BITMAPINFOHEADER header;
-        if (GetVideoHeader(m_type, &header))
-            size = std::max<LONG>(2 << 20, header.biWidth * std::abs(header.biHeight) * 3);
-        else
+        if (GetVideoHeader(m_type, &header)) {
+            // A frame the allocator could never hold is refused before the product overflows.
+            const std::int64_t frame = std::int64_t{header.biWidth} * std::abs(std::int64_t{header.biHeight}) * 3;
+            if (frame > std::int64_t{0x7FFFFFFF})
+                return E_OUTOFMEMORY;
+            size = std::max<LONG>(2 << 20, static_cast<LONG>(frame));
+        } else
             size = 256 << 10;
     }
     ALLOCATOR_PROPERTIES wanted = *request;

@@ -3,6 +3,7 @@
 #include "platform/com/WideText.h"
 #include "platform/dshow/MediaType.h"
 #include "platform/dshow/SystemClasses.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/TempHome.h"
@@ -258,6 +259,30 @@ TEST_F(MediaDetTest, AMovieWhoseTablesClaimMoreThanItsDataIsRefused)
         EXPECT_TRUE(FAILED(opened));
         EXPECT_LT(cost, 32u << 20);
     }
+}
+
+// A movie whose stream claims frames so large that the graph's buffers for
+// them would take gigabytes (a fuzzer's find): the grab is refused before
+// they are made.
+TEST_F(MediaDetTest, AGrabWhoseFrameBuffersPassTheBudgetIsRefused)
+{
+    std::ifstream in(std::string(tulk::test::BuildPath("FUZZ_CORPUS")) + "/media_det/hostile-frame-buffers-of-a-claimed-size",
+                     std::ios::binary);
+    const std::vector<std::uint8_t> input(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(input.size(), 1u);
+    const std::string path = Path("frames.mov");
+    WriteBytes(path, std::vector<std::uint8_t>(input.begin() + 1, input.end()));
+    ASSERT_EQ(CoCreateMediaInstance(CLSID_MediaDet, nullptr, CLSCTX_ALL, IID_IMediaDet, det.OutVoid()), S_OK);
+    Bstr file(path);
+    ASSERT_EQ(det->put_Filename(file.value), S_OK);
+    LONG bytes = 0;
+    ASSERT_EQ(det->GetBitmapBits(0, &bytes, nullptr, 96, 72), S_OK);
+    std::vector<char> dib(static_cast<std::size_t>(bytes));
+    HRESULT grabbed = S_OK;
+    const std::uint64_t cost =
+        tulk::test::PeakMemoryGrowth([&] { grabbed = det->GetBitmapBits(0, &bytes, dib.data(), 96, 72); });
+    EXPECT_TRUE(FAILED(grabbed));
+    EXPECT_LT(cost, 64u << 20);
 }
 
 } // namespace media_det_test
