@@ -327,7 +327,7 @@ std::string FuzzDemuxFilter(const std::uint8_t* data, std::size_t size)
     int connected = 0;
     for (int p = 0; p < demux->GetPinCount(); ++p) {
         ComPtr<IBaseFilter> renderer;
-        if (CreateNullRenderer(renderer.Out()) != S_OK || graph->AddFilter(renderer.Get(), nullptr) != S_OK)
+        if (CreateNullRenderer(renderer.Out()) != S_OK || FAILED(graph->AddFilter(renderer.Get(), nullptr)))
             return "a null renderer cannot be added";
         ComPtr<IPin> input;
         ComPtr<IEnumPins> pins;
