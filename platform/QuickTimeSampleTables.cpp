@@ -6,6 +6,7 @@
 #include <array>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -19,9 +20,12 @@ constexpr std::uint32_t Tag(const char (&name)[5])
         | std::uint32_t{static_cast<unsigned char>(name[2])} << 8 | static_cast<unsigned char>(name[3]);
 }
 
-// The boxes whose children hold the tables.
+// The boxes whose children the demultiplexer reads as boxes of the movie:
+// it takes a table wherever it finds one, for the track read last, so a
+// table inside any of them counts.
 constexpr std::array kContainers = {Tag("moov"), Tag("trak"), Tag("mdia"), Tag("minf"), Tag("stbl"), Tag("moof"),
-                                    Tag("traf")};
+                                    Tag("traf"), Tag("dinf"), Tag("edts"), Tag("udta"), Tag("tref"), Tag("mvex"),
+                                    Tag("sinf"), Tag("schi"), Tag("clip"), Tag("matt")};
 
 // Bounds of the walk: boxes read in all (a long fragmented movie has tens of
 // thousands; past the bound the rest is left to the demultiplexer, which
@@ -83,6 +87,7 @@ struct Track {
     std::uint64_t chunks = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> runs; // first chunk, samples per chunk
     bool unitDurations = false;       // one time-to-sample entry of duration 1
+    std::uint64_t counted = 0;        // the index entries counted for it so far
 };
 
 class Walk {
@@ -147,7 +152,10 @@ private:
                 return true;
             if (type == Tag("trak")) {
                 Track own;
-                return Boxes(box.payload, box.end, type, depth + 1, &own) && Finish(own);
+                if (!Boxes(box.payload, box.end, type, depth + 1, &own) || !Finish(own))
+                    return false;
+                m_lastTrack = std::move(own);
+                return true;
             }
             return Boxes(box.payload, box.end, type, depth + 1, track);
         }
@@ -157,8 +165,30 @@ private:
             return !m_inflated && CompressedHeader(box, depth);
         if (type == Tag("trun"))
             return Fragment(box);
-        if (!track)
-            return true;
+        // The demultiplexer gives a table outside any track to the track it
+        // read last: such a table changes that track, which is judged again.
+        const bool outside = track == nullptr;
+        if (outside) {
+            if (!m_lastTrack)
+                return true;
+            track = &*m_lastTrack;
+        }
+        if (!Table(box, parent, *track))
+            return false;
+        return !outside || !ChangesTrack(type) || Finish(*track);
+    }
+
+    // The boxes Table reads into a track.
+    static bool ChangesTrack(std::uint32_t type)
+    {
+        return type == Tag("hdlr") || type == Tag("stsd") || type == Tag("stsz") || type == Tag("stz2")
+            || type == Tag("stco") || type == Tag("co64") || type == Tag("stts") || type == Tag("stsc");
+    }
+
+    // Reads a table box into its track; false when its count is no movie's.
+    bool Table(const Box& box, std::uint32_t parent, Track& track) const
+    {
+        const std::uint32_t type = box.type;
         std::uint8_t head[48] = {};
         const std::int64_t length = std::min<std::int64_t>(box.end - box.payload, sizeof head);
         if (length < 12 || !Read(box.payload, head, static_cast<long>(length)))
@@ -170,36 +200,36 @@ private:
             entryBytes != 0 && SaturatingMultiply(Be32(head + 4), entryBytes) > m_fileSize)
             return false;
         if (type == Tag("hdlr") && parent == Tag("mdia")) {
-            track->handler = Be32(head + 8);
+            track.handler = Be32(head + 8);
         } else if (type == Tag("stsd") && length >= 26) {
             // Version and flags, the entry count, then the first entry: its
             // size and format, 6 reserved bytes and the reference index; for
             // sound, the description's version, and in version 1 the samples
             // of a packet after the 20 bytes of version 0.
-            track->codec = Be32(head + 12);
+            track.codec = Be32(head + 12);
             if ((head[24] << 8 | head[25]) == 1 && length >= 48)
-                track->packetSamples = Be32(head + 44);
+                track.packetSamples = Be32(head + 44);
         } else if (type == Tag("stsz")) {
-            track->sizes = true;
-            track->sampleSize = Be32(head + 4);
-            track->sampleCount = Be32(head + 8);
-            track->tableBytes = static_cast<std::uint64_t>(box.end - box.payload - 12);
-            track->tableFieldBits = 32;
+            track.sizes = true;
+            track.sampleSize = Be32(head + 4);
+            track.sampleCount = Be32(head + 8);
+            track.tableBytes = static_cast<std::uint64_t>(box.end - box.payload - 12);
+            track.tableFieldBits = 32;
         } else if (type == Tag("stz2")) {
-            track->sizes = true;
-            track->sampleSize = 0;
-            track->sampleCount = Be32(head + 8);
-            track->tableBytes = static_cast<std::uint64_t>(box.end - box.payload - 12);
-            track->tableFieldBits = head[7];
+            track.sizes = true;
+            track.sampleSize = 0;
+            track.sampleCount = Be32(head + 8);
+            track.tableBytes = static_cast<std::uint64_t>(box.end - box.payload - 12);
+            track.tableFieldBits = head[7];
         } else if (type == Tag("stco") || type == Tag("co64")) {
             const std::uint64_t entryBytes = type == Tag("stco") ? 4 : 8;
             // No more chunks than the table holds offsets for.
-            track->chunks = std::min<std::uint64_t>(Be32(head + 4),
+            track.chunks = std::min<std::uint64_t>(Be32(head + 4),
                                                     static_cast<std::uint64_t>(box.end - box.payload - 8) / entryBytes);
         } else if (type == Tag("stts")) {
-            track->unitDurations = Be32(head + 4) == 1 && length >= 16 && Be32(head + 12) == 1;
+            track.unitDurations = Be32(head + 4) == 1 && length >= 16 && Be32(head + 12) == 1;
         } else if (type == Tag("stsc")) {
-            ReadRuns(box, *track);
+            ReadRuns(box, track);
         }
         return true;
     }
@@ -239,8 +269,9 @@ private:
         }
     }
 
-    // The entries a track makes, and whether its data can hold what it claims.
-    bool Finish(const Track& track)
+    // The entries a track makes, and whether its data can hold what it
+    // claims. A track judged again counts its entries once.
+    bool Finish(Track& track)
     {
         if (!track.sizes)
             return true;
@@ -275,7 +306,8 @@ private:
         } else if (SaturatingMultiply(track.sampleCount, track.sampleSize) > dataBytes) {
             return false; // samples of one size, each claimed without data
         }
-        m_entries = SaturatingAdd(m_entries, entries);
+        m_entries = SaturatingAdd(m_entries - std::min(m_entries, track.counted), entries);
+        track.counted = entries;
         return true;
     }
 
@@ -377,6 +409,7 @@ private:
     std::uint64_t& m_entries;
     int& m_boxes;
     const bool m_inflated;
+    std::optional<Track> m_lastTrack;
 };
 
 bool CountIndexEntries(const QuickTimeSampleTables::ReadAt& read, std::int64_t size, std::uint64_t& entries)

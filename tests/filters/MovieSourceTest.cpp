@@ -441,6 +441,39 @@ TEST_F(MovieSourceTest, ATableWhoseCountTheFileCannotHoldIsRefusedBeforeItsArray
     // 1,024 entries of 4 bytes: more than the file's bytes.
     WriteBytes(path, tulk::test::ClaimingMovie(tulk::test::ClaimingMovieKind::SyncTable, 64));
     EXPECT_FALSE(platform::QuickTimeSampleTables::Admit(path, charge));
+
+    // The demultiplexer gives a table outside any track (here in user data
+    // after the track) to the track it read last: that table counts too.
+    const auto withTableInUserData = [](std::uint32_t claimed) {
+        std::vector<std::uint8_t> movie = tulk::test::ClaimingMovie(tulk::test::ClaimingMovieKind::SyncTable, 0);
+        const std::vector<std::uint8_t> claiming =
+            tulk::test::ClaimingMovie(tulk::test::ClaimingMovieKind::SyncTable, claimed);
+        const auto be32 = [](const std::uint8_t* at) {
+            return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
+        };
+        const auto put32 = [](std::uint8_t* at, std::size_t value) {
+            for (int i = 0; i < 4; ++i)
+                at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+        };
+        const auto find = [](const std::vector<std::uint8_t>& bytes, const std::string& name) {
+            const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+            return static_cast<std::size_t>(at - bytes.begin()) - 4;
+        };
+        const std::size_t table = find(claiming, "stss");
+        std::vector<std::uint8_t> userData = {0, 0, 0, 0, 'u', 'd', 't', 'a'};
+        userData.insert(userData.end(), claiming.begin() + static_cast<std::ptrdiff_t>(table),
+                        claiming.begin() + static_cast<std::ptrdiff_t>(table + be32(&claiming[table])));
+        put32(userData.data(), userData.size());
+        const std::size_t moov = find(movie, "moov");
+        const std::size_t moovSize = be32(&movie[moov]);
+        movie.insert(movie.begin() + static_cast<std::ptrdiff_t>(moov + moovSize), userData.begin(), userData.end());
+        put32(&movie[moov], moovSize + userData.size());
+        return movie;
+    };
+    WriteBytes(path, withTableInUserData(0));
+    EXPECT_TRUE(platform::QuickTimeSampleTables::Admit(path, charge)) << "an empty table in user data";
+    WriteBytes(path, withTableInUserData(64));
+    EXPECT_FALSE(platform::QuickTimeSampleTables::Admit(path, charge)) << "a claiming table in user data";
 }
 
 TEST_F(MovieSourceTest, TablesClaimingMoreThanTheDataHoldsAreRefused)
@@ -479,5 +512,18 @@ TEST_F(MovieSourceTest, TablesClaimingMoreThanTheDataHoldsAreRefused)
         const std::uint64_t hiddenCost = tulk::test::PeakMemoryGrowth([&] { claiming = movie::Movie::Open(path); });
         EXPECT_FALSE(claiming && claiming->IndTrack(c.media, 1));
         EXPECT_LT(hiddenCost, 32u << 20);
+
+        // Nor do tables in a box that the demultiplexer reads as a container
+        // of its own (the media information, renamed data information).
+        std::vector<std::uint8_t> inside = tulk::test::ClaimingMovie(c.kind, 1u << 22);
+        const std::string minf = "minf";
+        const auto found = std::search(inside.begin(), inside.end(), minf.begin(), minf.end());
+        if (found == inside.end())
+            continue; // kept compressed
+        *found = 'd';
+        WriteBytes(path, inside);
+        const std::uint64_t insideCost = tulk::test::PeakMemoryGrowth([&] { claiming = movie::Movie::Open(path); });
+        EXPECT_FALSE(claiming && claiming->IndTrack(c.media, 1));
+        EXPECT_LT(insideCost, 32u << 20);
     }
 }
