@@ -79,12 +79,19 @@ std::unique_ptr<Movie> Movie::Open(const std::string& path)
         return nullptr;
     const std::int64_t size = avio_size(movie->m_format->pb);
     const std::int64_t fileSize = size >= 0 ? size : std::numeric_limits<std::int64_t>::max();
+    // The QuickTime and MPEG-4 demultiplexer marks the tracks whose header
+    // says they are enabled as default; a switched-off track (another
+    // language, a commentary) is not played. Other files have no such flag,
+    // and all their tracks are enabled.
+    const bool flagsEnabled = movie->m_format->iformat == av_find_input_format("mov");
     for (unsigned i = 0; i < movie->m_format->nb_streams; ++i) {
         AVStream* stream = movie->m_format->streams[i];
         const AVMediaType type = stream->codecpar->codec_type;
         if (type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_VIDEO)
             continue;
         if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            continue;
+        if (flagsEnabled && !(stream->disposition & AV_DISPOSITION_DEFAULT))
             continue;
         std::int64_t duration = 0;
         std::vector<MovieMedia::Sample> samples = SampleTable(stream, fileSize, &duration);

@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace platform;
 using cinebridge::QuickTimeSourceFilter;
@@ -43,10 +45,26 @@ bool Ffmpeg(const std::string& arguments)
     return std::system(("ffmpeg -nostdin -v error -y " + arguments).c_str()) == 0;
 }
 
+// Clears the enabled flag in the header of every track of the movie.
+void DisableTracks(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    constexpr std::uint8_t kHeader[] = {'t', 'k', 'h', 'd'};
+    for (auto at = bytes.begin();
+         (at = std::search(at, bytes.end(), std::begin(kHeader), std::end(kHeader))) != bytes.end(); ++at) {
+        ASSERT_GE(bytes.end() - at, 8);
+        at[7] &= ~1U; // the last byte of the flags after the version
+    }
+    WriteBytes(path, bytes);
+}
+
 // The movies, written once: "av.mov" (4 s of 320 x 240 video, black with
 // its top 8 rows white, MPEG-4 with a key frame each second, and a 440 Hz
 // tone as 16-bit PCM in packets of 1024 frames), "two.mov" (two video
-// tracks, 1 s at 160 x 120 and 2 s at 176 x 144) and "sound.mov" (AAC only).
+// tracks, 1 s at 160 x 120 enabled and 2 s at 176 x 144 switched off),
+// "both.mov" (the same with both enabled), "off.mov" (the same with neither)
+// and "sound.mov" (AAC only).
 class MovieSourceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -57,7 +75,12 @@ protected:
                            " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=4 -ac 2"
                            " -c:v mpeg4 -q:v 2 -g 25 -bf 0 -c:a pcm_s16le '" + folder + "av.mov'"));
         ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=red:s=160x120:r=25:d=1 -f lavfi -i color=c=blue:s=176x144:r=25:d=2"
-                           " -map 0 -map 1 -c:v mpeg4 '" + folder + "two.mov'"));
+                           " -map 0 -map 1 -c:v mpeg4 -disposition:v:1 0 '" + folder + "two.mov'"));
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=red:s=160x120:r=25:d=1 -f lavfi -i color=c=blue:s=176x144:r=25:d=2"
+                           " -map 0 -map 1 -c:v mpeg4 -disposition:v:0 default -disposition:v:1 default '" + folder
+                           + "both.mov'"));
+        std::filesystem::copy_file(folder + "two.mov", folder + "off.mov");
+        DisableTracks(folder + "off.mov");
         ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a aac '" + folder
                            + "sound.mov'"));
     }
@@ -173,8 +196,11 @@ TEST_F(MovieSourceTest, OffersTheLongestTrackOfEachKind)
         std::vector<std::u16string> pins;
         int videoWidth; // of the offered video, 0 without
     };
-    for (const Case& c : {Case{"av.mov", {u"Audio Out", u"Video Out"}, kWidth}, Case{"two.mov", {u"Video Out"}, 176},
-                          Case{"sound.mov", {u"Audio Out"}, 0}}) {
+    // Only enabled tracks count: a longer track switched off is passed over,
+    // and a movie whose tracks are all off offers nothing.
+    for (const Case& c : {Case{"av.mov", {u"Audio Out", u"Video Out"}, kWidth}, Case{"two.mov", {u"Video Out"}, 160},
+                          Case{"both.mov", {u"Video Out"}, 176}, Case{"sound.mov", {u"Audio Out"}, 0},
+                          Case{"off.mov", {}, 0}}) {
         SCOPED_TRACE(c.file);
         source = {};
         Load(c.file);
