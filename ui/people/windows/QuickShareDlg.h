@@ -40,6 +40,10 @@ public:
     void SetRecipient(const ShareRecipient& row);
 
     static constexpr int kTemplateId = 14110;
+    // The group frames round the three steps.
+    static constexpr int IDC_STEP_RECIPIENTS = 4085;
+    static constexpr int IDC_STEP_ALBUM = 4086;
+    static constexpr int IDC_STEP_MESSAGE = 4087;
     static constexpr int IDC_RECIPIENTS = 4108;
     static constexpr int IDC_ADD_EMAIL = 4202;
     static constexpr int IDC_ADD_CONTACTS = 4174;

@@ -4,6 +4,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/support/windows/RecordingThumbSource.h"
@@ -11,8 +12,10 @@
 #include "ui/albums/windows/SelectAlbumDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/GroupFrame.h"
 #include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/StaticPic.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/people/windows/QuickShareDlg.h"
 #include "ui/people/windows/QuickSharePickers.h"
@@ -217,6 +220,49 @@ TEST_F(QuickShareDlgTest, EveryRowShowsTheIconOfItsKind)
     const int half = (list.viewport()->width() - list.verticalScrollBar()->sizeHint().width() - 24) / 2;
     EXPECT_EQ(list.columnWidth(0), 22);
     EXPECT_EQ(list.columnWidth(1), half);
+}
+
+// Each step's controls stand inside a rounded group frame with the step's
+// title, drawn in the dialog's frame colour.
+TEST_F(QuickShareDlgTest, EachStepIsFramedWithItsTitle)
+{
+    GetUiTheme().Init(); // the program's colours, as the application sets them up
+    RecordingThumbSource source;
+    const CurrentInstance<IThumbPreviewSource>::Scope current(source);
+    std::unique_ptr<CQuickShareDlg> dialog = Open([] { return std::optional<UploadCapacity>(); });
+    const QColor line = dialog->Theme().GetColor(24);
+    ASSERT_NE(line, dialog->Theme().GetColor(22)) << "a frame line shows on the dialog's background";
+    dialog->show();
+    QApplication::processEvents();
+    const QImage drawn = dialog->grab().toImage();
+    using D = CQuickShareDlg;
+    struct Step {
+        int frame;
+        const char* title;
+        std::vector<int> controls;
+    };
+    for (const Step& step :
+         {Step{D::IDC_STEP_RECIPIENTS, "Step 1: Choose recipients",
+               {D::IDC_RECIPIENTS, D::IDC_ADD_EMAIL, D::IDC_ADD_CONTACTS, D::IDC_REMOVE}},
+          Step{D::IDC_STEP_ALBUM, "Step 2: Select album", {D::IDC_BROWSE_ALBUM, D::IDC_ALBUM_PATH, D::IDC_PREVIEW}},
+          Step{D::IDC_STEP_MESSAGE, "Step 3: Add personal message", {D::IDC_MESSAGE, D::IDC_REMEMBER}}}) {
+        SCOPED_TRACE(step.title);
+        auto* const frame = dynamic_cast<CGroupFrame*>(GetDlgItem(*dialog, step.frame));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->text().toStdString(), step.title);
+        // Below the title's line, round the step's controls.
+        const QRect inside = frame->geometry().adjusted(0, 9, 0, 0);
+        for (const int id : step.controls) {
+            QWidget* const control = GetDlgItem(*dialog, id);
+            ASSERT_NE(control, nullptr) << id;
+            EXPECT_TRUE(inside.contains(control->geometry())) << id;
+        }
+        const QRect edge = frame->geometry();
+        EXPECT_EQ(drawn.pixelColor(edge.center().x(), edge.bottom()), line);
+        EXPECT_EQ(drawn.pixelColor(edge.left(), edge.center().y()), line);
+    }
+    // The dialog as the member sees it, kept in the build folder.
+    EXPECT_TRUE(drawn.save(QString::fromUtf8(BuildPath("BINARY_DIR")) + QStringLiteral("/quick-share-dialog.png")));
 }
 
 TEST_F(QuickShareDlgTest, ThePreviewShowsThePreselectedAlbumAndThenTheChosenOne)
