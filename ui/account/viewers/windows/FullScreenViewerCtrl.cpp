@@ -9,6 +9,7 @@
 #include "ui/controls/ResourceText.h"
 #include "ui/controls/UiTheme.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -113,6 +114,12 @@ void CFullScreenViewerCtrl::resizeEvent(QResizeEvent* event)
     CViewerCtrl::resizeEvent(event);
     const QSize bar = m_toolbar->sizeHint();
     m_toolbar->setGeometry(width() - bar.width(), 0, bar.width(), bar.height());
+}
+
+void CFullScreenViewerCtrl::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    m_viewer.RunFullScreenCommand(C::kFsClose);
 }
 
 void CFullScreenViewerCtrl::keyPressEvent(QKeyEvent* event)

@@ -44,6 +44,9 @@ public:
     QString GetToolTipText(int command) override;
 
 protected:
+    // A window manager's close (its Alt+F4, which the keys never see) leaves
+    // full screen as Esc does; the window itself stays.
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
