@@ -156,11 +156,15 @@ void SystemPresence::OnReadyRead(QLocalSocket* socket)
         socket->setProperty("answered", true);
         // Acted on from the event loop, not inside the socket's own signal:
         // acting may run a dialog's loop, in which the connection can time
-        // out and be deleted.
+        // out and be deleted. The sender is answered before the act, once the
+        // message is known good: a folder opens the scan's dialogs, which
+        // stay as long as the member likes, and the sender only waits to exit.
         QTimer::singleShot(0, this, [this, alive = QPointer<QLocalSocket>(socket), tag, text = bytes.toStdString()] {
-            const char handled = static_cast<char>(OnMessage(tag, text));
+            const bool accepted = Accepts(tag, text);
             if (alive)
-                Answer(*alive, handled);
+                Answer(*alive, accepted ? 1 : 0);
+            if (accepted)
+                Act(tag, text);
         });
         return;
     }
@@ -177,18 +181,29 @@ void SystemPresence::Answer(QLocalSocket& socket, char answer)
 
 int SystemPresence::OnMessage(std::uint32_t tag, const std::string& bytes)
 {
-    if (!m_handler)
+    if (!Accepts(tag, bytes))
         return 0;
-    if (tag == kCommandLineTag) {
-        // The text must end within the bytes sent.
-        if (bytes.empty() || bytes.back() != '\0')
-            return 0;
+    Act(tag, bytes);
+    return 1;
+}
+
+bool SystemPresence::Accepts(std::uint32_t tag, const std::string& bytes) const
+{
+    if (!m_handler)
+        return false;
+    // A command line must end within the bytes sent.
+    if (tag == kCommandLineTag)
+        return !bytes.empty() && bytes.back() == '\0';
+    return tag == kExitRequestTag;
+}
+
+void SystemPresence::Act(std::uint32_t tag, const std::string& bytes)
+{
+    // The handler may have gone while the answer went out.
+    if (!m_handler)
+        return;
+    if (tag == kCommandLineTag)
         m_handler->OnCommandLine(bytes.c_str());
-        return 1;
-    }
-    if (tag == kExitRequestTag) {
+    else if (tag == kExitRequestTag)
         m_handler->OnExitRequest();
-        return 1;
-    }
-    return 0;
 }

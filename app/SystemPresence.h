@@ -14,8 +14,9 @@ class QLocalSocket;
 // a local socket (readable by the user alone) that is both the sign that it
 // runs and its mailbox: another process sends it one message, a u32 tag, a
 // u32 length and that many bytes (little-endian numbers), and waits for a
-// one-byte answer (1 handled, 0 not). A killed instance's lock goes with it,
-// so the next start takes its stale socket over.
+// one-byte answer (1 taken, 0 not). A killed instance's lock goes with it,
+// so the next start takes its stale socket over. The answer comes as soon as
+// the instance has taken the message, before it acts on it.
 class SystemPresence : public QObject {
 public:
     static constexpr std::uint32_t kCommandLineTag = 0xD13C05E3;
@@ -35,7 +36,8 @@ public:
     void SetHandler(IPresenceEventHandler* handler) { m_handler = handler; }
 
     // Hands the text to the running instance and waits for its answer, at
-    // most the time limit; true once the instance has acted on it.
+    // most the time limit; true once the instance has taken it (it acts on
+    // it right after answering).
     [[nodiscard]] bool SendCommandLine(const std::string& commandLine) const;
     // Asks the running instance to end; true once it has accepted.
     [[nodiscard]] bool SendExitRequest() const;
@@ -44,6 +46,10 @@ public:
     int OnMessage(std::uint32_t tag, const std::string& bytes);
 
 private:
+    // Whether a handler is set and the message is one it takes, well formed.
+    bool Accepts(std::uint32_t tag, const std::string& bytes) const;
+    // Hands an accepted message to the handler.
+    void Act(std::uint32_t tag, const std::string& bytes);
     [[nodiscard]] bool Send(std::uint32_t tag, const std::string& bytes) const;
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);

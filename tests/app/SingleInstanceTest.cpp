@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -71,6 +72,28 @@ TEST_F(SingleInstanceTest, SecondStartsHandTheirCommandLineOverAndExit)
     ASSERT_TRUE(m_presence.SendExitRequest());
     EXPECT_EQ(first.Wait(), 0);
     EXPECT_NE(Log("first.log").find("Session stop: SessionStopped"), std::string::npos) << "closed cleanly";
+}
+
+// A folder opens the running instance's scan windows, which stay open for as
+// long as the member likes: the second start exits as soon as the running
+// instance has the folder, not when it is done with it.
+TEST_F(SingleInstanceTest, ASecondStartWithAFolderExitsAsSoonAsTheFolderIsHandedOver)
+{
+    Instance first(LogPath("first.log"), {});
+    ASSERT_TRUE(Ready()) << Log("first.log");
+    const std::string folder = (m_folder / "a folder").string();
+    const auto started = std::chrono::steady_clock::now();
+    Instance second(LogPath("second.log"), {folder});
+    EXPECT_EQ(second.Wait(), 0);
+    // Start-up included; waiting for the scan's window took ten seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_NE(Log("second.log").find("handing the command line over"), std::string::npos) << Log("second.log");
+    EXPECT_TRUE(tulk::test::WaitFor([this, &folder] {
+        return Log("first.log").find("Command line: \"" + folder + "\"") != std::string::npos;
+    })) << Log("first.log");
+
+    ASSERT_TRUE(m_presence.SendExitRequest());
+    EXPECT_EQ(first.Wait(), 0);
 }
 
 TEST_F(SingleInstanceTest, TwoSimultaneousStartsLeaveOne)
