@@ -111,10 +111,16 @@ int CWFScanCmd::CheckFile(const std::string& path)
 int CWFScanCmd::UpdateFile(const std::string& path)
 {
     int typeCode = 0;
+    if (!IsSupportedImageFile(path, typeCode))
+        return 0;
     CT_FileInfo record;
     std::string pathGuid;
-    if (!IsSupportedImageFile(path, typeCode) || !ReadFileRow(path, record, pathGuid) ||
-        WF_IsIgnoredFolder(pathGuid))
+    // A picture the albums do not know yet was no picture when it was made:
+    // created empty and written later, or read before its writer was done.
+    // Its later writes add it.
+    if (!ReadFileRow(path, record, pathGuid))
+        return AddFile(path);
+    if (WF_IsIgnoredFolder(pathGuid))
         return 0;
     int width = 0;
     int height = 0;

@@ -34,7 +34,8 @@ public:
     // A file that may have changed or gone; the rewritten flag of the check
     // (the file-gone flag is set when it is gone).
     int CheckFile(const std::string& path);
-    // A picture rewritten on disk brought in step; 1 when done.
+    // A picture rewritten on disk brought in step, or added when the
+    // albums do not know it yet; 1 when done.
     int UpdateFile(const std::string& path);
     // The old name's records checked, the new name added, as the folders of
     // the two are watched; always 0.

@@ -17,6 +17,7 @@
 #include "app/services/NetworkApplication.h"
 #include "app/services/ServiceSettings.h"
 #include "app/services/windows/ThumbViewer.h"
+#include "core/files/FolderWatcher.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveCollectionManager.h"
@@ -89,15 +90,21 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tulk::test {
 namespace {
@@ -806,6 +813,135 @@ TEST_F(FrameContainerHostTest, AWatchedFileDeletedOnTheDiskLeavesTheThumbnailVie
     EXPECT_TRUE(Pump([&shown] { return shown->GetCount() == 1; }));
     EXPECT_TRUE(Container().IsShowingCollection(shown.get()));
     Container().ShowCollection(nullptr, false); // the view lets go before the collection goes
+}
+
+// A picture saved into a watched folder joins the folder's album, and shows
+// in it, within seconds of its last write, whatever saved it: the tools
+// below leave the file empty or cut short for a while, write it under
+// another name first, or bring it in from elsewhere.
+TEST_F(FrameContainerHostTest, APictureSavedIntoAWatchedFolderShowsInItsAlbumWhateverSavedIt)
+{
+    namespace fs = std::filesystem;
+    const WatchedFolderWorker worker;
+    ASSERT_TRUE(worker.Started());
+    const fs::path camera = m_home.path() / "Camera";
+    const fs::path elsewhere = m_home.path() / "Elsewhere";
+    fs::create_directories(camera);
+    fs::create_directories(elsewhere);
+    ASSERT_EQ(DB_ReplaceWatchedFolders({camera.string()}).size(), 1u);
+    // The folder's album, made as the watched folders' window makes it.
+    CT_AlbumInfo album;
+    ASSERT_TRUE(WF_FindOrCreateFolderAlbum("Camera", album));
+    CVadroFrame& frame = MakeFrame();
+    // The member looks at that album.
+    Albums().Tree().setCurrentItem(Albums().FindAlbumRow(album.AlbumGUID.GetValue()));
+    ASSERT_EQ(SelectedAlbum(), album.AlbumGUID.GetValue());
+    CThumbViewer& thumbs = *Container().GetThumbViewer();
+    // The folder watched as the program watches it, its changes told to the frame.
+    FakeAppPrompt prompt;
+    NullAppServices services;
+    CVadroApp app(prompt, services);
+    CAppFrameHost host(app);
+    host.RegisterWatchedFolderNotifications(frame.Commands()->ShellChangeTarget(frame.MessageTarget()),
+                                            UI_SHELL_CHANGE);
+    ASSERT_TRUE(Pump([] { return CFolderWatcher::GetInstance()->WatchedFolderCount() == 1; }));
+
+    // The window's events go on meanwhile, as in the program's loop.
+    const auto pause = [](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        (void)Pump([end] { return std::chrono::steady_clock::now() >= end; });
+    };
+    const auto put = [](int fd, const std::vector<char>& bytes, std::size_t from, std::size_t to) {
+        ASSERT_EQ(::write(fd, bytes.data() + from, to - from), static_cast<ssize_t>(to - from));
+    };
+    const auto writeFile = [](const fs::path& file, const std::vector<char>& bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(),
+                                                                      static_cast<std::streamsize>(bytes.size()));
+    };
+    struct Writer {
+        const char* how;
+        const char* name;
+        int width; // tells the versions of one name apart by their size
+        std::function<void(const fs::path&, const std::vector<char>&)> save;
+    };
+    const std::vector<Writer> writers = {
+        {"made empty, written after a pause (touch, then cat >)", "touched.bmp", 20,
+         [&](const fs::path& file, const std::vector<char>& bytes) {
+             std::ofstream{file};
+             pause(1000);
+             writeFile(file, bytes);
+         }},
+        {"left open and empty, then written in chunks with pauses (a download, convert)", "chunks.bmp", 21,
+         [&](const fs::path& file, const std::vector<char>& bytes) {
+             const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+             ASSERT_GE(fd, 0);
+             pause(600);
+             put(fd, bytes, 0, 10); // not even the picture's size yet
+             pause(600);
+             put(fd, bytes, 10, bytes.size() / 2);
+             pause(600);
+             put(fd, bytes, bytes.size() / 2, bytes.size());
+             ::close(fd);
+         }},
+        {"written under a temporary name, renamed (an editor)", "edited.bmp", 22,
+         [&](const fs::path& file, const std::vector<char>& bytes) {
+             const fs::path temporary = camera / ".edited.bmp.tmp";
+             writeFile(temporary, bytes);
+             pause(400);
+             fs::rename(temporary, file);
+         }},
+        {"saved again over itself the same way", "edited.bmp", 23,
+         [&](const fs::path& file, const std::vector<char>& bytes) {
+             const fs::path temporary = camera / ".edited.bmp.tmp";
+             writeFile(temporary, bytes);
+             fs::rename(temporary, file);
+         }},
+        {"copied by cp", "copied.bmp", 24,
+         [&](const fs::path& file, const std::vector<char>& bytes) {
+             const fs::path source = elsewhere / "source.bmp";
+             writeFile(source, bytes);
+             const std::string command = "cp '" + source.string() + "' '" + file.string() + "'";
+             ASSERT_EQ(std::system(command.c_str()), 0);
+         }},
+        {"moved in from a folder not watched (a camera import)", "moved.bmp", 25,
+         [&](const fs::path& file, const std::vector<char>& bytes) {
+             const fs::path outside = elsewhere / "moved.bmp";
+             writeFile(outside, bytes);
+             pause(400);
+             fs::rename(outside, file);
+         }},
+    };
+    // The folder album's files as stored: their sizes by name.
+    const auto stored = [&album] {
+        std::map<std::string, std::int64_t> sizes;
+        std::vector<std::string> files;
+        if (!DB_GetAlbumFileGuids(album.AlbumGUID.GetValue(), &files, true))
+            return sizes;
+        for (const std::string& guid : files) {
+            CT_FileInfo file;
+            if (DB_GetFileInfo(guid, &file))
+                sizes[file.Name.GetValue()] = file.Size.GetValue();
+        }
+        return sizes;
+    };
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.how);
+        const std::vector<char> bytes = BmpBytes(writer.width, 10);
+        writer.save(camera / writer.name, bytes);
+        const auto saved = std::chrono::steady_clock::now();
+        const auto shown = [&] {
+            const std::map<std::string, std::int64_t> files = stored();
+            const auto file = files.find(writer.name);
+            return file != files.end() && file->second == static_cast<std::int64_t>(bytes.size()) &&
+                   thumbs.GetItemCount() == static_cast<int>(files.size());
+        };
+        // A few seconds, with room for a loaded machine.
+        (void)Pump([&] { return shown() || std::chrono::steady_clock::now() - saved > std::chrono::seconds(10); });
+        const std::map<std::string, std::int64_t> files = stored();
+        EXPECT_TRUE(shown()) << (files.count(writer.name) ? files.at(writer.name) : -1) << " bytes stored of "
+                             << bytes.size() << "; " << thumbs.GetItemCount() << " pictures shown of "
+                             << files.size();
+    }
 }
 
 } // namespace
