@@ -148,7 +148,10 @@ bool DB_RefreshFileIfChanged(CT_FileInfo* record, int* rewritten)
     if (::stat(path.c_str(), &attributes) != 0)
         return false;
     const std::string date = FormatUtcTimestamp(static_cast<int64_t>(attributes.st_mtime));
-    if (date == record->Date.GetValue())
+    // The stored date holds whole seconds: a file written again within the
+    // second it was recorded in (a picture read half-saved) shows its change
+    // by its size.
+    if (date == record->Date.GetValue() && static_cast<int64_t>(attributes.st_size) == record->Size.GetValue())
         return true;
 
     const std::string fileGuid = record->FileGUID.GetValue();

@@ -198,6 +198,7 @@ TEST_F(DirectFileOpsTest, UnchangedFileIsLeftAlone)
 {
     WriteFile("video");
     m_file.Date.SetValue(FileDate());
+    m_file.Size.SetValue(5);
     const std::string stored = AddDerivedCopies();
     int rewritten = -1;
     EXPECT_TRUE(DB_RefreshFileIfChanged(&m_file, &rewritten));
@@ -229,6 +230,31 @@ TEST_F(DirectFileOpsTest, ChangedFileDropsItsCopiesAndIsRewritten)
     // Not a picture: the resolution stays.
     EXPECT_EQ(row->ResX.GetValue(), 320);
     EXPECT_EQ(row->ResY.GetValue(), 240);
+}
+
+// A picture recorded while it was still being saved, and finished within
+// the same second: the stored date cannot tell, its size does.
+TEST_F(DirectFileOpsTest, FileRewrittenWithinTheSecondItWasRecordedInIsRewritten)
+{
+    // Both writes in one second, however slow the machine.
+    const auto second = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now());
+    WriteFile("half a pic");
+    std::filesystem::last_write_time(FilePath(), second + std::chrono::milliseconds(100));
+    m_file.Date.SetValue(FileDate());
+    m_file.Size.SetValue(10);
+    WriteFile("half a picture, now whole");
+    std::filesystem::last_write_time(FilePath(), second + std::chrono::milliseconds(600));
+    ASSERT_EQ(FileDate(), m_file.Date.GetValue());
+    const std::string stored = AddDerivedCopies();
+    m_file.DecodeState.SetValue(4); // the half-saved picture could not be decoded
+    int rewritten = -1;
+    ASSERT_TRUE(DB_RefreshFileIfChanged(&m_file, &rewritten));
+    EXPECT_EQ(rewritten, 1);
+    EXPECT_EQ(m_pictures.removed, std::vector<std::string>{kFileGuid});
+    EXPECT_EQ(ThumbnailRows(), 0);
+    EXPECT_FALSE(std::filesystem::exists(stored));
+    EXPECT_EQ(StoredRecord()->Size.GetValue(), 25);
+    EXPECT_EQ(StoredRecord()->DecodeState.GetValue(), 1) << "tried again as it is now";
 }
 
 TEST_F(DirectFileOpsTest, ChangedPictureTakesItsProbedSize)
