@@ -27,20 +27,18 @@ std::filesystem::path HomeFolder()
     return std::filesystem::temp_directory_path();
 }
 
+std::filesystem::path BaseFolder(const char* xdgVariable, const char* fallback)
+{
+    if (auto xdg = EnvPath(xdgVariable); !xdg.empty())
+        return xdg;
+    return HomeFolder() / fallback;
+}
+
 std::filesystem::path Folder(const char* xdgVariable, const char* fallback)
 {
     if (auto home = EnvPath("PROJECTTULK_HOME"); !home.empty())
         return home;
-    if (auto xdg = EnvPath(xdgVariable); !xdg.empty())
-        return xdg / "ProjectTulk";
-    return HomeFolder() / fallback / "ProjectTulk";
-}
-
-std::filesystem::path ConfigHome()
-{
-    if (auto xdg = EnvPath("XDG_CONFIG_HOME"); !xdg.empty())
-        return xdg;
-    return HomeFolder() / ".config";
+    return BaseFolder(xdgVariable, fallback) / "ProjectTulk";
 }
 
 // The value of XDG_<key>_DIR in user-dirs.dirs, with a leading $HOME
@@ -75,13 +73,19 @@ std::filesystem::path UserDirectory(const char* key, const char* fallbackName)
     return HomeFolder() / fallbackName;
 }
 
+std::filesystem::path ConfigHome()
+{
+    return BaseFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::filesystem::path DataHome()
+{
+    return BaseFolder("XDG_DATA_HOME", ".local/share");
+}
+
 std::filesystem::path CacheHome()
 {
-    if (auto home = EnvPath("PROJECTTULK_HOME"); !home.empty())
-        return home / "cache";
-    if (auto xdg = EnvPath("XDG_CACHE_HOME"); !xdg.empty())
-        return xdg;
-    return HomeFolder() / ".cache";
+    return BaseFolder("XDG_CACHE_HOME", ".cache");
 }
 
 bool CreatePrivateFolder(const std::filesystem::path& folder, std::error_code& error)

@@ -21,7 +21,12 @@ std::filesystem::path DataFolder();
 // $PROJECTTULK_HOME/<fallbackName>, so that tests never touch the real home.
 std::filesystem::path UserDirectory(const char* key, const char* fallbackName);
 
-// Disposable caches: $PROJECTTULK_HOME/cache, else $XDG_CACHE_HOME, else ~/.cache.
+// The user's base folders that every program keeps its files in: settings
+// ($XDG_CONFIG_HOME, else ~/.config), data ($XDG_DATA_HOME, else
+// ~/.local/share) and caches ($XDG_CACHE_HOME, else ~/.cache).
+// PROJECTTULK_HOME does not move them: they are other programs' as well.
+std::filesystem::path ConfigHome();
+std::filesystem::path DataHome();
 std::filesystem::path CacheHome();
 
 // Makes `folder` and its missing parents readable by the user alone (0700,

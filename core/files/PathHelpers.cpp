@@ -129,11 +129,13 @@ bool GetSpecialFolder(int folderId, std::string& folder)
     case CSIDL_MYPICTURES: path = platform::UserDirectory("PICTURES", "Pictures"); break;
     case CSIDL_MYMUSIC: path = platform::UserDirectory("MUSIC", "Music"); break;
     case CSIDL_MYVIDEO: path = platform::UserDirectory("VIDEOS", "Videos"); break;
-    case CSIDL_APPDATA:
-    case CSIDL_LOCAL_APPDATA: path = platform::DataFolder(); break;
+    // Where every program keeps its settings, data and caches: the user's
+    // base folders, not this program's own folders inside them.
+    case CSIDL_APPDATA: path = platform::ConfigHome(); break;
+    case CSIDL_LOCAL_APPDATA: path = platform::DataHome(); break;
     case CSIDL_INTERNET_CACHE: path = platform::CacheHome(); break;
     case CSIDL_PROGRAM_FILES: path = "/usr/bin"; break;
-    case CSIDL_SYSTEM: path = "/usr/lib"; break;
+    case CSIDL_SYSTEM: path = "/usr"; break;
     case CSIDL_COMMON_APPDATA: path = "/var/lib"; break;
     case CSIDL_COMMON_PROGRAMS: path = "/usr/share/applications"; break;
     default: return false;

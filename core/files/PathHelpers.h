@@ -63,9 +63,11 @@ enum ShellFolderId : int {
 
 // The folder of the id, with exactly one trailing '/', whether it exists or
 // not: the user's documents, pictures, music, videos and desktop are the XDG
-// user directories; application data is the program's data folder; the
-// internet cache is the cache home; program files, system and shared folders
-// are the fixed system folders. False for an id with no such folder.
+// user directories; application data is the user's config home, local
+// application data the data home, the internet cache the cache home (each
+// holding every program's files); program files are /usr/bin, the system
+// /usr, the shared application data /var/lib and the shared programs
+// /usr/share/applications. False for an id with no such folder.
 [[nodiscard]] bool GetSpecialFolder(int folderId, std::string& folder);
 [[nodiscard]] bool GetPersonalFolder(std::string& folder);
 [[nodiscard]] bool GetProgramFilesFolder(std::string& folder);

@@ -25,10 +25,14 @@
 #include "platform/Registry.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "tests/app/FakeAppPrompt.h"
+#include "tests/support/BmpFile.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
 #include "ui/account/options/windows/OptionPageFactories.h"
 #include "ui/account/options/windows/OptsDlg.h"
+#include "ui/albums/ScanAlbumBuilder.h"
+#include "ui/albums/ScanAlbumBuilderProgressCallback.h"
 #include "ui/people/InboxArrival.h"
 #include "ui/people/InboxIndicator.h"
 #include "tests/support/windows/NullAppServices.h"
@@ -401,6 +405,50 @@ TEST_F(UserSessionStepsTest, AFailedStartFlushesWhatItWrote)
     EXPECT_GT(sqlite3_column_int(count, 0), 0);
     sqlite3_finalize(count);
     sqlite3_close(db);
+}
+
+// Stands in for the scan's progress window: the albums the scan made and
+// the files it took.
+class ScanProgress : public IScanAlbumBuilderProgressCallback {
+public:
+    void OnFileAdded(const std::string&) override { ++files; }
+    void OnScanningFolder(const std::string&) override {}
+    void OnAlbumCreated(const std::string& name) override { albums.push_back(name); }
+    void OnScanFinished() override {}
+    bool IsCancelled() override { return false; }
+    // Read once the scan's thread has ended.
+    std::vector<std::string> albums;
+    int files = 0;
+};
+
+// The folders a profile's first start sets aside are those where every
+// program keeps its settings, data and caches: a scan of the home folder
+// makes albums of the member's own pictures only.
+TEST_F(UserSessionStepsTest, AScanOfTheHomeLeavesOutOtherProgramsSettingsDataAndCaches)
+{
+    // Apart from the program's own folders.
+    const tulk::test::TempHome homes(false);
+    const std::filesystem::path home = homes.path() / "home";
+    const tulk::test::ScopedEnv homeVariable("HOME", home.c_str());
+    const tulk::test::ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    const tulk::test::ScopedEnv data("XDG_DATA_HOME", nullptr);
+    // A cache home named in the environment counts wherever it is.
+    const tulk::test::ScopedEnv cache("XDG_CACHE_HOME", (home / "cache").c_str());
+    for (const char* folder : {".config/editor", ".local/share/game/art", "cache/thumbnails", "Photos"}) {
+        std::filesystem::create_directories(home / folder);
+        ASSERT_TRUE(tulk::test::WriteBmp((home / folder / "picture.bmp").string(), 64, 48));
+    }
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    ScanProgress progress;
+    {
+        ScanAlbumBuilder scan(home.string(), nullptr, true, false);
+        scan.SetCallback(&progress);
+        scan.Start();
+        scan.WaitForThread();
+    }
+    EXPECT_EQ(progress.albums, (std::vector<std::string>{"home", "Photos"}));
+    EXPECT_EQ(progress.files, 1);
+    EXPECT_TRUE(m_app.StopUserSession());
 }
 
 TEST_F(UserSessionStepsTest, AFreshProfileKeyHoldsTheSchemaDefaults)

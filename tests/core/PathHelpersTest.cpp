@@ -1,4 +1,5 @@
 #include "core/files/PathHelpers.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,32 +20,7 @@ void WriteFile(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Sets (or, with null, unsets) an environment variable for its lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* previous = std::getenv(name))
-            m_previous = previous;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_previous)
-            setenv(m_name, m_previous->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_previous;
-};
+using tulk::test::ScopedEnv;
 
 TEST(PathHelpers, FileNamePart)
 {
@@ -144,13 +119,15 @@ TEST(PathHelpers, ModuleAndSpecialFolders)
     EXPECT_TRUE(fs::is_directory(folder));
 
     // A home whose last component is one character still gets exactly one
-    // trailing separator.
+    // trailing separator. The program's own home moves the user's folders,
+    // never the settings home that every program shares.
     const tulk::test::TempHome temp(false);
     const fs::path home = temp.path() / "h";
     {
         const ScopedEnv moved("PROJECTTULK_HOME", (home.string() + "/").c_str());
+        const ScopedEnv config("XDG_CONFIG_HOME", (temp.path() / "c/").c_str());
         ASSERT_TRUE(GetSpecialFolder(CSIDL_APPDATA, folder));
-        EXPECT_EQ(folder, home.string() + "/");
+        EXPECT_EQ(folder, (temp.path() / "c").string() + "/");
         ASSERT_TRUE(GetPersonalFolder(folder));
         EXPECT_EQ(folder, (home / "Documents").string() + "/");
     }
