@@ -238,10 +238,10 @@ int CDefaultFrameServices::Watermarks(QWidget* parent)
 
 int CDefaultFrameServices::PluginProperties(QWidget* parent)
 {
-    // The plug-ins' answers are kept in the application's settings.
+    // The plug-ins' answers are kept in the profile's settings.
     if (m_app == nullptr)
         return Missing("Plugin Settings", parent);
-    CPluginPropertiesDlg dialog(GetPluginManager(), m_app->GlobalSettings(), parent);
+    CPluginPropertiesDlg dialog(GetPluginManager(), m_app->UserSettings(), parent);
     return RunModal(dialog);
 }
 

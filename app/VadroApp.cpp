@@ -746,7 +746,7 @@ void CVadroApp::AddIgnoredFolderPresets()
 
 void CVadroApp::LoadSessionImagePlugins()
 {
-    LoadImagePlugins(m_globalSettings);
+    LoadImagePlugins(m_globalSettings, m_userSettings);
     m_pluginPicturesCurrent = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(m_pluginPictures);
     m_pluginTypesCurrent = std::make_unique<CurrentInstance<IPluginFileTypes>::Scope>(GetLoadedPluginTypes());
 }

@@ -23,6 +23,38 @@ bool PluginTitle(PluginManager& manager, std::uint32_t handle, std::string& titl
     return platform::Utf16ToUtf8(reinterpret_cast<const char16_t*>(record.param1), title) && !title.empty();
 }
 
+void RegisterSettings(CLiveOption& options, const std::string& title)
+{
+    if (!options.IsRegistered(title))
+        options.Register(title, kSettingsSection, CLiveOption::OPTION_BINARY, 0);
+}
+
+// The stored bytes of the plug-in's settings; none when nothing is stored.
+std::vector<std::uint8_t> StoredSettings(CLiveOption& options, const std::string& title)
+{
+    RegisterSettings(options, title);
+    std::uint32_t size = 0;
+    std::vector<std::uint8_t> bytes;
+    if (options.GetBinarySize(title, size) && size > 0) {
+        bytes.resize(size);
+        if (!options.GetBinary(title, bytes.data(), size))
+            bytes.clear();
+    }
+    return bytes;
+}
+
+// A profile without settings of its own for the plug-in takes those kept
+// in the shared store before each profile had its own.
+void CopySharedSettings(PluginManager& manager, std::uint32_t handle, CLiveOption& shared, CLiveOption& own)
+{
+    std::string title;
+    if (!PluginTitle(manager, handle, title) || !StoredSettings(own, title).empty())
+        return;
+    const std::vector<std::uint8_t> bytes = StoredSettings(shared, title);
+    if (!bytes.empty())
+        own.SetBinary(title, bytes.data(), static_cast<std::uint32_t>(bytes.size()), false);
+}
+
 } // namespace
 
 bool SendStoredPluginSettings(PluginManager& manager, std::uint32_t handle, CLiveOption& options, std::string* title)
@@ -30,15 +62,7 @@ bool SendStoredPluginSettings(PluginManager& manager, std::uint32_t handle, CLiv
     std::string name;
     if (!PluginTitle(manager, handle, name))
         return false;
-    if (!options.IsRegistered(name))
-        options.Register(name, kSettingsSection, CLiveOption::OPTION_BINARY, 0);
-    std::uint32_t size = 0;
-    std::vector<std::uint8_t> bytes;
-    if (options.GetBinarySize(name, size) && size > 0) {
-        bytes.resize(size);
-        if (!options.GetBinary(name, bytes.data(), size))
-            bytes.clear();
-    }
+    const std::vector<std::uint8_t> bytes = StoredSettings(options, name);
     PluginNotification record;
     record.code = PC_SetProperties;
     record.param1 = reinterpret_cast<std::uintptr_t>(bytes.empty() ? nullptr : bytes.data());
@@ -65,20 +89,22 @@ bool ShowPluginSettings(PluginManager& manager, std::uint32_t handle, CLiveOptio
     return true;
 }
 
-void LoadImagePlugins(CLiveOption& options)
+void LoadImagePlugins(CLiveOption& global, CLiveOption& user)
 {
     if (ComPluginManager* com = GetComPluginManager())
         (void)com->LoadAll(kPluginsKey);
     std::string folder;
-    if (!options.GetStdString("ImagePluginDir", folder) || folder.empty())
+    if (!global.GetStdString("ImagePluginDir", folder) || folder.empty())
         (void)GetModuleFolder(folder);
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     PluginManager& manager = GetPluginManager();
     manager.Load(folder + "Darkroom.so");
     manager.Load(folder + "Kestrel.so");
-    for (std::uint32_t index = 0; index < manager.GetCount(); ++index)
-        (void)SendStoredPluginSettings(manager, manager.GetHandle(index), options);
+    for (std::uint32_t index = 0; index < manager.GetCount(); ++index) {
+        CopySharedSettings(manager, manager.GetHandle(index), global, user);
+        (void)SendStoredPluginSettings(manager, manager.GetHandle(index), user);
+    }
     GetLoadedPluginTypes().Refresh();
 }
 

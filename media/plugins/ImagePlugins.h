@@ -10,10 +10,13 @@ class PluginManager;
 
 // Start of a user session: loads the media plug-ins listed under
 // kPluginsKey, then the native plug-ins "Darkroom.so" and "Kestrel.so" from
-// the folder of the "ImagePluginDir" option (the program's folder when it is
-// empty or not registered), hands every native plug-in its stored settings
-// and reads what they all take (GetLoadedPluginTypes).
-void LoadImagePlugins(CLiveOption& options);
+// the folder of the "ImagePluginDir" option of `global` (the program's folder
+// when it is empty or not registered), hands every native plug-in the
+// settings stored in the profile's `user` settings and reads what they all
+// take (GetLoadedPluginTypes). Settings that older versions kept in section
+// "Plugin" of `global`, which every profile shares, are copied into a
+// profile that has none of its own, so that what was set there stays.
+void LoadImagePlugins(CLiveOption& global, CLiveOption& user);
 // End of a user session: native plug-ins first, then the media plug-ins.
 void UnloadImagePlugins();
 // Process shut-down: the media plug-in manager goes away.

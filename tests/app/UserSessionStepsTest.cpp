@@ -1,4 +1,6 @@
+#include "app/DefaultFrameServices.h"
 #include "app/LiveCollections.h"
+#include "app/RelayConnectionStatus.h"
 #include "app/services/ServiceSettings.h"
 #include "app/VadroApp.h"
 #include "core/live/BaseCollection.h"
@@ -18,9 +20,13 @@
 #include "database/dispatch/WFDispatch.h"
 #include "database/watched/WatchedFolderHost.h"
 #include "imaging/ImageDispatch.h"
+#include "imaging/windows/ModalRunner.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "media/MediaStreamMgr.h"
+#include "media/plugins/PluginManager.h"
+#include "media/plugins/PluginProtocol.h"
+#include "media/plugins/windows/PluginPropertiesDlg.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
 #include "platform/qt/QtMessageTarget.h"
@@ -35,9 +41,13 @@
 #include "ui/albums/ScanAlbumBuilderProgressCallback.h"
 #include "ui/people/InboxArrival.h"
 #include "ui/people/InboxIndicator.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/UiTheme.h"
 #include "tests/support/windows/NullAppServices.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -54,6 +64,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -448,6 +459,108 @@ TEST_F(UserSessionStepsTest, AScanOfTheHomeLeavesOutOtherProgramsSettingsDataAnd
     }
     EXPECT_EQ(progress.albums, (std::vector<std::string>{"home", "Photos"}));
     EXPECT_EQ(progress.files, 1);
+    EXPECT_TRUE(m_app.StopUserSession());
+}
+
+// The member at the RAW plug-in's settings window, which shows the fast
+// decode switch: reads it and, when asked to, sets it and presses OK.
+class FastDecodeWindow {
+public:
+    // Answers the window that opens next.
+    explicit FastDecodeWindow(std::optional<bool> set = std::nullopt)
+    {
+        QTimer::singleShot(0, qApp, [this, set] {
+            auto* const window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* const box = window ? window->findChild<QCheckBox*>(QStringLiteral("fastDecode")) : nullptr;
+            if (box == nullptr) {
+                ADD_FAILURE() << "no settings window";
+                return;
+            }
+            shown = box->isChecked();
+            if (set) {
+                box->setChecked(*set);
+                window->accept();
+            } else {
+                window->reject();
+            }
+        });
+    }
+    std::optional<bool> shown;
+};
+
+// The switch as the session's start handed it to the plug-in.
+std::optional<bool> FastDecodeOfTheLoadedPlugin()
+{
+    PluginManager& plugins = GetPluginManager();
+    EXPECT_EQ(plugins.GetCount(), 1u) << "the RAW plug-in beside the program";
+    if (plugins.GetCount() == 0)
+        return std::nullopt;
+    FastDecodeWindow window;
+    PluginNotification record;
+    record.code = PC_ShowProperties;
+    EXPECT_EQ(plugins.SendPluginNotification(&record, plugins.GetHandle(0), 0), PS_Ok);
+    return window.shown;
+}
+
+// The member opens Plugin Settings and, in the RAW plug-in's own window,
+// sets the switch.
+class PluginSettingsMember : public IModalRunner {
+public:
+    explicit PluginSettingsMember(bool fastDecode) : m_fastDecode(fastDecode) {}
+    int RunModal(CVadroDlg& dialog) override
+    {
+        auto* const settings = dynamic_cast<CPluginPropertiesDlg*>(&dialog);
+        if (settings == nullptr) {
+            ADD_FAILURE() << "not Plugin Settings";
+            return IDCANCEL;
+        }
+        dialog.show();
+        FastDecodeWindow window(m_fastDecode); // the first plug-in is selected
+        settings->ShowSettings();
+        EXPECT_TRUE(window.shown.has_value());
+        dialog.accept();
+        return IDOK;
+    }
+
+private:
+    bool m_fastDecode;
+};
+
+// Each profile keeps its own plug-in settings, read at its session's start;
+// what an older version kept for every profile stays each profile's until it
+// sets its own.
+TEST_F(UserSessionStepsTest, PluginSettingsBelongToTheProfile)
+{
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = {name, nullptr};
+    QApplication qt(argc, argv);
+    GetUiTheme().Init();
+    CLiveOption& global = m_app.GlobalSettings();
+    (void)global.RegisterString("ImagePluginDir", "Global", tulk::test::BuildPath("APP_MODULES"), false);
+    const std::string title = "RAW Decoder v1.0";
+    (void)global.Register(title, "Plugin", CLiveOption::OPTION_BINARY, 0);
+    const std::uint8_t off = 0;
+    global.SetBinary(title, &off, 1, true);
+    (void)global.Flush();
+    CRelayConnectionStatus connections(m_services);
+    CDefaultFrameServices services(GetUiTheme(), connections, &m_app);
+
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    EXPECT_EQ(FastDecodeOfTheLoadedPlugin(), false) << "kept from the shared store";
+    {
+        PluginSettingsMember member(true);
+        const CurrentInstance<IModalRunner>::Scope runner{member};
+        EXPECT_EQ(services.PluginProperties(nullptr), IDOK);
+    }
+    EXPECT_TRUE(m_app.StopUserSession());
+
+    ASSERT_TRUE(m_app.StartUserSession(kSecond));
+    EXPECT_EQ(FastDecodeOfTheLoadedPlugin(), false) << "the first profile's setting shows in the second";
+    EXPECT_TRUE(m_app.StopUserSession());
+
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    EXPECT_EQ(FastDecodeOfTheLoadedPlugin(), true) << "read again at the start";
     EXPECT_TRUE(m_app.StopUserSession());
 }
 

@@ -22,7 +22,7 @@ bool Load()
     (void)RegisterShippedModules(g_modules);
     static CLiveOption options;
     options.RegisterString("ImagePluginDir", "Application", g_modules, false);
-    LoadImagePlugins(options);
+    LoadImagePlugins(options, options);
     return true;
 }
 

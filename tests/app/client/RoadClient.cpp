@@ -334,7 +334,7 @@ RoadClient::RoadClient(SignInClient& client)
     m_globalOpen = m_global.Open("Software\\Project Tulk\\RoadClient\\Global", nullptr);
     // The native plug-ins beside the program, not beside this client.
     (void)m_global.RegisterString("ImagePluginDir", "Global", BuildPath("APP_MODULES"), false);
-    LoadImagePlugins(m_global);
+    LoadImagePlugins(m_global, m_settings);
     m_pluginPicturesCurrent.emplace(m_pluginPictures);
     m_pluginTypesCurrent.emplace(GetLoadedPluginTypes());
     m_imagesCurrent.emplace(m_images);

@@ -117,7 +117,7 @@ protected:
         m_session = CUserSession::Open((m_root / "profile").string());
         ASSERT_NE(m_session, nullptr);
         ASSERT_TRUE(StartWatchedFolderDispatch());
-        LoadImagePlugins(m_host.options);
+        LoadImagePlugins(m_host.options, m_host.options);
         m_decoderCurrent = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(m_decoder);
         m_typesCurrent = std::make_unique<CurrentInstance<IPluginFileTypes>::Scope>(GetLoadedPluginTypes());
     }
