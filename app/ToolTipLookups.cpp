@@ -10,6 +10,7 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/RecordDisplayNames.h"
 #include "database/tables/Tables.h"
+#include "ui/people/ContactFunctions.h"
 
 #include <memory>
 
@@ -33,6 +34,11 @@ bool CToolTipLookups::IsOwnIdentity(const std::string& memberGuid) const
 std::string CToolTipLookups::OwnUsername() const
 {
     return UserSetting("Username");
+}
+
+std::string CToolTipLookups::FileOwner(const ToolTipFile& file) const
+{
+    return ResolveFileOwnerClient(file.ownerClientGuid, file.ownerMachineGuid);
 }
 
 std::optional<std::string> CToolTipLookups::ContactDisplayName(const std::string& memberGuid) const

@@ -14,6 +14,7 @@ class CToolTipLookups : public IToolTipLookups {
 public:
     [[nodiscard]] bool IsOwnIdentity(const std::string& memberGuid) const override;
     [[nodiscard]] std::string OwnUsername() const override;
+    [[nodiscard]] std::string FileOwner(const ToolTipFile& file) const override;
     [[nodiscard]] std::optional<std::string> ContactDisplayName(const std::string& memberGuid) const override;
     // Waits for the database.
     [[nodiscard]] std::vector<std::string> ContainingAlbumNames(const std::string& fileGuid) const override;

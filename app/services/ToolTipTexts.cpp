@@ -122,14 +122,14 @@ std::string GetLocalFileToolTipText(const ToolTipFile& file, const IToolTipLooku
 
 std::string GetRemoteFileToolTipText(const ToolTipFile& file, const IToolTipLookups& lookUps)
 {
-    return FileText(file, GetUserDisplayName(file.ownerClientGuid, lookUps), lookUps, IDS_TIP_REMOTE_PICTURE,
+    return FileText(file, GetUserDisplayName(lookUps.FileOwner(file), lookUps), lookUps, IDS_TIP_REMOTE_PICTURE,
                     IDS_TIP_REMOTE_AUDIO, IDS_TIP_REMOTE_VIDEO);
 }
 
 std::string GetSearchResultToolTipText(const ToolTipFile& file, double score, const IToolTipLookups& lookUps)
 {
     const std::string title = GetDisplayFileName(file.name);
-    const std::string owner = GetUserDisplayName(file.ownerClientGuid, lookUps);
+    const std::string owner = GetUserDisplayName(lookUps.FileOwner(file), lookUps);
     std::string text;
     if (!LoadFormatString(text, IDS_TIP_SEARCH_RESULT, title.c_str(), owner.c_str(), file.description.c_str()))
         return {};

@@ -11,6 +11,7 @@
 struct ToolTipFile {
     std::string fileGuid;
     std::string ownerClientGuid;
+    std::string ownerMachineGuid;
     std::string name;
     std::int64_t size = 0;
     std::string date; // stored time stamp
@@ -50,6 +51,9 @@ public:
     [[nodiscard]] virtual bool IsOwnIdentity(const std::string& memberGuid) const = 0;
     // The "Username" setting.
     [[nodiscard]] virtual std::string OwnUsername() const = 0;
+    // The member a file of another member is named by: the first online
+    // contact on the file's owner machine, else its recorded owner.
+    [[nodiscard]] virtual std::string FileOwner(const ToolTipFile& file) const = 0;
     // The contact's display name; none when the member is no contact.
     [[nodiscard]] virtual std::optional<std::string> ContactDisplayName(const std::string& memberGuid) const = 0;
     // Names of the albums that hold the file, in the containing-album query's order.

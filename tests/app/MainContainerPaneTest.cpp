@@ -26,6 +26,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/LiveThumbObject.h"
+#include "imaging/SearchResultObject.h"
 #include "netcore/peers/IClientMessageEventHandler.h"
 #include "netcore/requests/IRequestSender.h"
 #include "imaging/UserSession.h"
@@ -77,6 +78,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace main_container_pane_test {
@@ -269,6 +272,16 @@ protected:
         CThumbViewer* const thumbs = m_pane->GetThumbViewer();
         ASSERT_TRUE(Pump([&] { return thumbs->GetItemCount() == m_files->GetCount(); }));
         thumbs->SelectAll();
+    }
+    // The tip over the view's item of m_files' file n.
+    std::string TipOf(int n) const
+    {
+        CThumbViewer* const thumbs = m_pane->GetThumbViewer();
+        for (int row = 0; row < thumbs->GetItemCount(); ++row) {
+            if (thumbs->GetItemParam(row) == m_files->FindId(FileKey(n).c_str()))
+                return thumbs->ToolTipTextAt(thumbs->visualRect(thumbs->model()->index(row, 0)).center());
+        }
+        return {};
     }
     CT_FileInfo& Record(int n)
     {
@@ -1027,20 +1040,52 @@ TEST_F(MainContainerPaneTest, FileTipsNameTheOwnerAndTheAlbumsHoldingTheFile)
     Record(1).IsLocalFile.SetValue(0);
     Record(1).OwnerClientGUID.SetValue(kFriend);
     AddContact(kFriend, "0001");
-    CThumbViewer* const thumbs = m_pane->GetThumbViewer();
-    const auto tipOf = [&](int n) {
-        for (int row = 0; row < thumbs->GetItemCount(); ++row) {
-            const QModelIndex index = thumbs->model()->index(row, 0);
-            if (thumbs->GetItemParam(row) == m_files->FindId(FileKey(n).c_str()))
-                return thumbs->ToolTipTextAt(thumbs->visualRect(index).center());
-        }
-        return std::string();
-    };
-    const std::string own = tipOf(0);
+    const std::string own = TipOf(0);
     EXPECT_NE(own.find("Beach"), std::string::npos) << own;
-    const std::string friends = tipOf(1);
+    const std::string friends = TipOf(1);
     EXPECT_NE(friends.find("friend"), std::string::npos) << friends;
     EXPECT_EQ(friends.find("Beach"), std::string::npos) << friends;
+}
+
+// A contact's file, shown in an album or among search results, names the
+// contact online on the file's computer, whichever account the file was
+// recorded under; with nobody online there, the recorded owner.
+TEST_F(MainContainerPaneTest, FileTipsNameTheContactOnlineOnTheFilesComputer)
+{
+    const std::string online(32, 'D');
+    const std::string asleep(32, 'E');
+    for (const auto& [guid, name, machine, status] :
+         {std::tuple{kFriend, "friend", online, "0001"},
+          std::tuple{std::string("D0D00000000000000000000000000003"), "sleeper", asleep, "0000"}}) {
+        auto record = std::make_unique<CT_ContactBaseInfo>();
+        record->UserGUID.SetValue(guid);
+        record->Username.SetValue(name);
+        record->MachineGUID.SetValue(machine);
+        record->StatusFlag.SetValue(status);
+        ASSERT_GE(AddRecordObject<CLiveContactObject>(*GetLiveCollection(LiveCollectionSlot::Contacts),
+                                                      std::move(record)),
+                  0);
+    }
+    m_files.reset(CSelfManagedCollection::Create("ContactFiles"));
+    const std::vector<std::pair<CLiveThumbObject*, std::string>> files = {
+        {new CLiveThumbObject(FileKey(0).c_str()), online},
+        {new CLiveThumbObject(FileKey(1).c_str()), asleep},
+        {new CSearchResultObject(FileKey(2).c_str()), online}};
+    for (std::size_t n = 0; n < files.size(); ++n) {
+        auto record = FileRecord(static_cast<int>(n), "0001", false, kStranger);
+        record->OwnerMachineGUID.SetValue(files[n].second);
+        files[n].first->SetFileRecord(record.release());
+        ASSERT_GE(m_files->AddObject(files[n].first), 0);
+    }
+    m_pane->ShowCollection(m_files.get(), true);
+    ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetItemCount() == 3; }));
+
+    const std::string unknown = LoadStringResource(IDS_UNKNOWN_CONTACT).value_or("?");
+    for (const auto& [n, owner] : {std::pair{0, std::string("friend")}, std::pair{1, unknown},
+                                   std::pair{2, std::string("friend")}}) {
+        const std::string tip = TipOf(n);
+        EXPECT_NE(tip.find("<b>Owner:</b> " + owner + "<br>"), std::string::npos) << n << ": " << tip;
+    }
 }
 
 // The member's settings as the windows reach them.

@@ -64,14 +64,18 @@ int RemoveContact(CT_ContactBaseInfo* contact)
 
 std::string ResolveFileOwnerClient(const CT_FileInfo& file)
 {
-    const std::string machine = file.OwnerMachineGUID.GetValue();
+    return ResolveFileOwnerClient(file.OwnerClientGUID.GetValue(), file.OwnerMachineGUID.GetValue());
+}
+
+std::string ResolveFileOwnerClient(const std::string& ownerClientGuid, const std::string& ownerMachineGuid)
+{
     std::string online;
     // A file of no known machine belongs to its owner alone.
     ForEachContact([&](const CT_ContactBaseInfo& contact) {
-        if (online.empty() && !machine.empty() && contact.MachineGUID.GetValue() == machine &&
+        if (online.empty() && !ownerMachineGuid.empty() && contact.MachineGUID.GetValue() == ownerMachineGuid &&
             contact.StatusFlag.GetValue() != kContactStatusOffline)
             online = contact.UserGUID.GetValue();
     });
-    return online.empty() ? file.OwnerClientGUID.GetValue() : online;
+    return online.empty() ? ownerClientGuid : online;
 }
 

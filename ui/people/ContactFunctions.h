@@ -24,3 +24,4 @@ int RemoveContact(CT_ContactBaseInfo* contact);
 // The member to address for a file of another member: the first online
 // contact on the file's owner machine, else the file's owner.
 std::string ResolveFileOwnerClient(const CT_FileInfo& file);
+std::string ResolveFileOwnerClient(const std::string& ownerClientGuid, const std::string& ownerMachineGuid);

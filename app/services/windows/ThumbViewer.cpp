@@ -45,6 +45,7 @@ ToolTipFile ToToolTipFile(const CT_FileInfo& record)
     ToolTipFile file;
     file.fileGuid = record.FileGUID.GetValue();
     file.ownerClientGuid = record.OwnerClientGUID.GetValue();
+    file.ownerMachineGuid = record.OwnerMachineGUID.GetValue();
     file.name = record.Name.GetValue();
     file.size = record.Size.GetValue();
     file.date = record.Date.GetValue();

@@ -9,6 +9,7 @@ class FakeLookUps : public IToolTipLookups {
 public:
     bool IsOwnIdentity(const std::string& guid) const override { return guid == "ME-CLIENT" || guid == "ME-LOCAL"; }
     std::string OwnUsername() const override { return "myself"; }
+    std::string FileOwner(const ToolTipFile& file) const override { return file.ownerClientGuid; }
     std::optional<std::string> ContactDisplayName(const std::string& guid) const override
     {
         if (guid == "FRIEND")

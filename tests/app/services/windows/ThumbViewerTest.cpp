@@ -35,6 +35,7 @@ class Lookups : public IToolTipLookups {
 public:
     bool IsOwnIdentity(const std::string& guid) const override { return guid == kOwn; }
     std::string OwnUsername() const override { return "alice"; }
+    std::string FileOwner(const ToolTipFile& file) const override { return file.ownerClientGuid; }
     std::optional<std::string> ContactDisplayName(const std::string& guid) const override
     {
         return guid == kFriend ? std::optional<std::string>("Bob") : std::nullopt;

@@ -96,6 +96,7 @@ class NobodyKnown : public IToolTipLookups {
 public:
     bool IsOwnIdentity(const std::string&) const override { return false; }
     std::string OwnUsername() const override { return {}; }
+    std::string FileOwner(const ToolTipFile& file) const override { return file.ownerClientGuid; }
     std::optional<std::string> ContactDisplayName(const std::string&) const override { return std::nullopt; }
     std::vector<std::string> ContainingAlbumNames(const std::string&) const override { return {}; }
     std::string LocalFilePath(const std::string&) const override { return {}; }
