@@ -4,6 +4,7 @@
 #include "core/live/LiveObject.h"
 #include "core/settings/LiveOption.h"
 #include "core/settings/NetworkPassword.h"
+#include "core/settings/Prompter.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
@@ -13,6 +14,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
+#include "imaging/ImageDispatch.h"
 #include "imaging/windows/ModalRunner.h"
 #include "netcore/VadroNetCore.h"
 #include "netcore/discovery/DiscoveryDatagram.h"
@@ -20,6 +22,7 @@
 #include "platform/QueueMessageTarget.h"
 #include "tests/support/ScopedCredentials.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/account/OptionsSession.h"
 #include "tests/ui/account/ProfileServerFixture.h"
@@ -31,6 +34,7 @@
 #include "ui/account/options/windows/ShowOptionsDialog.h"
 #include "ui/account/windows/AccountEdits.h"
 #include "ui/account/windows/ProfileUpdateDlg.h"
+#include "ui/controls/DialogPromptView.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
@@ -39,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QTimer>
 
@@ -206,6 +211,43 @@ TEST_F(ShowOptionsDialogTest, AFailedUploadKeepsTheOldPasswordAndSaysSo)
         << "the new password was offered";
     EXPECT_EQ(LoadNetworkPassword(m_settings), "old secret");
     EXPECT_EQ(Text("ScreenName"), "Bea") << "the options themselves were stored by OK";
+}
+
+// A file chosen as the picture that gives none (here bytes that only begin
+// like a JPEG) is refused: the member reads why, and the picture before
+// stays shown and kept.
+TEST_F(ShowOptionsDialogTest, AChosenFileThatIsNoPictureIsRefusedWithTheReason)
+{
+    ImageDispatch images;
+    const CurrentInstance<ImageDispatch>::Scope imagesCurrent{images};
+    ASSERT_TRUE(StartImageDispatch());
+    CDialogPromptView view;
+    CPrompter prompter(view, &m_settings);
+    const CurrentInstance<CPrompter>::Scope prompterCurrent{prompter};
+    const std::string picture = PictureOnDisk();
+    const std::string broken = (m_folder.path() / "broken.jpg").string();
+    std::ofstream(broken, std::ios::binary) << "\xFF\xD8\xFF\xE0" << std::string(4000, 'x');
+    std::string pathGuid;
+    std::string brokenGuid;
+    ASSERT_TRUE(DB_GetFileGuidForPathStd(broken, pathGuid, brokenGuid)) << "as the picker lists it";
+
+    m_member.script = [&](COptsDlg& dialog) {
+        auto& about = dynamic_cast<COptionDialog_MoreAboutMe&>(*dialog.FindPage(COptsDlg::kPageMoreAboutMe));
+        about.TakeChosenFiles({picture}, m_folder.path().string());
+        EXPECT_NE(about.Picture(), nullptr);
+        about.TakeChosenFiles({brokenGuid}, m_folder.path().string());
+        EXPECT_TRUE(WaitFor([&] {
+            QCoreApplication::processEvents();
+            return !messages.empty();
+        }));
+        EXPECT_NE(about.Picture(), nullptr) << "the picture before is still shown";
+        return false; // the choices are kept at once; Cancel sends nothing
+    };
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageMoreAboutMe, COptsDlg::kExtendedBioPages, &Core()), 2);
+    DispatchStop(GetImageDispatch());
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to decode file:\n\n" + broken
+                                                 + "\n\nThe file may be damaged or is not a valid media file."});
+    EXPECT_EQ(Text("AvatarFileGUID"), picture);
 }
 
 TEST_F(ShowOptionsDialogTest, CancelSendsNothingAndAChangedBirthdayIsMarkedAsSet)

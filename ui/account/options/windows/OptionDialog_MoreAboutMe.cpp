@@ -5,14 +5,18 @@
 #include "core/text/StringTable.h"
 #include "database/files/FilePathFunctions.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
+#include "imaging/thumbnails/FileThumbnailCmd.h"
 #include "imaging/windows/ModalRunner.h"
 #include "netcore/requests/OnlineStatus.h"
+#include "platform/qt/QtCallQueue.h"
+#include "transfers/ShowDecodeFailedMessage.h"
 #include "ui/account/options/windows/OptionControllerDialog.h"
 #include "ui/albums/windows/FilePickerDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/StaticPic.h"
 
+#include <utility>
 
 namespace about_me_page {
 
@@ -27,6 +31,17 @@ constexpr OptionBinding kBindings[] = {
 };
 
 constexpr int kPictureKinds = 1; // the picker's pictures
+
+// The file's stored thumbnail; null when none is stored or it does not decode.
+QImage StoredThumbnail(const std::string& fileGuid)
+{
+    QImage picture;
+    const void* bytes = nullptr;
+    int length = 0;
+    if (!fileGuid.empty() && DB_GetDBThumbFromFileGuid(fileGuid, &bytes, &length) && length > 0)
+        (void)picture.loadFromData(static_cast<const uchar*>(bytes), length, "JPEG");
+    return picture;
+}
 
 int TemplateId()
 {
@@ -54,11 +69,14 @@ int TemplateId()
 } // namespace about_me_page
 
 COptionDialog_MoreAboutMe::COptionDialog_MoreAboutMe(CLiveOption& options)
-    : COptionDialog(about_me_page::TemplateId(), about_me_page::kBindings, options)
+    : COptionDialog(about_me_page::TemplateId(), about_me_page::kBindings, options),
+      m_calls(std::make_unique<platform::QtCallQueue>(this))
 {
     OnCommandId(kChooseId, [this] { OnChoose(); });
     OnCommandId(kRemoveId, [this] { OnRemove(); });
 }
+
+COptionDialog_MoreAboutMe::~COptionDialog_MoreAboutMe() = default;
 
 QWidget* COptionDialog_MoreAboutMe::CreateDlgItem(const DlgItemTemplate& item)
 {
@@ -87,16 +105,15 @@ const QImage* COptionDialog_MoreAboutMe::Picture() const
 
 void COptionDialog_MoreAboutMe::ShowPicture()
 {
-    m_picture = QImage();
-    const std::string fileGuid = GetOptionText(Options(), "AvatarFileGUID");
-    const void* bytes = nullptr;
-    int length = 0;
-    // A thumbnail that cannot be read or decoded shows no picture.
-    if (!fileGuid.empty() && DB_GetDBThumbFromFileGuid(fileGuid, &bytes, &length) && length > 0)
-        (void)m_picture.loadFromData(static_cast<const uchar*>(bytes), length, "JPEG");
-    if (auto* picture = dynamic_cast<CStaticPic*>(GetDlgItem(*this, kPictureId))) {
-        picture->SetPicture(Picture());
-        picture->update();
+    ShowPicture(about_me_page::StoredThumbnail(GetOptionText(Options(), "AvatarFileGUID")));
+}
+
+void COptionDialog_MoreAboutMe::ShowPicture(QImage picture)
+{
+    m_picture = std::move(picture);
+    if (auto* control = dynamic_cast<CStaticPic*>(GetDlgItem(*this, kPictureId))) {
+        control->SetPicture(Picture());
+        control->update();
     }
 }
 
@@ -134,8 +151,31 @@ void COptionDialog_MoreAboutMe::TakeChosenFiles(const std::vector<std::string>& 
     if (!DB_GetFilePathOrNameStd(fileGuids.front(), path) || path.empty() || path.front() != '/'
         || !DB_GetFileGuidForPathStd(path, pathGuid, fileGuid) || fileGuid.empty())
         return; // the avatar stays as it was
-    Options().SetString("AvatarFileGUID", fileGuid, false);
-    ShowPicture();
+    if (QImage stored = about_me_page::StoredThumbnail(fileGuid); !stored.isNull()) {
+        Options().SetString("AvatarFileGUID", fileGuid, false);
+        ShowPicture(std::move(stored));
+        return;
+    }
+    // Without a stored thumbnail the file is tried on the picture
+    // dispatcher, which stores the thumbnail it makes. A file that gives no
+    // picture (not a picture, or damaged) is no avatar: the member is told
+    // why, and the avatar stays as it was.
+    const bool asked = CFileThumbnailCmd::Request(
+        fileGuid, kNoCullKey, m_calls->Poster(), [this, fileGuid](const FileThumbnail& thumbnail) {
+            QImage made;
+            if (thumbnail.picture)
+                (void)made.loadFromData(thumbnail.jpeg.data(), static_cast<int>(thumbnail.jpeg.size()), "JPEG");
+            if (made.isNull()) {
+                ShowDecodeFailedMessage(fileGuid, m_calls->Poster());
+                return;
+            }
+            Options().SetString("AvatarFileGUID", fileGuid, false);
+            ShowPicture(std::move(made));
+        });
+    if (!asked) { // nothing here can make the thumbnail: taken as chosen
+        Options().SetString("AvatarFileGUID", fileGuid, false);
+        ShowPicture();
+    }
 }
 
 void COptionDialog_MoreAboutMe::OnRemove()

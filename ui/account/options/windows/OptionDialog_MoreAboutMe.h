@@ -4,10 +4,14 @@
 
 #include <QImage>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CStaticPic;
+namespace platform {
+class QtCallQueue;
+}
 
 // "More About Me": full name, gender, birthday and biography bound, and the
 // avatar picture, which "Choose..." and "Remove" change at once (also when
@@ -24,13 +28,17 @@ public:
     static constexpr int kRemoveId = 11028;
 
     explicit COptionDialog_MoreAboutMe(CLiveOption& options);
+    ~COptionDialog_MoreAboutMe() override;
 
     bool OnPageChange(int reason) override;
 
     // "Choose...": the file picker, then TakeChosenFiles with its answer.
     void OnChoose();
     // What the picker answered: its folder becomes "LastAvatarDir" and one
-    // chosen file with a local path becomes the avatar.
+    // chosen file with a local path becomes the avatar. A file whose stored
+    // thumbnail shows is taken at once; any other is first made into a
+    // thumbnail on the picture dispatcher, and one that gives no picture is
+    // refused with the decode failure message, the avatar staying as it was.
     void TakeChosenFiles(const std::vector<std::string>& fileGuids, const std::string& folder);
     // "Remove": no avatar from now on.
     void OnRemove();
@@ -43,8 +51,12 @@ protected:
     QWidget* CreateDlgItem(const DlgItemTemplate& item) override;
 
 private:
+    // The avatar's stored thumbnail, or the picture given (null: none).
     void ShowPicture();
+    void ShowPicture(QImage picture);
     void SetAvatarChanged();
 
     QImage m_picture;
+    // Brings the thumbnail of a chosen file back to this page.
+    std::unique_ptr<platform::QtCallQueue> m_calls;
 };
