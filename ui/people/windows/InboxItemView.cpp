@@ -47,6 +47,7 @@ InboxSenderState LookUpInboxSender(const CT_InBox& item)
     state.online = IsContactOnline(sender);
     state.confirmed = IsConfirmedContactGuid(sender, false);
     state.blocked = DB_IsBlockedContactCached(sender) != 0;
+    state.name = FindContactDisplayName(sender).value_or(std::string());
     return state;
 }
 
@@ -80,7 +81,10 @@ InboxRowTexts MakeInboxRowTexts(const CT_InBox& item, const InboxSenderState& se
 {
     InboxRowTexts row;
     row.date = FormatStoredDate(item.ArrivalDate.GetValue());
-    row.from = SenderName(item);
+    // Each kind of item carries the names its sender's program gave (the
+    // server's alias, the sender's own screen name or user name); a contact's
+    // rows all show the one name the contact list shows.
+    row.from = sender.name.empty() ? SenderName(item) : sender.name;
     const std::string kind = InboxKind(item);
     const char* const view = sender.online ? "Project Tulk view" : "Web view";
     if (kind == "0000" || kind == "0001") {
@@ -94,7 +98,7 @@ InboxRowTexts MakeInboxRowTexts(const CT_InBox& item, const InboxSenderState& se
         row.status = view;
     } else if (kind == "0014") {
         row.content = "Album shared: " + GetDisplayFileName(item.SenderContentName.GetValue());
-        row.status = sender.online ? "Project Tulk View" : "(Offline)";
+        row.status = sender.online ? view : "(Offline)";
     } else if (kind == "0013") {
         row.content = ContentName(item, fresh);
         row.status = "Comment on file";

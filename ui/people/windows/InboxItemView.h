@@ -14,11 +14,14 @@ struct InboxRowTexts {
     std::string status;
 };
 
-// The sender as the inbox sees it: on line, a confirmed contact, blocked.
+// The sender as the inbox sees it: on line, a confirmed contact, blocked,
+// and the name the contact list shows it by (empty for a member who is no
+// contact, whose item shows the names it came with).
 struct InboxSenderState {
     bool online = false;
     bool confirmed = false;
     bool blocked = false;
+    std::string name;
 };
 
 // The state of the item's sender now (contacts collection, blocked list).

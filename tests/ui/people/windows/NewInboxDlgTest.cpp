@@ -26,6 +26,7 @@
 #include "netcore/requests/PendingServerCoupons.h"
 #include "ui/people/InvitationClaims.h"
 #include "ui/people/PeerInboxItems.h"
+#include "ui/people/ReceivedActions.h"
 #include "ui/people/windows/InOptionsDlg.h"
 #include "ui/people/windows/InboxDlgHost.h"
 #include "ui/people/windows/NewInboxDlg.h"
@@ -39,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <functional>
 #include <string>
@@ -160,6 +163,7 @@ protected:
         return static_cast<QPlainTextEdit*>(GetDlgItem(*m_dialog, id))->toPlainText().toStdString();
     }
     std::string Hint() const { return m_dialog->HintText().toStdString(); }
+    const CT_InBox& RecordAt(int row) const { return *m_dialog->RecordAt(row); }
     void Select(int row) const { m_dialog->List().setCurrentItem(m_dialog->List().topLevelItem(row)); }
     bool Visible(int id) const { return !GetDlgItem(*m_dialog, id)->isHidden(); }
     bool Enabled(int id) const { return GetDlgItem(*m_dialog, id)->isEnabled(); }
@@ -201,11 +205,11 @@ TEST_F(NewInboxDlgTest, EveryKindGetsItsRowNewestFirstAndBlockedSendersOnlyTheir
     ASSERT_EQ(dialog.List().topLevelItemCount(), 6) << "the blocked sender's invitation has no row";
     const std::vector<std::vector<std::string>> rows = {
         {"Project Tulk", "Welcome", "https://n.test/"},
-        {"Alias A", "Dog.jpg", "Comment on file"},
-        {"Alias B", "Album shared: Spring", "(Offline)"},
-        {"Alias A", "New album: Winter.png", "Project Tulk view"},
-        {"Alias B", "Added you as a contact", "Now offline"},
-        {"Alias A", "Album invite: Summer", "Project Tulk view"},
+        {"alias A", "Dog.jpg", "Comment on file"},
+        {"alias B", "Album shared: Spring", "(Offline)"},
+        {"alias A", "New album: Winter.png", "Project Tulk view"},
+        {"alias B", "Added you as a contact", "Now offline"},
+        {"alias A", "Album invite: Summer", "Project Tulk view"},
     };
     for (std::size_t row = 0; row < rows.size(); ++row)
         for (std::size_t column = 0; column < 3; ++column)
@@ -221,6 +225,46 @@ TEST_F(NewInboxDlgTest, EveryKindGetsItsRowNewestFirstAndBlockedSendersOnlyTheir
 
 // The list draws its grid in the button face colour: down each column's
 // right edge to the list's bottom, and under each row.
+// Each kind of item comes with the names its sender's program gave it (the
+// server's alias, the sender's screen name, else its user name); one
+// contact's rows show the one name the contact list shows, and the same
+// word for viewing an album in the program.
+TEST_F(NewInboxDlgTest, OneContactsRowsShowOneNameAndOneWordForViewing)
+{
+    AddContact(kAnn, "0002");
+    {
+        CLiveObjectPtr<CLiveObject> contact;
+        contact.Attach(FindContactObject(kAnn.c_str()));
+        ASSERT_TRUE(contact);
+        CT_ContactBaseInfo& record = *static_cast<CLiveContactObject*>(contact.get())->GetTableRecord();
+        record.Alias.SetValue("Alice");
+        record.Username.SetValue("alice");
+    }
+    SetOnline(kAnn);
+    Add("0001", kAnn, "20260101 10:00:00", "Summer.jpg"); // as the server names her: "Alias A"
+    AddShareItem(kAnn, CreateGuidString(), "alice", "", std::string(32, 'C'), "Spring", false);
+    AddAlbumActionInboxItem("0003", kAnn, std::string(32, 'D'), "alice", "alice");
+    AddContactActionInboxItem(kAnn, "alice", "");
+    AddContact(kBob, "0002"); // "alias B"
+    Add("1501", kBob, "20260102 10:00:00");
+    Add("1501", kEve, "20260102 11:00:00"); // no contact: the names the item came with
+
+    CNewInboxDlg& dialog = Open();
+    ASSERT_EQ(dialog.List().topLevelItemCount(), 6);
+    std::map<std::string, std::vector<std::string>> rows; // by sender's GUID
+    for (int row = 0; row < dialog.List().topLevelItemCount(); ++row)
+        rows[RecordAt(row).SenderClientGUID.GetValue()].push_back(Cell(row, 2) + " | " + Cell(row, 3) + " | "
+                                                                 + Cell(row, 4));
+    std::vector<std::string> ann = rows[kAnn];
+    std::sort(ann.begin(), ann.end());
+    EXPECT_EQ(ann, (std::vector<std::string>{"Alice | Added you as a contact | Now online",
+                                             "Alice | Album invite: Summer | Project Tulk view",
+                                             "Alice | Album shared: Spring | Project Tulk view",
+                                             "Alice | New album:  | Project Tulk view"}));
+    EXPECT_EQ(rows[kBob], std::vector<std::string>{"alias B | Added you as a contact | Now offline"});
+    EXPECT_EQ(rows[kEve], std::vector<std::string>{"Alias E | Added you as a contact | Now offline"});
+}
+
 TEST_F(NewInboxDlgTest, TheListDrawsItsGridLines)
 {
     Add("1501", kBob, "20260101 10:00:00");
