@@ -449,8 +449,10 @@ void CAlbumPaneModel::InsertSubAlbums(const std::string& albumGuid, AlbumTreeIte
         // A looped tree would come back to a row already shown.
         if (!RecordOf(object.get()) || !shown.insert(id).second)
             continue;
+        // By name, as a sub-album added or renamed later is placed: the
+        // order stays the same however the rows came to be made.
         AlbumTreeItem& row = InsertItem(item, id, RecordOf(object.get())->AlbumName.GetValue(),
-                                        adultTop ? kImageAdultSub : kImageSub, false);
+                                        adultTop ? kImageAdultSub : kImageSub, true);
         InsertSubAlbums(child, row, adultTop, children, shown);
     }
 }

@@ -81,12 +81,13 @@ protected:
         DispatchFixture::TearDown();
     }
 
+    // Named "album X" after the GUID's first character unless named.
     void AddAlbum(const std::string& guid, const std::string& parent, const std::string& kind,
-                  const std::string& rating)
+                  const std::string& rating, const std::string& name = {})
     {
         auto record = std::make_unique<CT_AlbumInfo>();
         record->AlbumGUID.SetValue(guid);
-        record->AlbumName.SetValue("album " + guid.substr(0, 1));
+        record->AlbumName.SetValue(name.empty() ? "album " + guid.substr(0, 1) : name);
         record->AlbumTypeFlag.SetValue(kind);
         record->AlbumRatingFlag.SetValue(rating);
         record->AlbumLastUpdateDate.SetValue("20200101 00:00:00");

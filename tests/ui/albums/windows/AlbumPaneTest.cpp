@@ -110,7 +110,11 @@ public:
     bool IsMainFrameForeground() const override { return foreground; }
     const IToolTipLookups* ToolTipLookups() const override { return &lookUps; }
     bool AddSubAlbum(const CT_AlbumInfo&) override { return false; }
-    bool EditAlbum(const CT_AlbumInfo&, const std::string&) override { return false; }
+    bool EditAlbum(const CT_AlbumInfo& album, const std::string&) override
+    {
+        calls.push_back("properties " + album.AlbumName.GetValue());
+        return editAnswer;
+    }
     bool EditAlbumAccess(const CT_AlbumInfo&) override { return false; }
     bool SetAlbumWatermark(const std::string&) override { return false; }
     void AddFilesToAlbum(const std::string&) override {}
@@ -154,6 +158,7 @@ public:
 
     RecordingContainer container;
     bool foreground = true;
+    bool editAnswer = false; // OK in Album Properties
     NobodyKnown lookUps;
     CBaseCollection* searchResults = nullptr;
     std::vector<std::string> calls;
@@ -582,6 +587,49 @@ TEST_F(AlbumPaneTest, ARenameInPlaceIsWrittenAndReSorted)
     EXPECT_EQ(m_notifier.notices, 1) << "the contacts hear of it";
     Pump();
     EXPECT_EQ(m_pane.FindAlbumRow(kOfflineTop)->text(0).toStdString(), "Attic");
+}
+
+// Sub-albums stand by name, ignoring case, however their rows were made: as
+// they were added, after OK in the parent's Album Properties (which makes
+// its rows anew), and when the pane is filled at the next start.
+TEST_F(AlbumPaneTest, SubAlbumsKeepTheirOrderByNameAfterAlbumProperties)
+{
+    const std::string zeta(32, '6');
+    const std::string alpha(32, '7');
+    AddAlbum(zeta, kPublicTop, "0002", "0001", "Zeta");
+    Pump();
+    AddAlbum(alpha, kPublicTop, "0002", "0001", "alpha");
+    Pump();
+    const auto subAlbums = [this] {
+        std::vector<std::string> names;
+        const QTreeWidgetItem* const top = m_pane.FindAlbumRow(kPublicTop);
+        for (int i = 0; top != nullptr && i < top->childCount(); ++i)
+            names.push_back(top->child(i)->text(0).toStdString());
+        return names;
+    };
+    const std::vector<std::string> byName{"alpha", "Zeta"};
+    ASSERT_EQ(subAlbums(), byName) << "as they were added";
+
+    const std::string pick = "&Album Properties...";
+    const PopupMenuRunner previous = SetPopupMenuRunner([&pick](QMenu& popup, QPoint) -> QAction* {
+        for (QAction* action : popup.actions())
+            if (action->text().toStdString() == pick)
+                return action;
+        return nullptr;
+    });
+    m_commands.editAnswer = true;
+    m_pane.OnContextMenu(m_pane.FindAlbumRow(kPublicTop));
+    (void)SetPopupMenuRunner(previous);
+    ASSERT_EQ(m_commands.calls, std::vector<std::string>{"properties album A"});
+    EXPECT_EQ(subAlbums(), byName) << "after OK in Album Properties";
+
+    CAlbumPane again(GetUiTheme(), *GetLocalAlbumManager());
+    again.Initialize(m_commands, m_searchResults.get(), m_viewer.get());
+    const QTreeWidgetItem* const top = again.FindAlbumRow(kPublicTop);
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->childCount(), 2);
+    EXPECT_EQ(top->child(0)->text(0).toStdString(), "alpha") << "at the next start";
+    EXPECT_EQ(top->child(1)->text(0).toStdString(), "Zeta");
 }
 
 } // namespace
