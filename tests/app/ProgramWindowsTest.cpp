@@ -1169,7 +1169,7 @@ TEST_F(ProgramWindowsTest, TheSidePanesRowsCanBeReadWhole)
                 continue; // under a closed row
             ++rows;
             const QFontMetrics metrics(GetUiTheme().GetFont((*row)->font(0).bold() ? 5 : 6));
-            if (CVadroTreeCtrl::IsHintRow(*row)) {
+            if (CVadroTreeCtrl::IsWrappedRow(*row)) {
                 ++hints;
                 const int room = tree->viewport()->width() - CVadroTreeCtrl::TextLeft(*row) - 2;
                 const QRect lines = metrics.boundingRect(QRect(0, 0, room, 0), Qt::TextWordWrap, (*row)->text(0));

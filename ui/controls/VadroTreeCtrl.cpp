@@ -22,7 +22,7 @@ constexpr int kImageRole = Qt::UserRole + 101;
 constexpr int kOverlayRole = Qt::UserRole + 102;
 constexpr int kEdge = 20;
 
-// Every row is 22 pixels high, a hint as high as its lines.
+// Every row is 22 pixels high, a wrapped one as high as its lines.
 class RowHeight : public QStyledItemDelegate {
 public:
     explicit RowHeight(CVadroTreeCtrl& tree) : QStyledItemDelegate(&tree), m_tree(tree) {}
@@ -44,7 +44,7 @@ CVadroTreeCtrl::CVadroTreeCtrl(const UiTheme& theme, QWidget* parent) : QTreeWid
     setItemDelegate(new RowHeight(*this));
     setIndentation(kColumn);
     setMouseTracking(true);
-    setUniformRowHeights(false); // hints take more lines in a narrow tree
+    setUniformRowHeights(false); // wrapped rows take more lines in a narrow tree
     // The one column is as wide as the widest row (updateGeometries): a long
     // text scrolls sideways rather than being cut at the tree's edge.
     header()->setStretchLastSection(false);
@@ -109,9 +109,12 @@ QRect CVadroTreeCtrl::GetIconButtonRect(const QTreeWidgetItem* item) const
     return QRect(QPoint(d * kColumn + 23, top), QPoint(d * kColumn + 38, top + 15)).adjusted(-1, -1, 1, 1);
 }
 
-bool CVadroTreeCtrl::IsHintRow(const QTreeWidgetItem* item)
+bool CVadroTreeCtrl::IsWrappedRow(const QTreeWidgetItem* item)
 {
-    return item != nullptr && item->childCount() == 0 && (item->data(0, kFlagsRole).toInt() & kFlagDimmed) != 0;
+    if (item == nullptr)
+        return false;
+    const int flags = item->data(0, kFlagsRole).toInt();
+    return (flags & kFlagWrap) != 0 || (item->childCount() == 0 && (flags & kFlagDimmed) != 0);
 }
 
 int CVadroTreeCtrl::TextLeft(const QTreeWidgetItem* item)
@@ -124,7 +127,7 @@ QFont CVadroTreeCtrl::ItemFont(const QTreeWidgetItem* item) const
     return m_theme.GetFont(item->font(0).bold() ? 5 : 6);
 }
 
-QRect CVadroTreeCtrl::HintLines(const QTreeWidgetItem* item) const
+QRect CVadroTreeCtrl::WrappedLines(const QTreeWidgetItem* item) const
 {
     // Never narrower than a few words, however narrow the tree.
     const int width = std::max(viewport()->width() - TextLeft(item) - 2, 8 * kColumn);
@@ -134,17 +137,17 @@ QRect CVadroTreeCtrl::HintLines(const QTreeWidgetItem* item) const
 
 int CVadroTreeCtrl::RowHeightOf(const QTreeWidgetItem* item) const
 {
-    if (!IsHintRow(item))
+    if (!IsWrappedRow(item))
         return kRowHeight;
     const QFontMetrics metrics(ItemFont(item));
-    return std::max(kRowHeight, HintLines(item).height() + kRowHeight - metrics.height());
+    return std::max(kRowHeight, WrappedLines(item).height() + kRowHeight - metrics.height());
 }
 
 void CVadroTreeCtrl::resizeEvent(QResizeEvent* event)
 {
     const int before = viewport()->width();
     QTreeWidget::resizeEvent(event);
-    // The hints wrap anew at the new width.
+    // Wrapped rows wrap anew at the new width.
     if (viewport()->width() != before)
         scheduleDelayedItemsLayout();
 }
@@ -159,11 +162,11 @@ void CVadroTreeCtrl::updateGeometries()
             shown = parent->isExpanded();
         if (!shown)
             continue;
-        // Where drawRow puts the text, and the text in its font; a hint
-        // wraps, and only its longest word must fit.
+        // Where drawRow puts the text, and the text in its font; of a
+        // wrapped row only the longest word must fit.
         const QFontMetrics metrics(ItemFont(item));
         int text = 0;
-        if (IsHintRow(item)) {
+        if (IsWrappedRow(item)) {
             for (const QString& word : item->text(0).split(QLatin1Char(' '), Qt::SkipEmptyParts))
                 text = std::max(text, metrics.horizontalAdvance(word));
         } else {
@@ -229,9 +232,9 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
         painter->setFont(font);
         const QFontMetrics metrics(font);
         const QString label = item->text(0);
-        const bool hint = IsHintRow(item);
-        const QRect lines = hint ? HintLines(item) : QRect(0, 0, 1000, metrics.height());
-        const int w = hint ? lines.width() : metrics.horizontalAdvance(label);
+        const bool wrapped = IsWrappedRow(item);
+        const QRect lines = wrapped ? WrappedLines(item) : QRect(0, 0, 1000, metrics.height());
+        const int w = wrapped ? lines.width() : metrics.horizontalAdvance(label);
         const QRect textRect(column * kColumn + 4, row.top() + (kRowHeight - metrics.height()) / 2, lines.width(),
                              lines.height());
         if (w > 0) {
@@ -244,7 +247,7 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
             }
         }
         painter->setPen(text);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | (hint ? Qt::TextWordWrap : Qt::TextSingleLine),
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | (wrapped ? Qt::TextWordWrap : Qt::TextSingleLine),
                           label);
     }
     painter->restore();

@@ -15,8 +15,9 @@ class UiTheme;
 // The program's tree: rows painted in the theme's colours and fonts, 22
 // pixels high in 19-pixel columns, expand buttons from the program's icons,
 // an image and an overlay per item, per-item flags (bit 0: the item has an
-// icon button, bit 1: dimmed), and help for dragging over it: a hovered item
-// expands after a pause and the tree scrolls near its edges.
+// icon button, bit 1: dimmed, bit 2: its text wraps), and help for dragging
+// over it: a hovered item expands after a pause and the tree scrolls near its
+// edges.
 class CVadroTreeCtrl : public QTreeWidget {
     Q_OBJECT
 
@@ -25,6 +26,7 @@ public:
     static constexpr int kColumn = 19;
     static constexpr int kFlagIconButton = 0x1;
     static constexpr int kFlagDimmed = 0x2;
+    static constexpr int kFlagWrap = 0x4;
 
     explicit CVadroTreeCtrl(const UiTheme& theme, QWidget* parent = nullptr);
 
@@ -41,9 +43,9 @@ public:
     // unscrolled tree.
     QRect GetIconButtonRect(const QTreeWidgetItem* item) const;
     // A hint (a dimmed row without children, such as "You do not have any
-    // groups") wraps onto as many lines as the tree's width asks for; every
-    // other row is one line of kRowHeight.
-    static bool IsHintRow(const QTreeWidgetItem* item);
+    // groups") and a row flagged to wrap wrap onto as many lines as the
+    // tree's width asks for; every other row is one line of kRowHeight.
+    static bool IsWrappedRow(const QTreeWidgetItem* item);
     int RowHeightOf(const QTreeWidgetItem* item) const;
     // Where the row's text starts, in an unscrolled row.
     static int TextLeft(const QTreeWidgetItem* item);
@@ -90,8 +92,8 @@ protected:
 private:
     QTreeWidgetItem* ItemUnderCursor() const;
     QFont ItemFont(const QTreeWidgetItem* item) const;
-    // The lines of a hint row at the tree's width, from its text's start.
-    QRect HintLines(const QTreeWidgetItem* item) const;
+    // The lines of a wrapped row at the tree's width, from its text's start.
+    QRect WrappedLines(const QTreeWidgetItem* item) const;
 
     const UiTheme& m_theme;
     std::array<QPixmap, 4> m_buttons;

@@ -387,8 +387,14 @@ void CAlbumPane::AddRows(QTreeWidgetItem* parent, const std::vector<std::unique_
     for (const auto& item : items) {
         QTreeWidgetItem* const row = CAlbumTreeCtrl::MakeRow(tree, parent, *item);
         // Own albums are renamed in place; search results and groups are not.
-        if (item->id > 0 && m_model.GroupOf(item.get()) != CAlbumPaneModel::kSearch)
+        // A search result is named by what was looked for and where ("sunset
+        // - Project Tulk Network"), often longer than the pane is wide: it wraps,
+        // so that it is read whole as it is shown.
+        const bool searchResult = item->id > 0 && m_model.GroupOf(item.get()) == CAlbumPaneModel::kSearch;
+        if (item->id > 0 && !searchResult)
             row->setFlags(row->flags() | Qt::ItemIsEditable);
+        if (searchResult)
+            tree.SetItemFlags(row, CVadroTreeCtrl::kFlagWrap, 0);
         AddRows(row, item->children);
         row->setExpanded(item->expanded);
     }

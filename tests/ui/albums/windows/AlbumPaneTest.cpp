@@ -42,10 +42,12 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -587,6 +589,32 @@ TEST_F(AlbumPaneTest, ARenameInPlaceIsWrittenAndReSorted)
     EXPECT_EQ(m_notifier.notices, 1) << "the contacts hear of it";
     Pump();
     EXPECT_EQ(m_pane.FindAlbumRow(kOfflineTop)->text(0).toStdString(), "Attic");
+}
+
+// A search result is named by what was looked for and where; at the pane's
+// usual width its row wraps, so that the member reads it whole as it is
+// shown, without scrolling sideways.
+TEST_F(AlbumPaneTest, ASearchResultIsReadWholeAtThePanesWidth)
+{
+    m_pane.resize(200, 420);
+    m_pane.show();
+    auto record = std::make_unique<CT_AlbumInfo>();
+    record->AlbumGUID.SetValue(CreateGuidString());
+    record->AlbumName.SetValue("sunset - Project Tulk Network");
+    record->AlbumTypeFlag.SetValue("1006");
+    ASSERT_GE(AddRecordObject<CLiveAlbumObject>(*m_searchResults, std::move(record)), 0);
+    Pump();
+    QApplication::processEvents();
+    CVadroTreeCtrl& tree = m_pane.Tree();
+    const QTreeWidgetItem* const row = tree.currentItem();
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->text(0).toStdString(), "sunset - Project Tulk Network") << "shown and selected";
+    EXPECT_EQ(tree.horizontalScrollBar()->maximum(), 0) << "nothing to scroll sideways to";
+    const int room = tree.viewport()->width() - CVadroTreeCtrl::TextLeft(row) - 2;
+    const QRect lines =
+        QFontMetrics(GetUiTheme().GetFont(6)).boundingRect(QRect(0, 0, room, 0), Qt::TextWordWrap, row->text(0));
+    EXPECT_LE(lines.width(), room);
+    EXPECT_LE(lines.height(), tree.visualItemRect(row).height()) << "every line within the row";
 }
 
 // Sub-albums stand by name, ignoring case, however their rows were made: as
