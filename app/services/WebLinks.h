@@ -11,7 +11,7 @@ std::string BuildRedirectUrl(const std::string& actionId);
 // any other kind gives an empty id.
 inline constexpr int kLostPasswordWebLink = 5;
 std::string GetWebLinkUrl(int kind);
-// Open the address in the desktop's browser; a failure is not reported.
+// Open the address in the desktop's browser; OpenUrl tells the member when none opens it.
 void OpenWebLink(int kind);
 void OpenRedirectUrl(const std::string& actionId);
 // Fires "CP_NEW_URL" with the address, for the main container pane to show.

@@ -574,6 +574,7 @@ inline constexpr unsigned IDS_EDIT_WITH = 6456;
 inline constexpr unsigned IDS_WINDOW_NOT_YET = 41001;     // the window's name
 inline constexpr unsigned IDS_PICTURE_UNREADABLE = 41002; // the file's path
 inline constexpr unsigned IDS_HOME_NOT_WRITABLE = 41003;  // the folder's path
+inline constexpr unsigned IDS_LINK_NOT_OPENED = 41004;    // the address
 inline constexpr unsigned IDS_ALBUM_NOT_SAVED = 41020;     // the album's name
 inline constexpr unsigned IDS_MOVE_INTO_OWN_FOLDER = 41022;
 inline constexpr unsigned IDS_LOCAL_COPIES_FAILED = 41040; // the count

@@ -604,6 +604,7 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_WINDOW_NOT_YET, "\"%s\" is not available in this version of Project Tulk yet."},
     {IDS_PICTURE_UNREADABLE, "The picture %s could not be read.  It may be empty, damaged or too large."},
     {IDS_HOME_NOT_WRITABLE, "Project Tulk cannot write to the folder %s, where it keeps its settings and profiles.  Make the folder writable, then start Project Tulk again."},
+    {IDS_LINK_NOT_OPENED, "Project Tulk could not open %s.  No web browser or e-mail program could be started on this computer to open it."},
     // Sign-in and password dialogs
     {IDS_SIGN_IN_BANNER, "Sign in to the Project Tulk Network"},
     {IDS_PASSWORD_REQUIRED, "You must enter a password."},

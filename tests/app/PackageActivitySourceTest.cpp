@@ -2,17 +2,21 @@
 #include "app/services/windows/ActivityPane.h"
 #include "app/packages/PackageManager.h"
 #include "platform/Registry.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/BitmapTabCtrl.h"
+#include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/UrlOpener.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QListWidget>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +161,45 @@ TEST_F(PackageActivitySourceTest, TheActivityPaneFollowsPackagesInstalledWhileIt
         return pane.List().count() == 2;
     }));
     EXPECT_EQ(pane.List().item(1)->text(), QStringLiteral("Second"));
+}
+
+// Where no browser can be started, a click on a "Get started" link of the
+// activity pane (one click runs it) tells the member so, once, instead of
+// doing nothing.
+TEST_F(PackageActivitySourceTest, AGetStartedLinkThatNoBrowserOpensIsToldOnce)
+{
+    const std::string shipped = std::string(tulk::test::BuildPath("BINARY_DIR")) + "/app/ShippingPackages/";
+    for (const char* file : {"GetStartedHome.zrp", "GetStartedSupport.zrp"}) {
+        std::vector<PackageId> missing;
+        ASSERT_EQ(CPackageManager::GetInstance()->Install(kClient, (shipped + file).c_str(), missing), 0) << file;
+    }
+    (void)SetUrlOpener([this](const QString& url) {
+        opened.push_back(url.toStdString());
+        return false; // no browser or mail program to hand it to
+    });
+    std::vector<std::string> messages;
+    const MessageDlgRunner previous = SetMessageDlgRunner(
+        [&messages](CMessageDlg& message) { messages.push_back(message.MessageText().toStdString()); });
+    CPackageActivitySource source;
+    CActivityPane pane(GetUiTheme(), source);
+    pane.resize(900, pane.GetDesiredHeight());
+    pane.show();
+    QCoreApplication::processEvents();
+    QListWidget& list = pane.List();
+    const QList<QListWidgetItem*> homePage = list.findItems(QStringLiteral("Project Tulk home page"), Qt::MatchExactly);
+    ASSERT_EQ(homePage.size(), 1);
+    const QPoint centre = list.visualItemRect(homePage.front()).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, centre, list.viewport()->mapToGlobal(centre), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &event);
+    }
+    (void)SetMessageDlgRunner(previous);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("?id=home"), std::string::npos) << opened[0];
+    EXPECT_EQ(messages, std::vector<std::string>{"Project Tulk could not open " + opened[0]
+                                                 + ".  No web browser or e-mail program could be started on this "
+                                                   "computer to open it."});
 }
 
 // A package whose icon part is a bitmap shows on the pane's wide pictures,

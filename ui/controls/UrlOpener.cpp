@@ -1,8 +1,13 @@
 #include "ui/controls/UrlOpener.h"
 
+#include "core/text/StringIds.h"
+#include "core/text/TextFormat.h"
+#include "ui/controls/MessageDlg.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <string>
 #include <utility>
 
 namespace {
@@ -46,7 +51,18 @@ bool OpenUrl(const QString& url)
 {
     if (!IsOpenableUrl(url))
         return false;
-    if (const UrlOpener& opener = CurrentOpener())
-        return opener(url.trimmed());
-    return QDesktopServices::openUrl(Parse(url));
+    const UrlOpener& opener = CurrentOpener();
+    if (opener ? opener(url.trimmed()) : QDesktopServices::openUrl(Parse(url)))
+        return true;
+    // Without a browser or mail program nothing at all would follow the
+    // member's click. A link that fails while the message shows (its loop
+    // runs events) adds no second one.
+    static bool telling = false;
+    std::string text;
+    if (!telling && LoadFormatString(text, IDS_LINK_NOT_OPENED, url.trimmed().toStdString().c_str())) {
+        telling = true;
+        (void)ShowMessageDlgText(text, IDB_MESSAGE_BANNER);
+        telling = false;
+    }
+    return false;
 }

@@ -14,5 +14,6 @@ using UrlOpener = std::function<bool(const QString& url)>;
 UrlOpener SetUrlOpener(UrlOpener opener);
 // Whether the address may be opened: http, https or mailto, case ignored.
 bool IsOpenableUrl(const QString& url);
-// False for a refused address or when the opener fails.
+// False for a refused address or when the opener fails; a failed opener
+// (no browser or mail program) is told to the member in a message.
 [[nodiscard]] bool OpenUrl(const QString& url);
