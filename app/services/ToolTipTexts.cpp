@@ -13,7 +13,8 @@ std::string Text(unsigned id)
     return LoadStringResource(id).value_or(std::string());
 }
 
-// The values every file text shows, in the order of the formats.
+// The values every file text shows, in the order of the formats; names come
+// from peers and the disk, so they are escaped for the tip's rich text.
 struct FileValues {
     std::string title;
     std::string memberOf;
@@ -25,7 +26,8 @@ struct FileValues {
 
 FileValues ValuesOf(const ToolTipFile& file, const IToolTipLookups& lookUps)
 {
-    return {GetDisplayFileName(file.name), GetMemberOfText(file, lookUps), FormatFileSize(file.size),
+    return {EscapeToolTipText(GetDisplayFileName(file.name)), EscapeToolTipText(GetMemberOfText(file, lookUps)),
+            FormatFileSize(file.size),
             FormatDateForDisplay(file.date), FormatBitrate(file.mediaBitrate), FormatDuration(file.mediaDurationMs)};
 }
 
@@ -40,16 +42,17 @@ std::string FileText(const ToolTipFile& file, const std::string& second, const I
     if (!isPicture && !isAudio && !isVideo)
         return {};
     const FileValues v = ValuesOf(file, lookUps);
+    const std::string place = EscapeToolTipText(second);
     std::string text;
     bool loaded = false;
     if (isPicture)
-        loaded = LoadFormatString(text, picture, v.title.c_str(), second.c_str(), v.memberOf.c_str(), v.size.c_str(),
+        loaded = LoadFormatString(text, picture, v.title.c_str(), place.c_str(), v.memberOf.c_str(), v.size.c_str(),
                                   v.date.c_str(), file.resX, file.resY);
     else if (isAudio)
-        loaded = LoadFormatString(text, audio, v.title.c_str(), second.c_str(), v.memberOf.c_str(), v.size.c_str(),
+        loaded = LoadFormatString(text, audio, v.title.c_str(), place.c_str(), v.memberOf.c_str(), v.size.c_str(),
                                   v.date.c_str(), v.bitrate.c_str(), v.duration.c_str());
     else
-        loaded = LoadFormatString(text, video, v.title.c_str(), second.c_str(), v.memberOf.c_str(), v.size.c_str(),
+        loaded = LoadFormatString(text, video, v.title.c_str(), place.c_str(), v.memberOf.c_str(), v.size.c_str(),
                                   v.date.c_str(), file.resX, file.resY, v.bitrate.c_str(), v.duration.c_str());
     return loaded ? text : std::string();
 }
@@ -130,8 +133,11 @@ std::string GetSearchResultToolTipText(const ToolTipFile& file, double score, co
 {
     const std::string title = GetDisplayFileName(file.name);
     const std::string owner = GetUserDisplayName(lookUps.FileOwner(file), lookUps);
+    // What a peer sent is shown, never read as markup.
+    const std::string shown[] = {EscapeToolTipText(title), EscapeToolTipText(owner),
+                                 EscapeToolTipText(file.description)};
     std::string text;
-    if (!LoadFormatString(text, IDS_TIP_SEARCH_RESULT, title.c_str(), owner.c_str(), file.description.c_str()))
+    if (!LoadFormatString(text, IDS_TIP_SEARCH_RESULT, shown[0].c_str(), shown[1].c_str(), shown[2].c_str()))
         return {};
     if (score != 0)
         text += Text(IDS_TIP_RANKING) + RankingLabel(score);

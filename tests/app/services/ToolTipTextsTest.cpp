@@ -14,6 +14,8 @@ public:
     {
         if (guid == "FRIEND")
             return "Friend";
+        if (guid == "MARKUP")
+            return "<b>Bob</b> & Co";
         return std::nullopt;
     }
     std::vector<std::string> ContainingAlbumNames(const std::string& guid) const override
@@ -96,6 +98,38 @@ TEST(ToolTipTexts, SearchResultRanking)
     };
     for (const auto& [score, ranking] : cases)
         EXPECT_EQ(GetSearchResultToolTipText(File("0001", false), score, lookUps), base + ranking) << score;
+}
+
+// Names and descriptions from peers (and the disk) are shown as they are,
+// never read as markup, in file tips of every kind and in search tips.
+TEST(ToolTipTexts, FileAndSearchTextsEscapeWhatTheyShow)
+{
+    FakeLookUps lookUps;
+    lookUps.albums["F1"] = {"<i>ours</i> & theirs"};
+    ToolTipFile file = File("0001", false);
+    file.name = "<b>beach</b> & sea";
+    file.description = "<a msg=\"x\">sun</a> & sand";
+    const std::string title = kHead + "&lt;b&gt;beach&lt;/b&gt; &amp; sea</font>";
+    const std::string album = "<b>Member of:</b> &lt;i&gt;ours&lt;/i&gt; &amp; theirs<br>";
+    for (const bool local : {false, true})
+        for (const char* type : {"0001", "0002", "0003"}) {
+            file.isLocalFile = local;
+            file.contentTypeFlag = type;
+            const std::string text = GetFileToolTipText(file, lookUps);
+            SCOPED_TRACE(text);
+            EXPECT_EQ(text.rfind(title, 0), 0U);
+            EXPECT_NE(text.find(album), std::string::npos);
+            EXPECT_EQ(text.find("<b>beach"), std::string::npos);
+            EXPECT_EQ(text.find("<i>"), std::string::npos);
+        }
+    file.contentTypeFlag = "0001";
+    file.ownerClientGuid = "MARKUP";
+    EXPECT_EQ(GetSearchResultToolTipText(file, 0, lookUps),
+              title + "<br><hr=100%><br><b>Owner:</b> &lt;b&gt;Bob&lt;/b&gt; &amp; Co<br><b>Description:</b> "
+                      "&lt;a msg=\"x\"&gt;sun&lt;/a&gt; &amp; sand");
+    file.isLocalFile = false;
+    EXPECT_NE(GetFileToolTipText(file, lookUps).find("<b>Owner:</b> &lt;b&gt;Bob&lt;/b&gt; &amp; Co<br>"),
+              std::string::npos);
 }
 
 TEST(ToolTipTexts, AlbumTextsByOwnerAndType)
