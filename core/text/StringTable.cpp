@@ -445,7 +445,7 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_HIDE_TAB_BAR, "Hide Tab &Bar\tAlt+T"},
     {IDS_DOWNLOAD_NOT_ALLOWED, "%s does not allow original files to be downloaded."},
     {IDS_DECODE_FAILED, "Failed to decode file."},
-    {IDS_DECODE_FAILED_FILE, "Failed to decode file:\n\n%s\n\nThe file may be damaged or is not a valid media file."},
+    {IDS_DECODE_FAILED_FILE, "Failed to decode file:\n\n%s\n\nThe file may be damaged or is not a valid media file"},
 
     // Main container pane and thumbnail view
     {IDS_FILES_SELECTED, "%d of %d files selected"},

@@ -91,7 +91,7 @@ TEST_F(DecodeFailedMessageTest, NamesTheStoredFileOrSaysItShort)
     ASSERT_EQ(m_view.shown.size(), 3u);
     EXPECT_EQ(m_view.shown[0].Text(), "Failed to decode file.") << "no file: at once";
     EXPECT_EQ(m_view.shown[1].Text(), "Failed to decode file:\n\n" + m_folder +
-                                          "broken.jpg\n\nThe file may be damaged or is not a valid media file.");
+                                          "broken.jpg\n\nThe file may be damaged or is not a valid media file");
     EXPECT_EQ(m_view.shown[2].Text(), "Failed to decode file.");
     for (const Prompt& prompt : m_view.shown) {
         EXPECT_EQ(prompt.kind, PromptKind::Notice);

@@ -7,6 +7,8 @@
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/RtfViewCtrl.h"
 
+#include <QLabel>
+
 namespace {
 
 int TemplateId()
@@ -36,8 +38,13 @@ CAckDlg::CAckDlg(QWidget* parent, const std::string& folder)
 
 QWidget* CAckDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
-    if (item.id != kViewerId)
-        return CVadroDlg::CreateDlgItem(item);
+    if (item.id != kViewerId) {
+        QWidget* const control = CVadroDlg::CreateDlgItem(item);
+        // The words above the list stand centred over it.
+        if (auto* const text = qobject_cast<QLabel*>(control); text != nullptr && item.kind == DlgItemKind::Static)
+            text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        return control;
+    }
     m_viewer = new CRtfViewCtrl;
     return m_viewer;
 }

@@ -21,10 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QImage>
 #include <QPixmap>
 #include <QToolBar>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -44,6 +48,36 @@ TEST(SmallWindowsTest, AcknowledgementsShowTheLibrariesOrNothing)
     CAckDlg without(nullptr, empty.path().string() + "/");
     without.InitDialog();
     EXPECT_TRUE(without.Viewer()->toPlainText().isEmpty());
+}
+
+// The words over the list stand centred in their line: as much room left
+// of the text as right of it.
+TEST(SmallWindowsTest, AcknowledgementsTextIsCentred)
+{
+    TestApp();
+    GetUiTheme().Init();
+    CAckDlg dialog(nullptr);
+    dialog.InitDialog();
+    dialog.show();
+    QApplication::processEvents();
+    QLabel* words = nullptr;
+    for (QLabel* const label : dialog.findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("gratefully acknowledged")))
+            words = label;
+    ASSERT_NE(words, nullptr);
+    const QImage shot = words->grab().toImage();
+    const QRgb paper = shot.pixel(0, 0);
+    int left = shot.width();
+    int right = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (std::abs(qGray(shot.pixel(x, y)) - qGray(paper)) > 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GT(right, left) << "the text is drawn";
+    EXPECT_GT(left, 10);
+    EXPECT_NEAR(left, shot.width() - 1 - right, 3);
 }
 
 TEST(SmallWindowsTest, MovieDialogTellsThatThereIsNoPlayerOnceAndCloses)
