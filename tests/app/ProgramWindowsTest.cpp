@@ -88,6 +88,7 @@
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/FolderAddDlg.h"
 #include "ui/controls/GroupFrame.h"
+#include "ui/controls/HeaderInfoCtrl.h"
 #include "ui/controls/ListSelectHeader.h"
 #include "ui/controls/MenuResource.h"
 #include "ui/controls/MessageDlg.h"
@@ -1250,22 +1251,40 @@ TEST_F(ProgramWindowsTest, TheMainWindowsMenuBarAndItsPopupsAreDrawnFlat)
     QApplication::processEvents();
 }
 
-// The workspace's settings menu and the thumbnail view's background menu
-// are drawn flat and framed, like the main window's own.
-TEST_F(ProgramWindowsTest, TheWorkspacesAndTheContainersMenusAreDrawnFlat)
+// The workspace's settings menu, the thumbnail view's background menu and
+// the contact pane's presence menu are drawn flat and framed, like the main
+// window's own, and so are the sub-menus they open ("Arrange Files",
+// "Sort By", "Chat Status").
+TEST_F(ProgramWindowsTest, TheWorkspacesTheContainersAndTheContactPanesMenusAndTheirSubMenusAreDrawnFlat)
 {
     GetUiTheme().Init(); // as the program starts
     m_frame->showNormal();
     m_frame->resize(1024, 768);
     QApplication::processEvents();
-    std::vector<QImage> shots;
-    std::vector<QPoint> strips; // where each pop-up's first item starts
+    struct Shot {
+        QString title;
+        QImage image;
+        QPoint strip; // where the pop-up's first item starts
+    };
+    std::vector<Shot> shots;
+    const auto shoot = [&shots](QMenu& menu) {
+        QApplication::processEvents();
+        const QRect first = menu.actionGeometry(menu.actions().first());
+        shots.push_back({menu.title(), menu.grab().toImage(), QPoint(first.left(), first.center().y())});
+    };
     const PopupMenuRunner previous = SetPopupMenuRunner([&](QMenu& popup, QPoint at) -> QAction* {
         popup.popup(at);
-        QApplication::processEvents();
-        shots.push_back(popup.grab().toImage());
-        const QRect first = popup.actionGeometry(popup.actions().first());
-        strips.emplace_back(first.left(), first.center().y());
+        shoot(popup);
+        // The first sub-menu, opened as the pointer would open it.
+        for (QAction* const item : popup.actions()) {
+            if (QMenu* const sub = item->menu()) {
+                popup.setActiveAction(item);
+                EXPECT_TRUE(sub->isVisible()) << sub->title().toStdString();
+                shoot(*sub);
+                sub->hide();
+                break;
+            }
+        }
         popup.hide();
         return nullptr;
     });
@@ -1284,12 +1303,19 @@ TEST_F(ProgramWindowsTest, TheWorkspacesAndTheContainersMenusAreDrawnFlat)
     SendMouse(*thumbs->viewport(), QEvent::MouseButtonPress, QPoint(thumbs->viewport()->width() - 5,
                                                                     thumbs->viewport()->height() - 5),
               Qt::RightButton);
+    CContactPane* const contacts = GetContactPane();
+    ASSERT_NE(contacts, nullptr);
+    emit contacts->StatusHeader().LinkClicked(CContactPane::kStatusHeaderId);
     (void)SetPopupMenuRunner(previous);
-    ASSERT_EQ(shots.size(), 2u) << "the settings menu and the background menu";
-    for (std::size_t i = 0; i < shots.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(shots[i].pixel(0, 8), m_frame->palette().color(QPalette::Shadow).rgb()) << "the frame";
-        EXPECT_EQ(shots[i].pixel(strips[i]), kStripStart);
+    std::vector<std::string> titles;
+    for (const Shot& shot : shots)
+        titles.push_back(shot.title.toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Settings", "&Arrange Files", "View", "&Sort By", "Presence",
+                                                "Chat &Status"}));
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.title.toStdString());
+        EXPECT_EQ(shot.image.pixel(0, 8), m_frame->palette().color(QPalette::Shadow).rgb()) << "the frame";
+        EXPECT_EQ(shot.image.pixel(shot.strip), kStripStart);
     }
 }
 

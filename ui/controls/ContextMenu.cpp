@@ -82,11 +82,22 @@ void ForwardStatusTips(QMenu& menu, QObject& forwarder)
     }
 }
 
+// A menu and every sub-menu in it, as each would be prepared on opening:
+// their items are all in by the time the popup is tracked.
+void PrepareWithSubMenus(QWidget* owner, QMenu& menu, bool xpStyle)
+{
+    CMenuXP::PrepareMenu(owner, menu, xpStyle, false);
+    for (QAction* action : menu.actions()) {
+        if (QMenu* sub = action->menu())
+            PrepareWithSubMenus(owner, *sub, xpStyle);
+    }
+}
+
 // A popup of an owner with the owner-drawn look is prepared like its other
-// menus; its status texts reach the owner's window.
+// menus, sub-menus included; its status texts reach the owner's window.
 void Prepare(QWidget* owner, QMenu& popup)
 {
-    CMenuXP::PrepareMenu(owner, popup, CMenuXP::HasXPStyle(owner), false);
+    PrepareWithSubMenus(owner, popup, CMenuXP::HasXPStyle(owner));
     if (owner != nullptr && popup.findChild<QObject*>(QLatin1String(StatusTipForwarder::kName), Qt::FindDirectChildrenOnly) == nullptr)
         ForwardStatusTips(popup, *new StatusTipForwarder(owner, &popup));
 }
