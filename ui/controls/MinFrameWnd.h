@@ -34,7 +34,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-
-private:
+    // Reads the minimum again and hands it to the window system; a window
+    // whose minimum changes while it shows calls it at each change.
     void ApplyLimits();
 };

@@ -320,6 +320,7 @@ void CMediaPlayerWnd::PrepareOpen(bool advertisementExpected)
     (void)m_playback->ClosePlayback(true);
     m_playback->SetAdvertisementExpected(advertisementExpected);
     m_sponsorBar->setFixedHeight(advertisementExpected ? kSponsorBarHeight : 0);
+    ApplyLimits();
     if (advertisementExpected) {
         if (ShouldResizePlayer())
             ResizeForVideo(player_maths::kAdvertisementArea.width, player_maths::kAdvertisementArea.height, true);
@@ -522,8 +523,10 @@ void CMediaPlayerWnd::OnAdvertisementTimer()
         return;
     KillTimer(player::kTimerAdvertisement);
     const bool shown = m_ad.IsShowing();
-    if (shown)
+    if (shown) {
         m_playback->SetAdvertisementExpected(false);
+        ApplyLimits();
+    }
     // An item that cannot start keeps nothing of its advertisement.
     if (FAILED(m_playback->StartPlayback()) && shown) {
         ClearAdvertisement();
@@ -541,6 +544,7 @@ void CMediaPlayerWnd::OnAdPackage(int result, const csm::message* reply, std::ui
     if (!offer) {
         m_playback->SetAdvertisementExpected(false);
         m_sponsorBar->setFixedHeight(0);
+        ApplyLimits();
         (void)m_playback->StartPlayback();
         return;
     }
@@ -554,6 +558,7 @@ void CMediaPlayerWnd::ShowAdvertisement(const AdOffer& offer)
 {
     m_titleBeforeAd = m_bar->Info().Title().toStdString();
     m_ad.Show(offer);
+    ApplyLimits();
     platform::OutputDebugString("Downloading Ad from: " + offer.contentUrl);
     ShowTitle(Text(IDS_PLAYER_ADVERTISEMENT));
     if (ShouldResizePlayer())
@@ -609,6 +614,7 @@ CStaticLink& CMediaPlayerWnd::SponsorLink() const
 void CMediaPlayerWnd::ClearAdvertisement()
 {
     m_ad.Reset();
+    ApplyLimits();
 }
 
 void CMediaPlayerWnd::ClearSponsor()
@@ -728,6 +734,7 @@ void CMediaPlayerWnd::ExitFullScreen()
     KillTimer(player::kTimerControlBar);
     ShowControlBar();
     menuBar()->show();
+    ApplyLimits();
     showNormal();
     setGeometry(m_savedGeometry);
 }

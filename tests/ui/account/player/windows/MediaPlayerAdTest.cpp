@@ -239,6 +239,27 @@ TEST_F(MediaPlayerAdTest, AnItemThatCannotStartAfterAGoodPackageLeavesNoAdvertis
     EXPECT_TRUE(notices.empty());
 }
 
+// The window's minimum follows the advertisement while the window shows:
+// with one expected it cannot be made lower than its sponsor's bar needs,
+// and once the servers offer none it can again.
+TEST_F(MediaPlayerAdTest, TheWindowsMinimumFollowsTheAdvertisementWhileItShows)
+{
+    const auto lowest = [this] {
+        player->resize(player->width(), 1);
+        return player->height();
+    };
+    player->PrepareOpen(false);
+    ASSERT_TRUE(player->isVisible());
+    const int withoutAdvertisement = lowest();
+
+    Command("ad_package noad");
+    player->PrepareOpen(true);
+    EXPECT_EQ(lowest(), withoutAdvertisement + 30) << "room for the sponsor's bar";
+    ArriveStream();
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return Started(); }));
+    EXPECT_EQ(lowest(), withoutAdvertisement);
+}
+
 TEST_F(MediaPlayerAdTest, WithoutAnAnswerTheStreamStartsAfter15SecondsAndALateAnswerIsIgnored)
 {
     Command("ad_package held");
