@@ -394,6 +394,8 @@ void CVadroApp::ShutdownApplication()
     if (m_networkCoreStarted)
         m_services.StopNetworkCore(m_userSettings.IsOpen() ? &m_userSettings : nullptr);
     m_networkCoreStarted = false;
+    // A quick share's capacity question ends with the core; none outlives the program.
+    CQuickShareCapacity::JoinWorkers();
     if (m_menuHookInstalled)
         CMenuXP::RemoveHook();
     m_menuHookInstalled = false;

@@ -43,6 +43,7 @@
 #include "ui/people/InboxIndicator.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/UiTheme.h"
+#include "ui/people/QuickShareCapacity.h"
 #include "tests/support/windows/NullAppServices.h"
 
 #include <QApplication>
@@ -61,12 +62,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -369,6 +372,27 @@ TEST_F(UserSessionStepsTest, AFailedStepIsUndoneInStopOrder)
     m_app.SessionSteps().SetFailureInjection(nullptr);
     ASSERT_TRUE(m_app.StartUserSession(kFirst));
     EXPECT_TRUE(m_app.StopUserSession());
+}
+
+// A quick share closed while the server still thinks about its capacity
+// leaves the question running; the program's exit waits for it.
+TEST_F(UserSessionStepsTest, ExitWaitsForTheCapacityQuestionOfAClosedQuickShare)
+{
+    auto question = std::make_shared<int>(0); // one more for a question under way
+    std::promise<void> asked;
+    {
+        CQuickShareCapacity capacity(nullptr);
+        capacity.Start(
+            [question, &asked] {
+                asked.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                return std::optional<UploadCapacity>();
+            },
+            {});
+        asked.get_future().wait();
+    }
+    m_app.ShutdownApplication();
+    EXPECT_EQ(question.use_count(), 1) << "the question ended before the program did";
 }
 
 // The inbox header's count, as the program's indicator is told it.

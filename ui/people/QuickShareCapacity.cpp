@@ -4,6 +4,7 @@
 #include "transfers/hosted/HostedUploadSession.h"
 
 #include <array>
+#include <atomic>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -39,6 +40,28 @@ CQuickShareCapacity::SettingsLinks& CQuickShareCapacity::Links()
     return links;
 }
 
+// Every worker not yet joined; one that is done is joined at the next start.
+// Those that a program never joined are joined as it ends, rather than cut off.
+struct CQuickShareCapacity::Workers {
+    struct Worker {
+        std::shared_ptr<std::atomic<bool>> done;
+        std::thread thread;
+    };
+    ~Workers()
+    {
+        for (Worker& worker : running)
+            worker.thread.join();
+    }
+    std::mutex mutex;
+    std::vector<Worker> running;
+};
+
+CQuickShareCapacity::Workers& CQuickShareCapacity::RunningWorkers()
+{
+    static Workers workers;
+    return workers;
+}
+
 CQuickShareCapacity::CQuickShareCapacity(CLiveOption* settings)
     : m_settings(settings), m_link(std::make_shared<SettingsLink>())
 {
@@ -61,7 +84,8 @@ void CQuickShareCapacity::Start(Query query, platform::MessageTargetRef dialog)
 {
     // The worker may outlive the dialog (the server answers late): it holds
     // the state and the link to the options, never the dialog.
-    std::thread([state = m_state, link = m_link, query = std::move(query), dialog = std::move(dialog)] {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([state = m_state, link = m_link, query = std::move(query), dialog = std::move(dialog), done] {
         std::optional<UploadCapacity> answer = query ? query() : std::nullopt;
         if (answer) {
             {
@@ -74,7 +98,29 @@ void CQuickShareCapacity::Start(Query query, platform::MessageTargetRef dialog)
                 link->settings->SetDWORD(kQuotaOptions[i], static_cast<std::uint32_t>(*words[i]), false);
         }
         (void)platform::PostMessage(dialog, kAnsweredMessage, answer ? 1 : 0, 0);
-    }).detach();
+        done->store(true);
+    });
+    Workers& workers = RunningWorkers();
+    const std::lock_guard lock(workers.mutex);
+    std::erase_if(workers.running, [](Workers::Worker& worker) {
+        if (!worker.done->load())
+            return false;
+        worker.thread.join();
+        return true;
+    });
+    workers.running.push_back({std::move(done), std::move(thread)});
+}
+
+void CQuickShareCapacity::JoinWorkers()
+{
+    std::vector<Workers::Worker> running;
+    {
+        Workers& workers = RunningWorkers();
+        const std::lock_guard lock(workers.mutex);
+        running.swap(workers.running);
+    }
+    for (Workers::Worker& worker : running)
+        worker.thread.join();
 }
 
 int CQuickShareCapacity::AllowedImagesPerAlbum() const

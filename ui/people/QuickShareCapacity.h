@@ -18,6 +18,8 @@ class CLiveOption;
 // closed, and it tells the dialog only through a weak message target. The
 // worker reaches the options through a link that the owner of the options
 // cuts (ReleaseSettings) before they close, so a late answer stores nothing.
+// A closing dialog does not wait for the server: its worker is the
+// process's, which joins every worker as it exits (JoinWorkers).
 class CQuickShareCapacity {
 public:
     // The server's answer, or nothing when it was incomplete or failed.
@@ -45,11 +47,18 @@ public:
     // closing them.
     static void ReleaseSettings(const CLiveOption* settings);
 
+    // Waits for every worker still asking, whatever dialog started it. The
+    // program calls it as it exits, after its network core stopped, which
+    // ends a question under way.
+    static void JoinWorkers();
+
 private:
     // The options as a worker reaches them, and every such link.
     struct SettingsLink;
     struct SettingsLinks;
     static SettingsLinks& Links();
+    struct Workers;
+    static Workers& RunningWorkers();
 
     struct State {
         std::mutex mutex;
