@@ -520,7 +520,12 @@ void CVadroApp::BuildSessionSteps()
     });
     m_steps.AddStart("OpenUserDatabases", IDS_DATABASE_OPEN_FAILED, closeDatabases, [this] {
         m_session = CUserSession::Create();
-        return OpenDatabases(m_sessionFolder) && m_session->CreateFolderWatcher();
+        if (OpenDatabases(m_sessionFolder) && m_session->CreateFolderWatcher())
+            return true;
+        // A failed step is not undone by the steps: the session goes here,
+        // closing what it opened, so that a later start is not refused.
+        m_session.reset();
+        return false;
     });
     m_steps.AddStart("StartDatabaseDispatch", IDS_DATABASE_OPEN_FAILED, stopDispatchers,
                      [] { return StartDatabaseDispatch(); });

@@ -374,6 +374,23 @@ TEST_F(UserSessionStepsTest, AFailedStepIsUndoneInStopOrder)
     EXPECT_TRUE(m_app.StopUserSession());
 }
 
+// A profile whose database cannot be opened fails to start with the
+// message and nothing left open; once the file is mended it starts.
+TEST_F(UserSessionStepsTest, AStartAfterADatabaseThatWouldNotOpenSucceeds)
+{
+    const std::filesystem::path database = std::filesystem::path(ProfileFolder(kFirst)) / "QORV_20.DB";
+    std::filesystem::create_directories(database.parent_path());
+    std::ofstream(database) << std::string(4096, 'x');
+    EXPECT_FALSE(m_app.StartUserSession(kFirst));
+    EXPECT_EQ(m_prompt.shown, std::vector<unsigned>{IDS_DATABASE_OPEN_FAILED});
+    ExpectNothingRunning();
+
+    std::filesystem::remove(database);
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    EXPECT_NE(GetLiveDB(), nullptr);
+    EXPECT_TRUE(m_app.StopUserSession());
+}
+
 // A quick share closed while the server still thinks about its capacity
 // leaves the question running; the program's exit waits for it.
 TEST_F(UserSessionStepsTest, ExitWaitsForTheCapacityQuestionOfAClosedQuickShare)
