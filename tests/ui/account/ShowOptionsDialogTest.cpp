@@ -246,7 +246,7 @@ TEST_F(ShowOptionsDialogTest, AChosenFileThatIsNoPictureIsRefusedWithTheReason)
     EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageMoreAboutMe, COptsDlg::kExtendedBioPages, &Core()), 2);
     DispatchStop(GetImageDispatch());
     EXPECT_EQ(messages, std::vector<std::string>{"Failed to decode file:\n\n" + broken
-                                                 + "\n\nThe file may be damaged or is not a valid media file."});
+                                                 + "\n\nThe file may be damaged or is not a valid media file"});
     EXPECT_EQ(Text("AvatarFileGUID"), picture);
 }
 
