@@ -66,6 +66,7 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_PLAYER_TIME_LONG, {Arg::Int, Arg::Int, Arg::Int, Arg::Int, Arg::Int, Arg::Int}},
         {IDS_PLAYER_TITLE, {Arg::Text}},
         {IDS_BLOCKED_DATE, {Arg::Text}},
+        {IDS_LINK_NOT_OPENED, {Arg::Text}},
         {IDS_PLAYER_BUFFERING, {Arg::Int}},
         {IDS_PLAYER_VOLUME_TIP, {Arg::Int}},
         {IDS_PLAYER_SEEK_TIP, {Arg::Text}},
