@@ -1,12 +1,13 @@
 // A one-hour MP3 made by repeating the frames of an encoded stretch, indexed
-// by the MP3 source's frame scan over the mapped file, beside a plain pass
-// over the same mapped bytes (a sum of every byte). Goal: the index in under
-// 100 ms.
+// by the MP3 source's frame scan reading the file, beside a plain pass that
+// reads the same bytes in the scan's window size (a sum of every byte). Goal:
+// the index in under 100 ms.
 //   mp3_index_bench [minutes]
-#include "filters/spindle/MappedFile.h"
+#include "filters/spindle/FileReader.h"
 #include "filters/spindle/Mp3FrameIndex.h"
 #include "tests/support/MediaFixtures.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,16 +61,22 @@ int main(int argc, char** argv)
             out.write(reinterpret_cast<const char*>(begin), end - begin);
     }
 
-    spindle::MappedFile file;
-    if (file.Open(hour) != spindle::MappedFile::Result::Ok) {
-        std::fprintf(stderr, "cannot map the file\n");
+    spindle::FileReader file;
+    if (file.Open(hour) != spindle::FileReader::Result::Ok) {
+        std::fprintf(stderr, "cannot open the file\n");
         return 1;
     }
-    // The first pass over the mapping brings the file's pages in for both.
+    // The first pass brings the file's pages into the page cache for both.
     const auto sumBytes = [&file] {
+        std::vector<std::uint8_t> window(1u << 20);
         std::uint64_t sum = 0;
-        for (std::uint64_t i = 0; i < file.Size(); ++i)
-            sum += file.Data()[i];
+        for (std::uint64_t at = 0; at < file.Size(); at += window.size()) {
+            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(window.size(), file.Size() - at));
+            if (!file.ReadAt(at, window.data(), count))
+                return sum;
+            for (std::size_t i = 0; i < count; ++i)
+                sum += window[i];
+        }
         return sum;
     };
     auto start = std::chrono::steady_clock::now();
@@ -80,13 +87,15 @@ int main(int argc, char** argv)
     const double passMs = Milliseconds(std::chrono::steady_clock::now() - start);
     start = std::chrono::steady_clock::now();
     spindle::Mp3FrameIndex index;
-    const bool built = index.Build(file.Data(), file.Size());
+    const spindle::Mp3FrameIndex::ReadBytes read = [&file](std::uint64_t offset, std::uint8_t* out,
+                                                           std::size_t count) { return file.ReadAt(offset, out, count); };
+    const bool built = index.Build(read, file.Size());
     const double indexMs = Milliseconds(std::chrono::steady_clock::now() - start);
 
     std::printf("%.1f MB, %.1f minutes of MP3 (checksums %llu %llu)\n", static_cast<double>(file.Size()) / 1e6,
                 index.DurationSeconds() / 60, static_cast<unsigned long long>(touched),
                 static_cast<unsigned long long>(sum));
-    std::printf("%-30s %10s\n", "pass over the mapped bytes", "ms");
+    std::printf("%-30s %10s\n", "pass over the file's bytes", "ms");
     std::printf("%-30s %10.1f\n", "first pass (pages in)", touchMs);
     std::printf("%-30s %10.1f\n", "plain pass (byte sum)", passMs);
     std::printf("%-30s %10.1f   %zu frames\n", "frame index", indexMs, index.Entries().size());

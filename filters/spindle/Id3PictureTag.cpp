@@ -70,11 +70,16 @@ bool IsFrameId(const std::uint8_t* id, std::size_t count)
     return std::all_of(id, id + count, [](std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
-// Reads a tag's bytes up to its end; with unsynchronisation, the zero byte
-// after each 0xFF is dropped as it is met.
+// Reads a tag's bytes from the file up to the tag's end, small reads through
+// a buffer of its own; with unsynchronisation, the zero byte after each 0xFF
+// is dropped as it is met. A file that now ends before the tag does ends the
+// reading there.
 class TagCursor {
 public:
-    TagCursor(const std::uint8_t* at, std::size_t size, bool unsync) : m_at(at), m_end(at + size), m_unsync(unsync) {}
+    TagCursor(const FileReader& file, std::uint64_t at, std::uint64_t size, bool unsync)
+        : m_file(file), m_at(at), m_end(at + size), m_unsync(unsync)
+    {
+    }
 
     // Into `out`, or past the bytes when `out` is null; false when the tag
     // ends first.
@@ -83,19 +88,26 @@ public:
         if (!m_unsync) {
             if (count > Left())
                 return false;
-            if (out && count > 0)
-                std::memcpy(out, m_at, count);
+            if (out && count > 0 && !Copy(out, count))
+                return false;
             m_at += count;
             return true;
         }
         for (std::size_t i = 0; i < count; ++i) {
-            if (m_at == m_end)
+            const std::uint8_t* byte = m_at == m_end ? nullptr : Buffered(m_at, 1);
+            if (!byte)
                 return false;
-            const std::uint8_t byte = *m_at++;
-            if (byte == 0xFF && m_at != m_end && *m_at == 0x00)
-                ++m_at;
+            const std::uint8_t value = *byte;
+            ++m_at;
+            if (value == 0xFF && m_at != m_end) {
+                const std::uint8_t* next = Buffered(m_at, 1);
+                if (!next)
+                    return false;
+                if (*next == 0x00)
+                    ++m_at;
+            }
             if (out)
-                out[i] = byte;
+                out[i] = value;
         }
         return true;
     }
@@ -104,9 +116,41 @@ public:
     std::size_t Left() const { return static_cast<std::size_t>(m_end - m_at); }
 
 private:
-    const std::uint8_t* m_at;
-    const std::uint8_t* m_end;
+    static constexpr std::size_t kChunk = 64u << 10;
+
+    // [offset, offset + count) of the tag from the buffer, refilled from the
+    // file where it does not hold them; count is at most a chunk.
+    const std::uint8_t* Buffered(std::uint64_t offset, std::size_t count)
+    {
+        if (offset < m_bufferStart || offset + count > m_bufferStart + m_buffer.size()) {
+            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m_end - offset));
+            m_buffer.resize(size);
+            if (count > size || !m_file.ReadAt(offset, m_buffer.data(), size)) {
+                m_buffer.clear();
+                return nullptr;
+            }
+            m_bufferStart = offset;
+        }
+        return m_buffer.data() + (offset - m_bufferStart);
+    }
+
+    bool Copy(std::uint8_t* out, std::size_t count)
+    {
+        if (count > kChunk)
+            return m_file.ReadAt(m_at, out, count);
+        const std::uint8_t* bytes = Buffered(m_at, count);
+        if (!bytes)
+            return false;
+        std::memcpy(out, bytes, count);
+        return true;
+    }
+
+    const FileReader& m_file;
+    std::uint64_t m_at;
+    std::uint64_t m_end;
     bool m_unsync;
+    std::vector<std::uint8_t> m_buffer;
+    std::uint64_t m_bufferStart = 0;
 };
 
 // Inflates `data` into exactly `claimed` bytes, growing `body` only as far
@@ -146,12 +190,13 @@ bool InflateClaimed(const std::uint8_t* data, std::size_t size, std::size_t clai
 
 std::vector<std::uint8_t> Resynchronised(const std::vector<std::uint8_t>& stored)
 {
-    std::vector<std::uint8_t> plain(stored.size());
-    TagCursor cursor(stored.data(), stored.size(), true);
-    std::size_t length = 0;
-    while (cursor.Left() > 0 && cursor.Read(&plain[length], 1))
-        ++length;
-    plain.resize(length);
+    std::vector<std::uint8_t> plain;
+    plain.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        plain.push_back(stored[i]);
+        if (stored[i] == 0xFF && i + 1 < stored.size() && stored[i + 1] == 0x00)
+            ++i;
+    }
     return plain;
 }
 
@@ -168,9 +213,10 @@ bool SkipExtendedHeader(TagCursor& tag, int major)
 
 } // namespace
 
-std::vector<std::uint8_t> Id3PictureTag::Extract(const std::uint8_t* data, std::size_t size) const
+std::vector<std::uint8_t> Id3PictureTag::Extract(const FileReader& file) const
 {
-    if (!data || size < kTagHeader || std::memcmp(data, "ID3", 3) != 0)
+    std::uint8_t data[kTagHeader];
+    if (file.Size() < kTagHeader || !file.ReadAt(0, data, kTagHeader) || std::memcmp(data, "ID3", 3) != 0)
         return {};
     const int major = data[3];
     const std::uint8_t flags = data[5];
@@ -181,7 +227,7 @@ std::vector<std::uint8_t> Id3PictureTag::Extract(const std::uint8_t* data, std::
     if (major == 2 && (flags & kTagExtended) != 0)
         return {};
     // A tag cut short by the end of the file is read as far as it goes.
-    TagCursor tag(data + kTagHeader, std::min<std::size_t>(tagSize, size - kTagHeader),
+    TagCursor tag(file, kTagHeader, std::min<std::uint64_t>(tagSize, file.Size() - kTagHeader),
                   major < 4 && (flags & kTagUnsync) != 0);
     if (major > 2 && (flags & kTagExtended) != 0 && !SkipExtendedHeader(tag, major))
         return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filters/spindle/FileReader.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -30,9 +32,10 @@ public:
     // tag can hold).
     explicit Id3PictureTag(std::size_t maxFrameBody) : m_maxBody(maxFrameBody) {}
 
-    // Empty when the data does not start with a tag this reader knows
-    // (versions 2.2 to 2.4) or the tag holds no picture frame it can take.
-    std::vector<std::uint8_t> Extract(const std::uint8_t* data, std::size_t size) const;
+    // Empty when the file does not start with a tag this reader knows
+    // (versions 2.2 to 2.4), the tag holds no picture frame it can take, or
+    // the file now ends before the frame does.
+    std::vector<std::uint8_t> Extract(const FileReader& file) const;
 
 private:
     // The frame's data without the bytes its flags add, inflated and

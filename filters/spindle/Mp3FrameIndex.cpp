@@ -19,6 +19,10 @@ constexpr std::uint16_t kBitrates[2][3][15] = {
 };
 constexpr std::uint32_t kRates[2][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}};
 constexpr std::uint64_t kId3v1Size = 128;
+// The longest frame is 1729 bytes (Layer II at 384 kbit/s and 32 kHz): a
+// header and the two that confirm it lie within this much of it.
+constexpr std::uint64_t kLookAhead = 8u << 10;
+constexpr std::uint64_t kWindow = 1u << 20;
 
 std::int64_t WholeMilliseconds(double seconds)
 {
@@ -77,7 +81,7 @@ bool Mp3FrameIndex::Confirmed(std::uint64_t p, const Mp3FrameHeader& header, boo
             return false;
         }
         Mp3FrameHeader next;
-        if (!ParseMp3FrameHeader(m_data, m_end, q, &next))
+        if (!ParseAt(q, &next))
             return false;
         const std::uint64_t r = q + next.length + gap;
         if (r == m_end)
@@ -86,28 +90,61 @@ bool Mp3FrameIndex::Confirmed(std::uint64_t p, const Mp3FrameHeader& header, boo
             *endOfScan = true;
             return false;
         }
-        return ParseMp3FrameHeader(m_data, m_end, r, &next);
+        return ParseAt(r, &next);
     };
     if (chain(0))
         return true;
     return !*endOfScan && header.crc && chain(2);
 }
 
+bool Mp3FrameIndex::Window(std::uint64_t p)
+{
+    const std::uint64_t want = std::min(m_end, p + 2 * kLookAhead);
+    if (p >= m_windowStart && want <= m_windowEnd)
+        return true;
+    const auto count = static_cast<std::size_t>(std::min(kWindow, m_end - p));
+    m_window.resize(count);
+    if (!(*m_read)(p, m_window.data(), count)) {
+        m_end = p;
+        m_windowStart = m_windowEnd = 0;
+        return false;
+    }
+    m_windowStart = p;
+    m_windowEnd = p + count;
+    return true;
+}
+
+bool Mp3FrameIndex::ParseAt(std::uint64_t p, Mp3FrameHeader* header) const
+{
+    // The window ends at the frames' end or a look-ahead past every caller's p.
+    return p >= m_windowStart
+        && ParseMp3FrameHeader(m_window.data(), m_windowEnd - m_windowStart, p - m_windowStart, header);
+}
+
 Mp3FrameIndex::Found Mp3FrameIndex::Next(bool strict, Mp3FrameHeader* header, std::uint64_t* offset)
 {
-    for (std::uint64_t p = m_scan; p < m_end; ++p) {
-        // Skip straight to the next possible sync byte.
-        const void* sync = std::memchr(m_data + p, 0xFF, static_cast<std::size_t>(m_end - p));
-        if (!sync)
-            break;
-        p = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(sync) - m_data);
-        if (!ParseMp3FrameHeader(m_data, m_end, p, header))
+    std::uint64_t p = m_scan;
+    while (p < m_end && Window(p)) {
+        // Sync bytes are looked for only where the confirming headers are
+        // in the window too.
+        const std::uint64_t searchEnd = m_windowEnd == m_end ? m_end : m_windowEnd - kLookAhead;
+        const std::uint8_t* from = m_window.data() + (p - m_windowStart);
+        const void* sync = std::memchr(from, 0xFF, static_cast<std::size_t>(searchEnd - p));
+        if (!sync) {
+            p = searchEnd;
             continue;
+        }
+        p += static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(sync) - from);
+        if (!ParseAt(p, header)) {
+            ++p;
+            continue;
+        }
         if (strict) {
             bool endOfScan = false;
             if (!Confirmed(p, *header, &endOfScan)) {
                 if (endOfScan)
                     break;
+                ++p;
                 continue;
             }
         }
@@ -156,11 +193,32 @@ bool Mp3FrameIndex::Scan(bool strict)
 
 bool Mp3FrameIndex::Build(const std::uint8_t* data, std::uint64_t size)
 {
-    m_data = data;
+    return Build(
+        [data, size](std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+            if (offset > size || count > size - offset)
+                return false;
+            std::memcpy(out, data + offset, count);
+            return true;
+        },
+        size);
+}
+
+bool Mp3FrameIndex::Build(const ReadBytes& read, std::uint64_t size)
+{
+    m_read = &read;
     m_end = size;
-    if (size >= kId3v1Size && std::memcmp(data + size - kId3v1Size, "TAG", 3) == 0)
-        m_end = size - kId3v1Size;
-    return Scan(true) || Scan(false);
+    m_windowStart = m_windowEnd = 0;
+    bool built = false;
+    std::uint8_t trailer[3];
+    if (size < kId3v1Size || read(size - kId3v1Size, trailer, sizeof trailer)) {
+        if (size >= kId3v1Size && std::memcmp(trailer, "TAG", 3) == 0)
+            m_end = size - kId3v1Size;
+        built = Scan(true) || Scan(false);
+    }
+    m_read = nullptr;
+    m_window = {};
+    m_windowStart = m_windowEnd = 0;
+    return built;
 }
 
 std::int64_t Mp3FrameIndex::Find(std::int64_t position) const

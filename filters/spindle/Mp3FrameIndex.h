@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace spindle {
@@ -35,13 +36,19 @@ struct Mp3FrameEntry {
 // after another 2 bytes apart for frames with a CRC), so sync words inside
 // a tag or picture are skipped; a chain that reaches the end of the data,
 // or a trailing ID3v1 tag, exactly confirms too. When the strict scan finds
-// nothing the lenient scan takes every header.
+// nothing the lenient scan takes every header. The scan reads the file
+// through a window of its own, so a file that ends short of its size ends
+// the scan there.
 class Mp3FrameIndex {
 public:
     static constexpr std::size_t kInitialCapacity = 12000;
+    // Reads exactly `count` bytes at `offset` into `out`; false when the
+    // source no longer holds them.
+    using ReadBytes = std::function<bool(std::uint64_t offset, std::uint8_t* out, std::size_t count)>;
 
     // False when no frame is found; the entries and statistics are replaced.
     bool Build(const std::uint8_t* data, std::uint64_t size);
+    bool Build(const ReadBytes& read, std::uint64_t size);
 
     const std::vector<Mp3FrameEntry>& Entries() const { return m_entries; }
     // The entry with start <= position < end, or -1.
@@ -62,8 +69,15 @@ private:
     Found Next(bool strict, Mp3FrameHeader* header, std::uint64_t* offset);
     bool Confirmed(std::uint64_t p, const Mp3FrameHeader& header, bool* endOfScan) const;
     bool Scan(bool strict);
+    // Brings [p, p + 2 x look-ahead) into the window, as far as the frames
+    // go; false, with the frames ending at p, when the source ends first.
+    bool Window(std::uint64_t p);
+    bool ParseAt(std::uint64_t p, Mp3FrameHeader* header) const;
 
-    const std::uint8_t* m_data = nullptr;
+    const ReadBytes* m_read = nullptr;
+    std::vector<std::uint8_t> m_window;
+    std::uint64_t m_windowStart = 0;
+    std::uint64_t m_windowEnd = 0;
     std::uint64_t m_end = 0; // where the frames end: before a trailing ID3v1 tag
     std::uint64_t m_scan = 0;
     std::vector<Mp3FrameEntry> m_entries;

@@ -98,7 +98,7 @@ HRESULT Mp3FrameStream::OnThreadStartPlay()
 HRESULT Mp3FrameStream::FillBuffer(IMediaSample* sample)
 {
     const Mp3FrameIndex& index = m_source->Index();
-    const MappedFile& file = m_source->File();
+    const FileReader& file = m_source->File();
     const std::lock_guard guard(m_pinLock);
     const std::int64_t next = m_discontinuity ? index.Find(m_position) : m_frame + 1;
     const auto& entries = index.Entries();
@@ -112,7 +112,9 @@ HRESULT Mp3FrameStream::FillBuffer(IMediaSample* sample)
         return E_FAIL;
     const auto length = static_cast<LONG>(
         std::min<std::uint64_t>({entry.length, file.Size() - entry.offset, static_cast<std::uint64_t>(sample->GetSize())}));
-    std::memcpy(buffer, file.Data() + entry.offset, static_cast<std::size_t>(length));
+    // A file cut short since it was indexed ends the stream.
+    if (!file.ReadAt(entry.offset, buffer, static_cast<std::size_t>(length)))
+        return S_FALSE;
     sample->SetActualDataLength(length);
     REFERENCE_TIME start = entry.start - m_start;
     REFERENCE_TIME end = entry.end - m_start;

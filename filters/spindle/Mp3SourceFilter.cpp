@@ -21,9 +21,9 @@ namespace {
 // image format in ID3v2.2 tags, a MIME type from ID3v2.3 on) and data are
 // both there; empty when there is none. id3lib reads only the picture frame
 // that Id3PictureTag took out of the file's tag with bounded reads.
-std::vector<BYTE> ReadFirstPicture(const std::uint8_t* file, std::size_t size)
+std::vector<BYTE> ReadFirstPicture(const FileReader& file)
 {
-    const std::vector<std::uint8_t> plain = Id3PictureTag(Mp3SourceFilter::kMaxPictureFrame).Extract(file, size);
+    const std::vector<std::uint8_t> plain = Id3PictureTag(Mp3SourceFilter::kMaxPictureFrame).Extract(file);
     if (plain.empty())
         return {};
     ID3_MemoryReader reader(reinterpret_cast<const char*>(plain.data()), plain.size());
@@ -53,7 +53,7 @@ Mp3SourceFilter::Mp3SourceFilter() : CSource(CLSID_Mp3SourceFilter)
 
 Mp3SourceFilter::~Mp3SourceFilter()
 {
-    // The pin's thread reads the mapping: it goes first.
+    // The pin's thread reads the file: it goes first.
     m_pins.clear();
 }
 
@@ -77,11 +77,11 @@ HRESULT Mp3SourceFilter::Load(LPCOLESTR file, const AM_MEDIA_TYPE*)
     if (m_file.IsOpen() || !m_path.empty())
         return E_UNEXPECTED; // one file per filter
     switch (m_file.Open(path)) {
-    case MappedFile::Result::NotFound:
+    case FileReader::Result::NotFound:
         return HRESULT_FILE_NOT_FOUND;
-    case MappedFile::Result::NotMapped:
+    case FileReader::Result::Empty:
         return E_HANDLE;
-    case MappedFile::Result::Ok:
+    case FileReader::Result::Ok:
         break;
     }
     m_path = path;
@@ -97,7 +97,10 @@ bool Mp3SourceFilter::EnsureIndex()
 {
     const std::lock_guard guard(m_indexLock);
     if (!m_indexed && !m_indexFailed && m_file.IsOpen()) {
-        m_indexed = m_index.Build(m_file.Data(), m_file.Size());
+        const Mp3FrameIndex::ReadBytes read = [this](std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+            return m_file.ReadAt(offset, out, count);
+        };
+        m_indexed = m_index.Build(read, m_file.Size());
         m_indexFailed = !m_indexed;
     }
     return m_indexed;
@@ -112,9 +115,8 @@ HRESULT Mp3SourceFilter::GetPictureSize(LONG* size)
         const std::lock_guard guard(m_indexLock);
         loaded = m_file.IsOpen();
     }
-    // The mapping stays as it is from the load to the filter's end.
-    std::vector<BYTE> picture =
-        loaded ? ReadFirstPicture(m_file.Data(), static_cast<std::size_t>(m_file.Size())) : std::vector<BYTE>{};
+    // The file stays open from the load to the filter's end.
+    std::vector<BYTE> picture = loaded ? ReadFirstPicture(m_file) : std::vector<BYTE>{};
     const std::lock_guard guard(m_pictureLock);
     m_picture = std::move(picture);
     m_pictureKnown = !m_picture.empty();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filters/spindle/MappedFile.h"
+#include "filters/spindle/FileReader.h"
 #include "filters/spindle/Mp3FrameIndex.h"
 #include "platform/dshow/MediaFilterInterfaces.h"
 #include "platform/dshow/SourceStream.h"
@@ -12,9 +12,9 @@
 
 namespace spindle {
 
-// The MP3 frame source: Load maps the file; the first media-type request
-// indexes its frames once (read-only afterwards); the pin serves frames
-// straight from the mapping. IEmbeddedPicture answers the first attached
+// The MP3 frame source: Load opens the file; the first media-type request
+// indexes its frames once (read-only afterwards); the pin reads each frame
+// from the file into its sample, and the stream ends where the file now does. IEmbeddedPicture answers the first attached
 // picture of the ID3v2 tag; GetPicture copies the picture whose size the
 // last GetPictureSize answered, and pictures over 16 MiB count as none.
 class Mp3SourceFilter : public platform::CSource, public platform::IFileSourceFilter,
@@ -39,12 +39,12 @@ public:
     // Builds the index on the first call; false when the file has no frames.
     bool EnsureIndex();
     const Mp3FrameIndex& Index() const { return m_index; }
-    const MappedFile& File() const { return m_file; }
+    const FileReader& File() const { return m_file; }
 
 private:
     std::mutex m_indexLock;
     std::string m_path;
-    MappedFile m_file;
+    FileReader m_file;
     Mp3FrameIndex m_index;
     bool m_indexed = false;
     bool m_indexFailed = false;

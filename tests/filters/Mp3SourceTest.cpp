@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -428,6 +429,38 @@ TEST_F(Mp3SourceTest, TheCoverComesFromTheAttachedPicture)
     ASSERT_EQ(cover->GetPicture(buffer.data()), S_OK);
     EXPECT_TRUE(std::equal(picture.begin(), picture.end(), buffer.begin()));
     EXPECT_EQ(buffer[picture.size()], 0xEE);
+}
+
+TEST_F(Mp3SourceTest, AFileCutShortWhileLoadedEndsTheStreamAndTheCoverReadCleanly)
+{
+    const std::string path = File("cut.mp3", Frames(kMpeg1, 60));
+    AttachCover(path, CoverBytes());
+    Build(path, Clock::Real());
+    const auto& entries = Filter()->Index().Entries();
+    ASSERT_EQ(entries.size(), 60u);
+    ComPtr<IEmbeddedPicture> cover;
+    ASSERT_EQ(source.As(IID_IEmbeddedPicture, cover), S_OK);
+    LONG size = 0;
+    ASSERT_EQ(cover->GetPictureSize(&size), S_OK);
+
+    // Another program cuts the file inside frame 30: the stream ends before it.
+    std::filesystem::resize_file(path, entries[30].offset + 10);
+    RunToEnd();
+    EXPECT_EQ(Samples().size(), 30u);
+
+    // Cut inside the tag: the cover is gone, and so are the frames of a source
+    // that indexes the file only now.
+    ComPtr<IBaseFilter> late;
+    ASSERT_EQ(spindle::CreateMp3SourceFilter(late.Out()), S_OK);
+    ComPtr<IFileSourceFilter> load;
+    ASSERT_EQ(late.As(IID_IFileSourceFilter, load), S_OK);
+    std::u16string wide;
+    ASSERT_TRUE(Utf8ToUtf16(path, wide));
+    ASSERT_EQ(load->Load(wide.c_str(), nullptr), S_OK);
+    std::filesystem::resize_file(path, 20);
+    EXPECT_EQ(cover->GetPictureSize(&size), VFW_E_NOT_FOUND);
+    CMediaType type;
+    EXPECT_EQ(static_cast<spindle::Mp3SourceFilter*>(late.Get())->GetPin(0)->GetMediaType(0, &type), E_FAIL);
 }
 
 TEST_F(Mp3SourceTest, WithoutACoverOrAFileThereIsNone)

@@ -1,0 +1,49 @@
+#include "filters/spindle/FileReader.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace spindle {
+
+FileReader::~FileReader()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+FileReader::Result FileReader::Open(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Result::NotFound;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        close(fd);
+        return Result::Empty;
+    }
+    (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    m_fd = fd;
+    m_size = static_cast<std::uint64_t>(info.st_size);
+    return Result::Ok;
+}
+
+bool FileReader::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t count) const
+{
+    if (m_fd < 0)
+        return false;
+    while (count > 0) {
+        const ssize_t got = pread(m_fd, out, count, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        offset += static_cast<std::uint64_t>(got);
+        count -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+} // namespace spindle
