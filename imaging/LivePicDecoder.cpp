@@ -42,24 +42,6 @@ int CLivePicDecoder::ChooseScaleDenominator(int width, int height, int maxWidth,
     return 1;
 }
 
-void CLivePicDecoder::FitToBox(int width, int height, int maxWidth, int maxHeight, int& fitWidth, int& fitHeight)
-{
-    maxWidth = Bound(maxWidth);
-    maxHeight = Bound(maxHeight);
-    fitWidth = width;
-    fitHeight = height;
-    if (width > maxWidth || height > maxHeight) {
-        fitWidth = maxWidth;
-        fitHeight = static_cast<int>(std::int64_t{height} * maxWidth / width);
-        if (fitHeight > maxHeight) {
-            fitWidth = static_cast<int>(std::int64_t{width} * maxHeight / height);
-            fitHeight = maxHeight;
-        }
-    }
-    fitWidth = fitWidth < 1 ? 1 : fitWidth;
-    fitHeight = fitHeight < 1 ? 1 : fitHeight;
-}
-
 bool CLivePicDecoder::OpenFile(const std::string& path)
 {
     Close();
@@ -131,25 +113,19 @@ bool CLivePicDecoder::GetImage(Bitmap32& bitmap)
             || !Bitmap32::ByteSize(decoded.Width(), decoded.Height(), ignored, m_maxPixels))
             return false;
     } else {
+        // The decode brings the picture within the box itself, so that only
+        // the fitted picture leaves a decode worker.
         const std::unique_ptr<ImageDecoder> decoder = MakeImageDecoder(m_info.type);
         ImageInfo info;
-        if (!decoder || !decoder->Decode(m_source.Bytes(), DecodeLimits{m_maxPixels, m_scale}, decoded, info))
+        const DecodeLimits limits{m_maxPixels, m_scale, m_maxWidth == INT_MAX ? 0 : m_maxWidth,
+                                  m_maxHeight == INT_MAX ? 0 : m_maxHeight};
+        if (!decoder || !decoder->Decode(m_source.Bytes(), limits, decoded, info))
             return false;
     }
-    int width = 0;
-    int height = 0;
-    FitToBox(decoded.Width(), decoded.Height(), m_maxWidth, m_maxHeight, width, height);
-    // Halved while both sides stay above the box, as a JPEG is scaled in its
-    // transform: the fit below then reads a few pixels a pixel, not thousands.
-    while (decoded.Width() / 2 > m_maxWidth && decoded.Height() / 2 > m_maxHeight) {
-        if (!decoded.Halve())
-            return false;
-    }
-    if (width == decoded.Width() && height == decoded.Height()) {
-        bitmap = std::move(decoded);
-        return true;
-    }
-    return ResizeBilinear(decoded, width, height, bitmap);
+    if (!FitWithinBox(decoded, m_maxWidth, m_maxHeight))
+        return false;
+    bitmap = std::move(decoded);
+    return true;
 }
 
 void CLivePicDecoder::Close()

@@ -43,8 +43,6 @@ public:
     // The largest of 1, 2, 4 and 8 by which both sides (divided as integers)
     // stay strictly above the box; 1 when none does.
     static int ChooseScaleDenominator(int width, int height, int maxWidth, int maxHeight);
-    // The size of a width by height picture fitted into the box.
-    static void FitToBox(int width, int height, int maxWidth, int maxHeight, int& fitWidth, int& fitHeight);
 
 private:
     [[nodiscard]] bool ReadHeader();

@@ -10,6 +10,7 @@
 // the OS/2 core header too.
 class BmpDecoder : public ImageDecoder {
 public:
+    ImageType Type() const override { return ImageType::Bmp; }
     [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
 
 protected:

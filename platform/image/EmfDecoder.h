@@ -6,6 +6,7 @@
 // drawing embeds (stretched DIB records) drawn into it.
 class EmfDecoder : public ImageDecoder {
 public:
+    ImageType Type() const override { return ImageType::Emf; }
     [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
 
 protected:

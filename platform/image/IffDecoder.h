@@ -6,6 +6,7 @@
 // planes of true colour) and chunky PBM, plain or ByteRun1.
 class IffDecoder : public ImageDecoder {
 public:
+    ImageType Type() const override { return ImageType::Iff; }
     [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
 
 protected:

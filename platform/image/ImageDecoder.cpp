@@ -2,8 +2,10 @@
 
 #include "platform/DecodeBudget.h"
 #include "platform/image/BmpDecoder.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "platform/image/EmfDecoder.h"
 #include "platform/image/IffDecoder.h"
+#include "platform/image/ImageFilters.h"
 #include "platform/image/JpegDecoder.h"
 #include "platform/image/PcxDecoder.h"
 #include "platform/image/PictDecoder.h"
@@ -27,6 +29,8 @@ class GuardedDecoder final : public ImageDecoder {
 public:
     explicit GuardedDecoder(std::unique_ptr<ImageDecoder> decoder) : m_decoder(std::move(decoder)) {}
 
+    ImageType Type() const override { return m_decoder->Type(); }
+
     bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override
     {
         try {
@@ -43,7 +47,7 @@ protected:
                        ImageInfo& info) override
     {
         try {
-            return m_decoder->Decode(bytes, limits, bitmap, info);
+            return m_decoder->DecodeHere(bytes, limits, bitmap, info);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception&) {
@@ -96,9 +100,23 @@ std::unique_ptr<ImageDecoder> MakeBareDecoder(ImageType type)
 bool ImageDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
                           ImageInfo& info)
 {
+    if (DecodeWorkerPool* const pool = DecodeWorkerPool::Current())
+        return pool->Decode(Type(), bytes, limits, bitmap, info);
+    return DecodeHere(bytes, limits, bitmap, info);
+}
+
+bool ImageDecoder::DecodeHere(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                              ImageInfo& info)
+{
     platform::DecodeBudget budget;
     const platform::DecodeBudget::Scope scope(budget);
-    return DecodePicture(bytes, limits, bitmap, info);
+    if (!DecodePicture(bytes, limits, bitmap, info))
+        return false;
+    if ((limits.fitWidth > 0 || limits.fitHeight > 0) && !FitWithinBox(bitmap, limits.fitWidth, limits.fitHeight)) {
+        bitmap.Clear();
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type)

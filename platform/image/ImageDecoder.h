@@ -27,6 +27,11 @@ struct DecodeLimits {
     std::uint64_t maxPixels = Bitmap32::kMaxPixels;
     // 1, 2, 4 or 8: formats that can (JPEG) decode reduced by that much.
     int scaleDenominator = 1;
+    // A box the decoded picture is then brought within (FitWithinBox), so
+    // that a road showing it smaller never holds the whole picture outside
+    // the decode; 0 leaves that side unbounded.
+    int fitWidth = 0;
+    int fitHeight = 0;
 };
 
 // One picture format's reader. Decoders never throw and never read past the
@@ -34,13 +39,21 @@ struct DecodeLimits {
 class ImageDecoder {
 public:
     virtual ~ImageDecoder() = default;
+    // The type whose decoder this is, so that a decode worker makes the same.
+    virtual ImageType Type() const = 0;
     [[nodiscard]] virtual bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) = 0;
-    // Decodes within a budget of its own (platform::DecodeBudget), which is
-    // part of the caller's where the call is part of a larger decode:
-    // whatever the header claims, the decode never holds more memory at once
-    // than the tighter of the two, and fails where it would.
+    // Decodes in a decode worker of the current DecodeWorkerPool, where one
+    // is current, so that a file no reader foresaw costs at most a worker;
+    // else as DecodeHere.
     [[nodiscard]] bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
                               ImageInfo& info);
+    // Decodes in this process, within a budget of its own
+    // (platform::DecodeBudget), which is part of the caller's where the call
+    // is part of a larger decode: whatever the header claims, the decode
+    // never holds more memory at once than the tighter of the two, and fails
+    // where it would. What a decode worker runs.
+    [[nodiscard]] bool DecodeHere(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                                  ImageInfo& info);
 
 protected:
     [[nodiscard]] virtual bool DecodePicture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits,

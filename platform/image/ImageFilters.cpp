@@ -1,6 +1,8 @@
 #include "platform/image/ImageFilters.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <span>
 #include <utility>
 
@@ -15,6 +17,29 @@ bool Finish(std::span<const std::uint8_t> bits, const Bitmap32& source, int widt
     out.SetHasAlpha(source.HasAlpha());
     out.SetResolution(source.ResolutionX(), source.ResolutionY());
     return true;
+}
+
+int BoxSide(int side)
+{
+    return side > 0 ? side : INT_MAX;
+}
+
+void FitToBox(int width, int height, int maxWidth, int maxHeight, int& fitWidth, int& fitHeight)
+{
+    maxWidth = BoxSide(maxWidth);
+    maxHeight = BoxSide(maxHeight);
+    fitWidth = width;
+    fitHeight = height;
+    if (width > maxWidth || height > maxHeight) {
+        fitWidth = maxWidth;
+        fitHeight = static_cast<int>(std::int64_t{height} * maxWidth / width);
+        if (fitHeight > maxHeight) {
+            fitWidth = static_cast<int>(std::int64_t{width} * maxHeight / height);
+            fitHeight = maxHeight;
+        }
+    }
+    fitWidth = fitWidth < 1 ? 1 : fitWidth;
+    fitHeight = fitHeight < 1 ? 1 : fitHeight;
 }
 
 } // namespace
@@ -72,6 +97,26 @@ bool ResizeBilinear(const Bitmap32& source, int width, int height, Bitmap32& res
     if (width == source.Width() && height == source.Height())
         return Finish(source.Bits(), source, width, height, resized);
     return Finish(ResizeBilinear32(source.View(), width, height), source, width, height, resized);
+}
+
+bool FitWithinBox(Bitmap32& picture, int maxWidth, int maxHeight)
+{
+    maxWidth = BoxSide(maxWidth);
+    maxHeight = BoxSide(maxHeight);
+    int width = 0;
+    int height = 0;
+    FitToBox(picture.Width(), picture.Height(), maxWidth, maxHeight, width, height);
+    while (picture.Width() / 2 > maxWidth && picture.Height() / 2 > maxHeight) {
+        if (!picture.Halve())
+            return false;
+    }
+    if (width == picture.Width() && height == picture.Height())
+        return true;
+    Bitmap32 resized;
+    if (!ResizeBilinear(picture, width, height, resized))
+        return false;
+    picture = std::move(resized);
+    return true;
 }
 
 bool ResizeGaussian(const Bitmap32& source, int width, int height, double radius, Bitmap32& resized)

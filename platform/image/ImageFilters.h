@@ -9,6 +9,12 @@
 [[nodiscard]] bool RotateQuarterTurns(const Bitmap32& source, int quarters, Bitmap32& turned);
 // Resizes to width by height (copies when the size is the same).
 [[nodiscard]] bool ResizeBilinear(const Bitmap32& source, int width, int height, Bitmap32& resized);
+// Brings the picture within a box of maxWidth by maxHeight (a side of 0 or
+// less is unbounded), in place, its proportions kept and each side at least
+// 1: halved while both sides stay above the box, as a JPEG is scaled in its
+// transform, so that the resampling after reads a few pixels a pixel, not
+// thousands. A picture inside the box stays as it is.
+[[nodiscard]] bool FitWithinBox(Bitmap32& picture, int maxWidth, int maxHeight);
 [[nodiscard]] bool ResizeGaussian(const Bitmap32& source, int width, int height, double radius, Bitmap32& resized);
 // The part of the source inside the rectangle, clipped to the source; false
 // when nothing of it is inside.

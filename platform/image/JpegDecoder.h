@@ -10,6 +10,7 @@
 // inverted inks too) into RGB and keeps the EXIF block.
 class JpegDecoder : public ImageDecoder {
 public:
+    ImageType Type() const override { return ImageType::Jpeg; }
     [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
 
 protected:

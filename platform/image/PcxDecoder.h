@@ -6,6 +6,7 @@
 // and 24-bit (three planes) or 32-bit (four planes) true colour.
 class PcxDecoder : public ImageDecoder {
 public:
+    ImageType Type() const override { return ImageType::Pcx; }
     [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
 
 protected:

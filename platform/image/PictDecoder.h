@@ -8,6 +8,7 @@
 // opcodes are passed over.
 class PictDecoder : public ImageDecoder {
 public:
+    ImageType Type() const override { return ImageType::Pict; }
     [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
 
 protected:

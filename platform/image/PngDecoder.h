@@ -6,6 +6,7 @@
 // comes out as BGRA, transparency as alpha.
 class PngDecoder : public ImageDecoder {
 public:
+    ImageType Type() const override { return ImageType::Png; }
     [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
 
 protected:

@@ -6,6 +6,7 @@
 // with an optional alpha channel, raw or PackBits.
 class PsdDecoder : public ImageDecoder {
 public:
+    ImageType Type() const override { return ImageType::Psd; }
     [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
 
 protected:

@@ -6,6 +6,7 @@
 // run-length encoded.
 class SgiDecoder : public ImageDecoder {
 public:
+    ImageType Type() const override { return ImageType::Sgi; }
     [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
 
 protected:

@@ -6,6 +6,7 @@
 // encoded, 8, 15, 16, 24 or 32 bits, either origin.
 class TgaDecoder : public ImageDecoder {
 public:
+    ImageType Type() const override { return ImageType::Tga; }
     [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
 
 protected:

@@ -6,6 +6,7 @@
 // photometric interpretation libtiff can turn into RGBA.
 class TiffDecoder : public ImageDecoder {
 public:
+    ImageType Type() const override { return ImageType::Tiff; }
     [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
 
 protected:

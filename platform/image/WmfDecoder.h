@@ -7,6 +7,7 @@
 // embeds (stretched DIB records) drawn into it.
 class WmfDecoder : public ImageDecoder {
 public:
+    ImageType Type() const override { return ImageType::Wmf; }
     [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
 
 protected:

@@ -17,28 +17,6 @@ using namespace tulk::test;
 
 namespace {
 
-Bitmap32 Gradient(int width, int height)
-{
-    Bitmap32 bitmap;
-    EXPECT_TRUE(bitmap.Create(width, height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t* const pixel = bitmap.Pixel(x, y);
-            pixel[0] = static_cast<std::uint8_t>(x * 255 / width);
-            pixel[1] = static_cast<std::uint8_t>(y * 255 / height);
-            pixel[2] = 128;
-        }
-    return bitmap;
-}
-
-Bytes Encode(const CLiveJpegEncoder& encoder, const Bitmap32& bitmap)
-{
-    std::size_t size = 0;
-    const MallocBytes bytes = encoder.Encode(bitmap, size);
-    EXPECT_TRUE(bytes);
-    return Bytes(bytes.get(), bytes.get() + size);
-}
-
 // A frame segment of 16 x 16 in three components.
 const Bytes kPlantedFrame = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x10, 0x03,
                              0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
@@ -70,7 +48,7 @@ Bytes MarkerHidingAFrame(std::uint8_t marker)
 // the library does, and fails where the library's header read fails.
 TEST(JpegCodec, TheQuickSizeReadFindsTheFrameTheLibraryDecodes)
 {
-    const Bytes jpeg = Encode(CLiveJpegEncoder(), Gradient(300, 200));
+    const Bytes jpeg = EncodeJpeg(CLiveJpegEncoder(), Gradient(300, 200));
     const struct {
         const char* name;
         Bytes bytes;
@@ -116,7 +94,7 @@ TEST(JpegCodec, TheQuickSizeReadFindsTheFrameTheLibraryDecodes)
 
 TEST(JpegCodec, DecodesReducedInTheDct)
 {
-    const Bytes jpeg = Encode(CLiveJpegEncoder(), Gradient(800, 600));
+    const Bytes jpeg = EncodeJpeg(CLiveJpegEncoder(), Gradient(800, 600));
     for (const auto& [denominator, width, height] : {std::tuple{1, 800, 600}, std::tuple{2, 400, 300},
                                                       std::tuple{4, 200, 150}, std::tuple{8, 100, 75}}) {
         Bitmap32 bitmap;
@@ -136,8 +114,8 @@ TEST(JpegCodec, ProgressiveAndBaselineDecodeAlike)
     CLiveJpegEncoder progressive = baseline;
     progressive.SetProgressive(true);
     progressive.SetOptimizeCoding(true);
-    const Bytes plain = Encode(baseline, source);
-    const Bytes scans = Encode(progressive, source);
+    const Bytes plain = EncodeJpeg(baseline, source);
+    const Bytes scans = EncodeJpeg(progressive, source);
     const auto hasMarker = [](const Bytes& bytes, std::uint8_t marker) {
         for (std::size_t at = 0; at + 1 < bytes.size(); ++at)
             if (bytes[at] == 0xFF && bytes[at + 1] == marker)
@@ -164,7 +142,7 @@ TEST(JpegCodec, RowsEncodedAsTheyBecomeReady)
 {
     const Bitmap32 source = Gradient(80, 100);
     CLiveJpegEncoder encoder;
-    const Bytes whole = Encode(encoder, source);
+    const Bytes whole = EncodeJpeg(encoder, source);
 
     std::vector<int> wanted;
     int ready = 0;
@@ -190,7 +168,7 @@ TEST(JpegCodec, DensityAndExifTravelThroughTheHeader)
     encoder.SetDensity(300);
     encoder.SetExif(ExifBlock("2024:05:06 07:08:09", "2023:01:02 03:04:05"));
     ImageInfo info;
-    ASSERT_TRUE(JpegDecoder().ReadInfo(Encode(encoder, Gradient(16, 16)), info));
+    ASSERT_TRUE(JpegDecoder().ReadInfo(EncodeJpeg(encoder, Gradient(16, 16)), info));
     EXPECT_EQ(info.resolutionX, 300);
     EXPECT_EQ(info.resolutionY, 300);
     ExifReader exif;
@@ -199,12 +177,12 @@ TEST(JpegCodec, DensityAndExifTravelThroughTheHeader)
     EXPECT_EQ(exif.DateTimeOriginal(), "2023:01:02 03:04:05");
 
     encoder.SetExif(ExifBlock(nullptr, "2023:01:02 03:04:05"));
-    ASSERT_TRUE(JpegDecoder().ReadInfo(Encode(encoder, Gradient(16, 16)), info));
+    ASSERT_TRUE(JpegDecoder().ReadInfo(EncodeJpeg(encoder, Gradient(16, 16)), info));
     ASSERT_TRUE(exif.Load(info.exif));
     EXPECT_EQ(exif.DateTimeDigitized(), "");
     EXPECT_EQ(exif.DateTimeOriginal(), "2023:01:02 03:04:05");
 
-    ASSERT_TRUE(JpegDecoder().ReadInfo(Encode(CLiveJpegEncoder(), Gradient(16, 16)), info));
+    ASSERT_TRUE(JpegDecoder().ReadInfo(EncodeJpeg(CLiveJpegEncoder(), Gradient(16, 16)), info));
     EXPECT_TRUE(info.exif.empty());
     EXPECT_FALSE(exif.Load(info.exif));
     EXPECT_EQ(info.resolutionX, 0);

@@ -1,5 +1,7 @@
 #include "tests/platform/image/PictureFixtures.h"
 
+#include "platform/image/LiveJpegEncoder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -614,6 +616,28 @@ Bytes ExifBlock(const char* digitized, const char* original)
     std::free(data);
     exif_data_unref(exif);
     return block;
+}
+
+Bitmap32 Gradient(int width, int height)
+{
+    Bitmap32 bitmap;
+    EXPECT_TRUE(bitmap.Create(width, height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* const pixel = bitmap.Pixel(x, y);
+            pixel[0] = static_cast<std::uint8_t>(x * 255 / width);
+            pixel[1] = static_cast<std::uint8_t>(y * 255 / height);
+            pixel[2] = 128;
+        }
+    return bitmap;
+}
+
+Bytes EncodeJpeg(const CLiveJpegEncoder& encoder, const Bitmap32& bitmap)
+{
+    std::size_t size = 0;
+    const MallocBytes bytes = encoder.Encode(bitmap, size);
+    EXPECT_TRUE(bytes);
+    return Bytes(bytes.get(), bytes.get() + size);
 }
 
 } // namespace tulk::test

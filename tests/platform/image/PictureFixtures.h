@@ -2,6 +2,8 @@
 
 #include "platform/image/Bitmap32.h"
 
+class CLiveJpegEncoder;
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -18,6 +20,11 @@ extern const std::array<std::array<std::uint8_t, 3>, 4> kPalette;
 
 // The picture as a bitmap (true colour or the palette colours).
 Bitmap32 TestBitmap(bool palette);
+
+// A width by height picture of smooth colours, which JPEG keeps.
+Bitmap32 Gradient(int width, int height);
+// The bitmap as the encoder writes it.
+Bytes EncodeJpeg(const CLiveJpegEncoder& encoder, const Bitmap32& bitmap);
 
 // Writers of each format, as small as the format allows.
 Bytes Bmp24BottomUp();

@@ -1,0 +1,178 @@
+#include "platform/image/DecodeWorkerPool.h"
+#include "platform/image/ImageDecoder.h"
+#include "platform/image/LiveJpegEncoder.h"
+#include "tests/platform/image/PictureFixtures.h"
+#include "tests/support/BuildPaths.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+using namespace tulk::test;
+
+namespace {
+
+void PutChunk(Bytes& png, const char* kind, const Bytes& data)
+{
+    PutBe32(png, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = png.size();
+    png.insert(png.end(), kind, kind + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    PutBe32(png, static_cast<std::uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
+}
+
+// A valid grey PNG 9 pixels wide and 8 million tall, of some 80 KB: a whole
+// picture within the decode budget whose rows alone cost seconds.
+Bytes TallPng()
+{
+    constexpr std::uint32_t kWidth = 9;
+    constexpr std::uint32_t kHeight = 8'000'000;
+    const Bytes rows(static_cast<std::size_t>(kWidth + 1) * kHeight, 0);
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    Bytes packed(packedSize);
+    EXPECT_EQ(compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
+    packed.resize(packedSize);
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    PutBe32(header, kWidth);
+    PutBe32(header, kHeight);
+    header.insert(header.end(), {8, 0, 0, 0, 0});
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+// Until the killed process has ended (its descriptors closed), though it
+// stays unreaped.
+void WaitUntilEnded(pid_t pid)
+{
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(stat);
+        std::string text;
+        std::getline(in, text);
+        const std::size_t name = text.rfind(')');
+        if (!in || name == std::string::npos || text.substr(name + 2, 1) == "Z")
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+struct Decoded {
+    bool ok = false;
+    Bitmap32 bitmap;
+    ImageInfo info;
+};
+
+Decoded DecodeThrough(DecodeWorkerPool* pool, ImageType type, const Bytes& bytes, const DecodeLimits& limits)
+{
+    Decoded out;
+    const std::unique_ptr<ImageDecoder> decoder = MakeImageDecoder(type);
+    if (pool) {
+        const DecodeWorkerPool::Scope scope(*pool);
+        out.ok = decoder->Decode(bytes, limits, out.bitmap, out.info);
+    } else {
+        out.ok = decoder->DecodeHere(bytes, limits, out.bitmap, out.info);
+    }
+    return out;
+}
+
+void ExpectSame(const Decoded& worker, const Decoded& here)
+{
+    ASSERT_EQ(worker.ok, here.ok);
+    EXPECT_EQ(worker.bitmap.Width(), here.bitmap.Width());
+    EXPECT_EQ(worker.bitmap.Height(), here.bitmap.Height());
+    EXPECT_EQ(worker.bitmap.HasAlpha(), here.bitmap.HasAlpha());
+    EXPECT_EQ(worker.bitmap.ResolutionX(), here.bitmap.ResolutionX());
+    EXPECT_TRUE(std::ranges::equal(worker.bitmap.Bits(), here.bitmap.Bits()));
+    EXPECT_EQ(worker.info.type, here.info.type);
+    EXPECT_EQ(worker.info.width, here.info.width);
+    EXPECT_EQ(worker.info.height, here.info.height);
+    EXPECT_EQ(worker.info.grayscale, here.info.grayscale);
+    EXPECT_EQ(worker.info.exif, here.info.exif);
+}
+
+class DecodeWorkerPoolTest : public ::testing::Test {
+protected:
+    DecodeWorkerPool pool{BuildPath("DECODE_WORKER")};
+};
+
+TEST_F(DecodeWorkerPoolTest, AWorkerDecodesAsTheReaderDoesInProcess)
+{
+    const Bytes photo = EncodeJpeg(CLiveJpegEncoder(), Gradient(640, 480));
+    const struct {
+        const char* name;
+        ImageType type;
+        Bytes bytes;
+        DecodeLimits limits;
+    } cases[] = {
+        {"bmp", ImageType::Bmp, Bmp24BottomUp(), {}},
+        {"tiff with alpha", ImageType::Tiff, Tiff(true), {}},
+        {"psd", ImageType::Psd, Psd(true), {}},
+        {"wmf", ImageType::Wmf, Wmf(true), {}},
+        {"jpeg whole", ImageType::Jpeg, photo, {}},
+        // Reduced in the transform, then brought within the box in the worker.
+        {"jpeg fitted", ImageType::Jpeg, photo, {Bitmap32::kMaxPixels, 2, 96, 96}},
+        {"jpeg over the pixel cap", ImageType::Jpeg, photo, {1000, 1, 0, 0}},
+        {"not a png", ImageType::Png, Bmp24BottomUp(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSame(DecodeThrough(&pool, c.type, c.bytes, c.limits), DecodeThrough(nullptr, c.type, c.bytes, c.limits));
+    }
+    const Decoded fitted = DecodeThrough(&pool, ImageType::Jpeg, photo, {Bitmap32::kMaxPixels, 2, 96, 96});
+    EXPECT_EQ(fitted.bitmap.Width(), 96);
+    EXPECT_EQ(fitted.bitmap.Height(), 72);
+    EXPECT_EQ(fitted.info.width, 640);
+}
+
+TEST_F(DecodeWorkerPoolTest, AWorkerKilledMidDecodeFailsThatPictureAndTheNextOneDecodes)
+{
+    const Bytes tall = TallPng();
+    Decoded killed;
+    std::thread decode([&] { killed = DecodeThrough(&pool, ImageType::Png, tall, {Bitmap32::kMaxPixels, 1, 96, 96}); });
+    std::vector<pid_t> workers;
+    for (int i = 0; i < 500 && workers.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        workers = pool.Workers();
+    }
+    ASSERT_EQ(workers.size(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(workers[0], SIGKILL);
+    decode.join();
+    EXPECT_FALSE(killed.ok);
+    EXPECT_TRUE(killed.bitmap.IsEmpty());
+
+    const Decoded next = DecodeThrough(&pool, ImageType::Bmp, Bmp24BottomUp(), {});
+    ASSERT_TRUE(next.ok);
+    EXPECT_EQ(next.bitmap.Width(), 4);
+    const std::vector<pid_t> now = pool.Workers();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], workers[0]);
+
+    // A worker killed while it waits for work is replaced as the next picture comes.
+    kill(now[0], SIGKILL);
+    WaitUntilEnded(now[0]);
+    EXPECT_TRUE(DecodeThrough(&pool, ImageType::Bmp, Bmp24BottomUp(), {}).ok);
+}
+
+TEST_F(DecodeWorkerPoolTest, APictureThatRunsPastItsSecondsIsRefusedAndTheNextOneDecodes)
+{
+    // The rows of a few kilobytes cost seconds in process; the worker gets
+    // about a second for a file this small, and the kernel ends it there.
+    const Decoded tall = DecodeThrough(&pool, ImageType::Png, TallPng(), {Bitmap32::kMaxPixels, 1, 96, 96});
+    EXPECT_FALSE(tall.ok);
+    const Decoded next = DecodeThrough(&pool, ImageType::Bmp, Bmp24BottomUp(), {});
+    EXPECT_TRUE(next.ok);
+    EXPECT_EQ(next.bitmap.Height(), 3);
+}
+
+} // namespace
