@@ -14,8 +14,10 @@
 #include "app/VadroFrame.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/runtime/HeapReturner.h"
+#include "core/files/PathHelpers.h"
 #include "core/threads/ThreadRole.h"
 #include "platform/dshow/qtaudio/QtAudioOutput.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "ui/albums/windows/AlbumPane.h"
 
 #include <QAbstractEventDispatcher>
@@ -44,6 +46,13 @@ int main(int argc, char** argv)
 {
     // Freed memory goes back to the system, from before the first picture.
     const CHeapReturner heap;
+    // Every picture from outside decodes in a worker process beside the
+    // program, held by the kernel's limits; the workers outlive everything
+    // that decodes.
+    std::string programFolder;
+    (void)GetModuleFolder(programFolder);
+    DecodeWorkerPool decodeWorkers(programFolder + "tulkdecode");
+    const DecodeWorkerPool::Scope decodeWorkersCurrent(decodeWorkers);
     QApplication qtApp(argc, argv);
     // This thread paints the windows: it never waits for the database's queue.
     const ThreadRoleScope uiThread(ThreadRole::Ui);

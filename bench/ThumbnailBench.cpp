@@ -6,11 +6,14 @@
 // the same file, and prints the ratios. Each part runs kRuns times and the
 // fastest run counts. The tools run as processes, so their times include a
 // process start (a millisecond or two). The goal: at most 1.15 times the
-// djpeg decode. Run by hand: build/bench/thumbnail_bench
+// djpeg decode. Ours runs twice: in the decode workers, as the program
+// decodes (tulkdecode from the build's app folder), and in this process.
+// Run by hand: build/bench/thumbnail_bench
 #include "bench/PhotoLike.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "platform/image/Bitmap32.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "platform/image/LiveJpegEncoder.h"
 
 #include <stdlib.h>
@@ -88,7 +91,7 @@ int main()
     int width = 0;
     int height = 0;
     std::size_t bytes = 0;
-    const double ours = Fastest([&] {
+    const auto decodeToJpeg = [&] {
         const auto image = CLiveImageDecoder().DecodeToJpeg(photo.string(), CLiveImageDecoder::kNoTransformation,
                                                             96, 96, 0, 85, 0, 0);
         if (!image)
@@ -97,12 +100,21 @@ int main()
         height = image->GetHeight();
         bytes = image->GetSize();
         return true;
-    });
-    if (ours < 0) {
+    };
+    const double inProcess = Fastest(decodeToJpeg);
+    DecodeWorkerPool workers((fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "tulkdecode").string());
+    double ours = -1;
+    {
+        const DecodeWorkerPool::Scope current(workers);
+        ours = Fastest(decodeToJpeg);
+    }
+    if (ours < 0 || inProcess < 0) {
         std::fprintf(stderr, "DecodeToJpeg failed\n");
         return 1;
     }
-    std::printf("DecodeToJpeg 96x96 q85: %8.2f ms  (%d x %d, %zu bytes)\n", ours * 1e3, width, height, bytes);
+    std::printf("DecodeToJpeg 96x96 q85: %8.2f ms  (%d x %d, %zu bytes) in the decode workers\n", ours * 1e3, width,
+                height, bytes);
+    std::printf("DecodeToJpeg in process: %7.2f ms\n", inProcess * 1e3);
 
     const std::string file = "'" + photo.string() + "'";
     const std::string out = "'" + (folder / "tool.jpg").string() + "'";
@@ -122,7 +134,8 @@ int main()
             std::printf("%-26s  not installed or failed (scripts/setup installs it)\n", tool.label);
             continue;
         }
-        std::printf("%-26s %8.2f ms  ours / tool = %.2f\n", tool.label, *seconds * 1e3, ours / *seconds);
+        std::printf("%-26s %8.2f ms  ours / tool = %.2f (in process %.2f)\n", tool.label, *seconds * 1e3,
+                    ours / *seconds, inProcess / *seconds);
     }
     std::error_code error;
     fs::remove_all(folder, error);

@@ -12,11 +12,11 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <new>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <memory>
 
 namespace {
 
@@ -48,7 +48,10 @@ void ShutOffNetwork()
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-    if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0)
+    // Without SPEC_ALLOW the kernel turns its speculative-store-bypass
+    // mitigation on for the filtered process, which slows every decode.
+    if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_SPEC_ALLOW, &program) != 0
+        && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0)
         std::fprintf(stderr, "tulkdecode: no system call filter (%d)\n", errno);
 }
 
@@ -99,21 +102,20 @@ decodewire::Reply Decode(const decodewire::Request& request, int input, int& out
     if (!decoder || request.bytes == 0)
         return reply;
     HoldTo(request);
-    void* mapped = mmap(nullptr, static_cast<std::size_t>(request.bytes), PROT_READ, MAP_PRIVATE, input, 0);
-    if (mapped == MAP_FAILED)
-        return reply;
     Bitmap32 bitmap;
     ImageInfo info;
     bool decoded = false;
     try {
+        // Read into the worker's own memory: the readers run a quarter
+        // slower over a mapping of the memory file.
+        const auto size = static_cast<std::size_t>(request.bytes);
+        const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
         const DecodeLimits limits{request.maxPixels, request.scaleDenominator, request.fitWidth, request.fitHeight};
-        decoded = decoder->DecodeHere(
-            std::span(static_cast<const std::uint8_t*>(mapped), static_cast<std::size_t>(request.bytes)), limits,
-            bitmap, info);
+        decoded = decodewire::ReadAll(input, bytes.get(), size, 0)
+            && decoder->DecodeHere(std::span<const std::uint8_t>(bytes.get(), size), limits, bitmap, info);
     } catch (const std::bad_alloc&) {
         decoded = false; // past the address-space limit
     }
-    munmap(mapped, static_cast<std::size_t>(request.bytes));
     LetGo();
     reply.infoType = static_cast<std::int32_t>(info.type);
     reply.infoWidth = info.width;

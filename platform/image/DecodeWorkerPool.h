@@ -33,7 +33,7 @@ class DecodeWorkerPool {
 public:
     // At most `workers` processes of the program at `workerPath`, started
     // as decodes need them.
-    explicit DecodeWorkerPool(std::string workerPath, int workers = 2);
+    explicit DecodeWorkerPool(std::string workerPath, int workers = 3);
     ~DecodeWorkerPool();
     DecodeWorkerPool(const DecodeWorkerPool&) = delete;
     DecodeWorkerPool& operator=(const DecodeWorkerPool&) = delete;

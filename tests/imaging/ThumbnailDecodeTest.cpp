@@ -14,7 +14,10 @@
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "tests/imaging/TestJpeg.h"
+#include "tests/platform/image/PictureFixtures.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
@@ -253,6 +256,32 @@ TEST_F(ThumbnailDecodeTest, PicturesThatCannotBeDecodedGiveNothing)
     CGetScanThumbCmd unknown(kFile, "FEDCBA9876543210FEDCBA9876543210", "beach.jpg", kDate, 800, 600,
                              GetDBDispatch(), &m_cache, &m_images, m_thumbnail, &image);
     EXPECT_EQ(RunForResult(unknown), 0);
+}
+
+TEST_F(ThumbnailDecodeTest, APictureThatOverrunsItsDecodeWorkerIsMarkedAndTheNextPictureDecodes)
+{
+    DecodeWorkerPool workers(BuildPath("DECODE_WORKER"));
+    const DecodeWorkerPool::Scope current(workers);
+    // A file of some 80 KB whose rows cost seconds: its worker gets about one.
+    const Bytes tall = TallGreyPng();
+    std::ofstream(m_folder / "beach.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(tall.data()), static_cast<std::streamsize>(tall.size()));
+    std::unique_ptr<CSelfManagedCollection> view(CSelfManagedCollection::Create("view"));
+    CLiveObjectPtr<CLiveThumbObject> thumb = NewThumb(*view);
+    EXPECT_EQ(GetThumb("AlbumPane", thumb.get(), view.get()), 1);
+    Settle();
+    EXPECT_EQ(thumb->GetImage(), nullptr);
+    EXPECT_EQ(thumb->GetFileRecord()->DecodeState.GetValue(), 4);
+    EXPECT_TRUE(StoredRow()->FileGUID.GetValue().empty());
+
+    WriteTestJpeg(m_folder / "beach.jpg", 800, 600);
+    std::unique_ptr<CSelfManagedCollection> other(CSelfManagedCollection::Create("other"));
+    CLiveObjectPtr<CLiveThumbObject> next = NewThumb(*other);
+    EXPECT_EQ(GetThumb("AlbumPane", next.get(), other.get()), 1);
+    Settle();
+    ASSERT_NE(next->GetImage(), nullptr);
+    EXPECT_EQ(next->GetImage()->GetWidth(), 96);
+    EXPECT_EQ(next->GetImage()->GetHeight(), 72);
 }
 
 } // namespace thumbnail_decode_test

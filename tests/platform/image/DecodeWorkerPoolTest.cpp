@@ -5,7 +5,6 @@
 #include "tests/support/BuildPaths.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,37 +17,6 @@
 using namespace tulk::test;
 
 namespace {
-
-void PutChunk(Bytes& png, const char* kind, const Bytes& data)
-{
-    PutBe32(png, static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = png.size();
-    png.insert(png.end(), kind, kind + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    PutBe32(png, static_cast<std::uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
-}
-
-// A valid grey PNG 9 pixels wide and 8 million tall, of some 80 KB: a whole
-// picture within the decode budget whose rows alone cost seconds.
-Bytes TallPng()
-{
-    constexpr std::uint32_t kWidth = 9;
-    constexpr std::uint32_t kHeight = 8'000'000;
-    const Bytes rows(static_cast<std::size_t>(kWidth + 1) * kHeight, 0);
-    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
-    Bytes packed(packedSize);
-    EXPECT_EQ(compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
-    packed.resize(packedSize);
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    PutBe32(header, kWidth);
-    PutBe32(header, kHeight);
-    header.insert(header.end(), {8, 0, 0, 0, 0});
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", packed);
-    PutChunk(png, "IEND", {});
-    return png;
-}
 
 // Until the killed process has ended (its descriptors closed), though it
 // stays unreaped.
@@ -136,7 +104,7 @@ TEST_F(DecodeWorkerPoolTest, AWorkerDecodesAsTheReaderDoesInProcess)
 
 TEST_F(DecodeWorkerPoolTest, AWorkerKilledMidDecodeFailsThatPictureAndTheNextOneDecodes)
 {
-    const Bytes tall = TallPng();
+    const Bytes tall = TallGreyPng();
     Decoded killed;
     std::thread decode([&] { killed = DecodeThrough(&pool, ImageType::Png, tall, {Bitmap32::kMaxPixels, 1, 96, 96}); });
     std::vector<pid_t> workers;
@@ -168,7 +136,7 @@ TEST_F(DecodeWorkerPoolTest, APictureThatRunsPastItsSecondsIsRefusedAndTheNextOn
 {
     // The rows of a few kilobytes cost seconds in process; the worker gets
     // about a second for a file this small, and the kernel ends it there.
-    const Decoded tall = DecodeThrough(&pool, ImageType::Png, TallPng(), {Bitmap32::kMaxPixels, 1, 96, 96});
+    const Decoded tall = DecodeThrough(&pool, ImageType::Png, TallGreyPng(), {Bitmap32::kMaxPixels, 1, 96, 96});
     EXPECT_FALSE(tall.ok);
     const Decoded next = DecodeThrough(&pool, ImageType::Bmp, Bmp24BottomUp(), {});
     EXPECT_TRUE(next.ok);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <libexif/exif-data.h>
+#include <zlib.h>
 #include <tiffio.h>
 
 namespace tulk::test {
@@ -638,6 +639,33 @@ Bytes EncodeJpeg(const CLiveJpegEncoder& encoder, const Bitmap32& bitmap)
     const MallocBytes bytes = encoder.Encode(bitmap, size);
     EXPECT_TRUE(bytes);
     return Bytes(bytes.get(), bytes.get() + size);
+}
+
+Bytes TallGreyPng()
+{
+    constexpr std::uint32_t kWidth = 9;
+    constexpr std::uint32_t kHeight = 8'000'000;
+    const Bytes rows(static_cast<std::size_t>(kWidth + 1) * kHeight, 0);
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    Bytes packed(packedSize);
+    EXPECT_EQ(compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
+    packed.resize(packedSize);
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&png](const char* kind, const Bytes& data) {
+        PutBe32(png, static_cast<std::uint32_t>(data.size()));
+        const std::size_t start = png.size();
+        png.insert(png.end(), kind, kind + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        PutBe32(png, static_cast<std::uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
+    };
+    Bytes header;
+    PutBe32(header, kWidth);
+    PutBe32(header, kHeight);
+    header.insert(header.end(), {8, 0, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
 }
 
 } // namespace tulk::test

@@ -26,6 +26,10 @@ Bitmap32 Gradient(int width, int height);
 // The bitmap as the encoder writes it.
 Bytes EncodeJpeg(const CLiveJpegEncoder& encoder, const Bitmap32& bitmap);
 
+// A valid grey PNG 9 pixels wide and 8 million tall, of some 80 KB: a whole
+// picture within the decode budget whose rows alone cost seconds.
+Bytes TallGreyPng();
+
 // Writers of each format, as small as the format allows.
 Bytes Bmp24BottomUp();
 Bytes Bmp8PaletteTopDown();
