@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -97,9 +98,22 @@ DecodeWorkerPool::DecodeWorkerPool(std::string workerPath, int workers)
 
 DecodeWorkerPool::~DecodeWorkerPool() = default;
 
-DecodeWorkerPool* DecodeWorkerPool::Current() noexcept
+// The program's current pool, exported for the modules it loads.
+extern "C" __attribute__((visibility("default"))) DecodeWorkerPool* TulkCurrentDecodeWorkerPool() noexcept
 {
     return g_current.load(std::memory_order_acquire);
+}
+
+DecodeWorkerPool* DecodeWorkerPool::Current() noexcept
+{
+    if (DecodeWorkerPool* const pool = g_current.load(std::memory_order_acquire))
+        return pool;
+    // A module that keeps a copy of the image layer of its own (the media
+    // plug-in) asks the program for its pool: the program exports its
+    // symbols, and the copy's own function is hidden inside the module.
+    using Getter = DecodeWorkerPool* (*)() noexcept;
+    static const auto program = reinterpret_cast<Getter>(dlsym(RTLD_DEFAULT, "TulkCurrentDecodeWorkerPool"));
+    return program && program != &TulkCurrentDecodeWorkerPool ? program() : nullptr;
 }
 
 DecodeWorkerPool::Scope::Scope(DecodeWorkerPool& pool) noexcept

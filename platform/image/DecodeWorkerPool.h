@@ -47,6 +47,7 @@ public:
     std::vector<pid_t> Workers() const;
 
     // The pool ImageDecoder::Decode uses, or null: decodes run in process.
+    // Inside a module loaded by the program, the program's.
     static DecodeWorkerPool* Current() noexcept;
 
     class Scope {

@@ -9,6 +9,7 @@
 #include "media/plugins/ComPluginManager.h"
 #include "media/plugins/ShippedModules.h"
 #include "platform/Registry.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/PngEncoder.h"
 #include "tests/support/BuildPaths.h"
@@ -127,6 +128,20 @@ TEST_F(MediaPluginPictures, AVideoShowsAFrameAndAnMp3ItsCover)
     const std::uint8_t* red = coverPixels.Pixel(30, 20);
     EXPECT_GT(red[2], 200);
     EXPECT_LT(red[0], 70);
+}
+
+TEST_F(MediaPluginPictures, ASongsCoverIsDecodedByTheProgramsDecodeWorkers)
+{
+    // The plug-in keeps an image layer of its own; its covers still decode
+    // in the program's workers, held by their limits.
+    DecodeWorkerPool workers(tulk::test::BuildPath("DECODE_WORKER"));
+    const DecodeWorkerPool::Scope current(workers);
+    ASSERT_TRUE(workers.Workers().empty());
+    const auto cover = Thumbnail(File("song.mp3"));
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(cover->GetWidth(), 60);
+    EXPECT_EQ(cover->GetHeight(), 40);
+    EXPECT_EQ(workers.Workers().size(), 1u);
 }
 
 TEST_F(MediaPluginPictures, PictureThreadsAskThePluginAtOnce)
