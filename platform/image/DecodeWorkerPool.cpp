@@ -28,13 +28,14 @@ std::atomic<DecodeWorkerPool*> g_current{nullptr};
 
 // The descriptor a worker reads its requests from.
 constexpr int kWorkerSocket = 3;
-// A worker missing its CPU limit's deadline by this much more is stuck
-// outside the CPU (or the machine is far too loaded to wait for it).
+// A worker gets twice its CPU seconds and this much more of the wall clock:
+// past that it waits outside the CPU, or the machine is too loaded to wait
+// for it.
 constexpr int kWallSlackSeconds = 2;
 // How often the sanitized builds' watchdog looks at a worker's memory.
 constexpr int kWatchStepMs = 50;
-// A sanitized worker's resident memory beyond this is an overrun: twice the
-// decode budget for the sanitizers' shadow and quarantine, and the program.
+// A sanitized worker's resident memory beyond this is an overrun: room for a
+// decode's budget, the sanitizers' shadow and quarantine, and the program.
 constexpr std::uint64_t kSanitizedResidentLimit = std::uint64_t{1} << 30;
 
 class Descriptor {
