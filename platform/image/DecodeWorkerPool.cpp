@@ -28,10 +28,11 @@ std::atomic<DecodeWorkerPool*> g_current{nullptr};
 
 // The descriptor a worker reads its requests from.
 constexpr int kWorkerSocket = 3;
-// A worker gets twice its CPU seconds and this much more of the wall clock:
-// past that it waits outside the CPU, or the machine is too loaded to wait
-// for it.
-constexpr int kWallSlackSeconds = 2;
+// The kernel bounds a worker's CPU seconds; the wall clock ends one that
+// waits outside the CPU. It gives a loaded machine room: four times the CPU
+// seconds and this much more, so that a busy machine fails no genuine picture.
+constexpr int kWallTimesCpu = 4;
+constexpr int kWallSlackSeconds = 4;
 // How often the sanitized builds' watchdog looks at a worker's memory.
 constexpr int kWatchStepMs = 50;
 // A sanitized worker's resident memory beyond this is an overrun: room for a
@@ -254,7 +255,7 @@ bool DecodeWorkerPool::Run(Worker& worker, ImageType type, std::span<const std::
     // The kernel ends a worker past its CPU seconds; this ends one that
     // waits, and in sanitized builds one whose memory runs away.
     const auto deadline = std::chrono::steady_clock::now()
-        + std::chrono::seconds(2 * request.cpuSeconds + kWallSlackSeconds);
+        + std::chrono::seconds(kWallTimesCpu * request.cpuSeconds + kWallSlackSeconds);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
