@@ -1,6 +1,8 @@
 #include "tests/app/services/client/SignInClientProgram.h"
 
+#include "platform/image/DecodeWorkerPool.h"
 #include "tests/app/services/client/SignInClient.h"
+#include "tests/support/BuildPaths.h"
 
 #include <QByteArray>
 #include <QApplication>
@@ -23,6 +25,9 @@ int RunSignInClientProgram(int argc, char** argv, const std::function<std::share
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication application(argc, argv);
+    // Pictures decode in decode workers, as in the program.
+    DecodeWorkerPool decodeWorkers(BuildPath("DECODE_WORKER"));
+    const DecodeWorkerPool::Scope decodeWorkersCurrent(decodeWorkers);
     std::shared_ptr<void> preparation; // outlives the client
     SignInClient client({argv[1], argv[2], argv[3], argv[4]});
     if (prepare)
