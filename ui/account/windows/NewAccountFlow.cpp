@@ -53,11 +53,10 @@ AccountRecord AskForAccount(CLiveOption& globalSettings, INetworkDirectoryFetche
         }
         if (created == CCreateAccountProgressDlg::kNameTaken) {
             CSuggestNameDlg suggestions(progress.GetSuggestedNames(), nullptr);
-            const int chosen = RunModal(suggestions);
-            if (chosen == IDOK)
+            // Cancel here backs out of the choice only: the form comes back
+            // with what the member typed, the taken name included.
+            if (RunModal(suggestions) == IDOK)
                 record.Username = suggestions.GetChosenName(); // empty: the member types another
-            else if (Cancelled(chosen))
-                return {};
         }
     }
 }

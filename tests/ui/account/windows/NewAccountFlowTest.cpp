@@ -241,6 +241,30 @@ TEST_F(NewAccountFlowTest, ATakenNameOffersSuggestionsAndTheNewAccountIsWritten)
     EXPECT_EQ(Saved(guid, "EmailAddress"), "pat@example.net");
 }
 
+// Cancel in the suggestions backs out of them only: the form comes back with
+// what the member typed, and the member goes on from there.
+TEST_F(NewAccountFlowTest, CancellingTheSuggestionsBringsBackTheFilledForm)
+{
+    auto cancel = [this](CVadroDlg& dialog) {
+        member.seen.emplace_back("names cancelled");
+        (void)dialog.OnCommand(IDCANCEL);
+        return dialog.result();
+    };
+    auto typedBefore = [this](CVadroDlg& dialog) {
+        member.seen.push_back("kept " + Field(dialog, CGuestRegisterDlg::kScreenNameId) + " " +
+                              Field(dialog, CGuestRegisterDlg::kEmailId));
+        return Register("alice7", "secret")(dialog);
+    };
+    member.steps = {Register("alice", "first"), AwaitServer(), cancel, typedBefore, AwaitServer()};
+    std::string guid;
+    ASSERT_TRUE(Run(guid)) << "the flow went on after the cancelled suggestions";
+    EXPECT_EQ(member.seen, (std::vector<std::string>{"form ", "server 101", "names cancelled",
+                                                     "kept Pat pat@example.net", "form alice", "server 1"}));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(guid.size(), 32u);
+    EXPECT_EQ(Saved(guid, "Username"), "alice7");
+}
+
 // A keyring that refuses the password: the account is written and starts,
 // and the member is told that the password lasts for this run only.
 TEST_F(NewAccountFlowTest, APasswordTheKeyringRefusesIsReportedAndTheAccountStarts)
