@@ -25,11 +25,33 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-const ChatEmoticon* EmoticonAt(std::string_view rest)
+bool IsWordCharacter(char c)
 {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether the emoticon at the text's position stands on its own and is not
+// part of a word or number: a code that ends in a letter or digit (":0",
+// ":D", ":happy") has no letter or digit directly on either side, so the
+// colons of "00:09:05" or "Re:Done" stay text; any other (":)", ":-(") only
+// needs one side free, so "great:)" and ":-)abc" keep their faces while
+// "a:\b" stays a word. A face just before counts as a free side.
+bool StandsAlone(std::string_view body, std::size_t at, std::string_view text, bool faceBefore)
+{
+    const bool wordBefore = !faceBefore && at > 0 && IsWordCharacter(body[at - 1]);
+    const std::size_t end = at + text.size();
+    const bool wordAfter = end < body.size() && IsWordCharacter(body[end]);
+    if (IsWordCharacter(text.back()))
+        return !wordBefore && !wordAfter;
+    return !(wordBefore && wordAfter);
+}
+
+const ChatEmoticon* EmoticonAt(std::string_view body, std::size_t at, bool faceBefore)
+{
+    const std::string_view rest = body.substr(at);
     for (const ChatEmoticon& emoticon : kEmoticons) {
         if (rest.starts_with(emoticon.text))
-            return &emoticon;
+            return StandsAlone(body, at, emoticon.text, faceBefore) ? &emoticon : nullptr;
     }
     return nullptr;
 }
@@ -67,7 +89,8 @@ std::vector<ChatToken> TokenizeChatBody(std::string_view body)
     };
     while (at < body.size()) {
         const std::string_view rest = body.substr(at);
-        if (const ChatEmoticon* emoticon = EmoticonAt(rest)) {
+        const bool faceBefore = !tokens.empty() && textStart == at && tokens.back().kind == ChatToken::Kind::Emoticon;
+        if (const ChatEmoticon* emoticon = EmoticonAt(body, at, faceBefore)) {
             flushText(at);
             tokens.push_back({ChatToken::Kind::Emoticon, std::string(emoticon->text), emoticon->bitmap});
             at += emoticon->text.size();

@@ -29,7 +29,9 @@ struct ChatToken {
 // Splits a message body as one search over emoticons and web addresses: at
 // each position an emoticon is tried first, then an address ("http://",
 // "https://", "ftp://" or "www." followed by non-blank characters, letter
-// case significant). Text between matches is kept as it is.
+// case significant). An emoticon counts only where it stands on its own, not
+// inside a word or number ("00:09:05" keeps its colons). Text between
+// matches is kept as it is.
 std::vector<ChatToken> TokenizeChatBody(std::string_view body);
 
 // The address a chat link opens: http and https as written, "www." read as

@@ -19,10 +19,17 @@
 
 namespace {
 
-bool StartsEmoticon(std::string_view rest)
+// The first emoticon text that starts the rest, empty when none does.
+std::string_view EmoticonStarting(std::string_view rest)
 {
-    return std::any_of(ChatEmoticons().begin(), ChatEmoticons().end(),
-                       [&](const ChatEmoticon& emoticon) { return rest.starts_with(emoticon.text); });
+    const auto found = std::find_if(ChatEmoticons().begin(), ChatEmoticons().end(),
+                                    [&](const ChatEmoticon& emoticon) { return rest.starts_with(emoticon.text); });
+    return found == ChatEmoticons().end() ? std::string_view() : found->text;
+}
+
+bool IsAlphanumeric(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 bool IsBlank(char c)
@@ -56,9 +63,17 @@ std::string FuzzChatBody(const std::uint8_t* data, std::size_t size)
             if (previous == ChatToken::Kind::Text)
                 return "two text pieces in a row";
             for (std::size_t at = 0; at < token.text.size(); ++at) {
-                const std::string_view rest = body.substr(joined.size() + at);
-                if (StartsEmoticon(rest) || StartsAddress(rest))
-                    return "a text piece holds an emoticon or an address";
+                const std::size_t start = joined.size() + at;
+                const std::string_view rest = body.substr(start);
+                if (StartsAddress(rest))
+                    return "a text piece holds an address";
+                // An emoticon's text stays text only where a letter or digit
+                // touches it, as in a time or a word.
+                const std::string_view face = EmoticonStarting(rest);
+                const bool touched = (start > 0 && IsAlphanumeric(body[start - 1])) ||
+                                     (face.size() < rest.size() && IsAlphanumeric(rest[face.size()]));
+                if (!face.empty() && !touched)
+                    return "a text piece holds an emoticon that stands alone";
             }
             break;
         case ChatToken::Kind::Emoticon: {

@@ -49,7 +49,7 @@ TEST(ChatTokenizerTest, SplitsMessagesIntoTextLinksAndEmoticons)
         {":-||", {Face(":-||", 14089)}},
         {">:-(x", {Face(">:-(", 14089), Text("x")}},
         {":'-O", {Face(":'-O", 14093)}},
-        {"a:\\b", {Text("a"), Face(":\\", 14182), Text("b")}},
+        {"a :\\ b", {Text("a "), Face(":\\", 14182), Text(" b")}},
         {":thinking:kiss", {Face(":thinking", 14182), Face(":kiss", 14180)}},
         // The address takes every non-blank character after it.
         {"https://a.example/c:) x", {Link("https://a.example/c:)"), Text(" x")}},
@@ -61,6 +61,33 @@ TEST(ChatTokenizerTest, SplitsMessagesIntoTextLinksAndEmoticons)
         {"http:// alone", {Text("http"), Face(":/", 14182), Text("/ alone")}},
         {"www.", {Text("www.")}},
         {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TokenizeChatBody(c.body), c.tokens) << c.body << " -> " << PrintTokens(TokenizeChatBody(c.body));
+}
+
+// A code inside a word or number is no face: times, scores and words keep
+// their colons, while faces at the ends of a line, between blanks, after
+// punctuation or at a word's end stay faces.
+TEST(ChatTokenizerTest, ACodeInsideAWordOrNumberStaysText)
+{
+    struct Case {
+        const char* body;
+        std::vector<ChatToken> tokens;
+    };
+    const Case cases[] = {
+        {"00:09:05", {Text("00:09:05")}},
+        {"at 12:00, or 10:0?", {Text("at 12:00, or 10:0?")}},
+        {"score 3:0", {Text("score 3:0")}},
+        {"Re:Done :pizza x:p", {Text("Re:Done :pizza x:p")}},
+        {"a:\\b a:||b", {Text("a:\\b a:||b")}},
+        {":) hi :-) there (:-) :)", {Face(":)", 14082), Text(" hi "), Face(":-)", 14082), Text(" there ("),
+                                     Face(":-)", 14082), Text(" "), Face(":)", 14082)}},
+        {"great:) ok,:D 5 :0", {Text("great"), Face(":)", 14082), Text(" ok,"), Face(":D", 14095), Text(" 5 "),
+                                Face(":0", 14091)}},
+        {"well:-(so", {Text("well:-(so")}},
+        {":D:D", {Face(":D", 14095), Face(":D", 14095)}},
+        {"\n:o\n", {Text("\n"), Face(":o", 14091), Text("\n")}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TokenizeChatBody(c.body), c.tokens) << c.body << " -> " << PrintTokens(TokenizeChatBody(c.body));

@@ -190,6 +190,20 @@ TEST_F(ChatWndTest, MessagesArePlainTextWithLinkAnchorsAndEmoticonPictures)
     EXPECT_EQ(m_opened, std::vector<std::string> {"http://www.example.com"});
 }
 
+// A time typed in a line reads as typed on the member's side and on the
+// contact's, while the faces around it are still faces.
+TEST_F(ChatWndTest, ATimeInALineKeepsItsColonsOnBothSides)
+{
+    CChatWnd& window = Open();
+    window.Input().setPlainText(QStringLiteral(":) back at 00:09:05"));
+    Press(window.Input(), Qt::Key_Return);
+    window.ShowIncomingMessage("ok, 00:09:05 it is :-)");
+    const QString text = window.History().toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral(" back at 00:09:05\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ok, 00:09:05 it is "))) << text.toStdString();
+    EXPECT_EQ(Parts(*window.History().document()).pictures.size(), 2u) << "the two smiles and nothing more";
+}
+
 TEST_F(ChatWndTest, EnterSendsAndShiftEnterBreaksTheLine)
 {
     CChatWnd& window = Open();
