@@ -582,6 +582,7 @@ inline constexpr unsigned IDS_INVITES_NOT_WRITTEN = 41060; // the album's name
 inline constexpr unsigned IDS_ACCOUNT_NOT_SAVED = 41080;   // the user name
 inline constexpr unsigned IDS_PASSWORD_NOT_KEPT = 41081;   // the user name
 inline constexpr unsigned IDS_PASSWORD_ASKED_AT_START = 41086;
+inline constexpr unsigned IDS_CHAT_FILES_ALBUM = 41140;    // the contact's name
 
 // Image viewer: its status texts, and its commands' tool tips under the
 // commands' own ids (with the item viewer's navigation and play texts)

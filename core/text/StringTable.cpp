@@ -64,6 +64,7 @@ constexpr StringTableEntry kStringTable[] = {
      "This computer has no keyring in which Project Tulk can keep your password, and Project Tulk does not save "
      "it anywhere else.  While Project Tulk runs it signs you in by itself, but each time it starts it will ask "
      "for your password once."},
+    {IDS_CHAT_FILES_ALBUM, "Files sent to %s"},
     {IDS_MOVE_INTO_OWN_FOLDER, "Files cannot be moved into the folder they are in.  Those files were left where they are."},
     // Sign-in and server replies
     {IDS_BIND_NETWORK_ERROR, "An error occurred binding to your network interface.\nPlease ensure that you are connected to the Internet."},

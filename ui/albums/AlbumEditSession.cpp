@@ -208,6 +208,11 @@ void CAlbumEditSession::SaveDefaults()
 bool CAlbumEditSession::Commit()
 {
     SaveDefaults();
+    return Store();
+}
+
+bool CAlbumEditSession::Store()
+{
     m_newGuid.clear();
     const bool stored = IsEdit() ? UpdateExistingAlbum() : CreateNewAlbum();
     if (!stored)

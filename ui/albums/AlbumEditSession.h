@@ -73,6 +73,9 @@ public:
     // contacts. False when the album could not be stored: then nothing was
     // written, nobody told, the counter is as it was and the member was told.
     bool Commit();
+    // Commit without storing the values as the next album's defaults: an
+    // album that the program makes for the member.
+    bool Store();
     // After a successful Commit of a new album its GUID; else empty.
     const std::string& NewAlbumGuid() const { return m_newGuid; }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class CLiveOption;
+
 namespace ccm {
 class SendChatInvite;
 } // namespace ccm
@@ -23,7 +25,17 @@ public:
     // is not the member's or the member declined.
     bool EnsureContactCanSeeAlbum(const std::string& albumGuid) const;
 
-    // The invitation to one of the member's files picked from the album,
+    // Shares one file with the contact and nobody else: the file goes into
+    // the album through which the contact receives the member's files from
+    // chat, private, with downloads allowed and open to this contact alone,
+    // made as "Files sent to <name>" at the first file and found again
+    // through the settings. Answers that album's GUID, or nothing when it
+    // could not be stored (the member was told). Rated adult once a file
+    // from an adult album went in.
+    std::string ShareFile(const std::string& fileGuid, const std::string& fromAlbumGuid,
+                          const std::string& contactName, CLiveOption& settings) const;
+
+    // The invitation to one of the member's files in the album,
     // with the file's thumbnail; false when the file has no record or the
     // thumbnail no bytes.
     static bool MakeFileInvite(const std::string& fileGuid, const std::string& albumGuid,

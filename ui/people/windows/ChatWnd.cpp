@@ -525,18 +525,21 @@ void CChatWnd::SendFile()
     if (result != IDOK)
         return;
     const std::string file = picker.GetFileGuid();
-    const CChatShare share(m_contactGuid);
-    if (file.empty() || !share.EnsureContactCanSeeAlbum(album))
+    if (file.empty())
         return;
-    // The thumbnail is found or made off this thread; the invitation goes
-    // when it comes.
-    (void)CFileThumbnailCmd::Request(file, kNoCullKey, m_calls->Poster(),
-                                     [this, file, album](const FileThumbnail& thumbnail) {
-                                         ccm::SendChatInvite invite;
-                                         if (thumbnail.picture &&
-                                             CChatShare::MakeFileInvite(file, album, thumbnail.jpeg, invite))
-                                             SendAndShowInvite(invite);
-                                     });
+    // The thumbnail is found or made off this thread. When it comes, the
+    // file alone is shared with the contact, whatever album it was picked
+    // from, and the invitation names the album through which it is shared.
+    (void)CFileThumbnailCmd::Request(
+        file, kNoCullKey, m_calls->Poster(), [this, file, album](const FileThumbnail& thumbnail) {
+            if (!thumbnail.picture)
+                return;
+            const std::string shared =
+                CChatShare(m_contactGuid).ShareFile(file, album, m_session->DisplayName(), m_settings);
+            ccm::SendChatInvite invite;
+            if (!shared.empty() && CChatShare::MakeFileInvite(file, shared, thumbnail.jpeg, invite))
+                SendAndShowInvite(invite);
+        });
 }
 
 void CChatWnd::SendAlbum()

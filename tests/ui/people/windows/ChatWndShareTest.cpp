@@ -6,9 +6,11 @@
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/text/StringIds.h"
+#include "database/albums/AlbumContents.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/ImageDispatch.h"
+#include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ModalRunner.h"
 #include "netcore/shared/NetworkApplication.h"
 #include "tests/support/HoldCmd.h"
@@ -17,12 +19,16 @@
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "tests/ui/people/QuickShareFixture.h"
+#include "tests/ui/people/StoredThumbnail.h"
+#include "ui/albums/windows/AlbumFilePickerDlg.h"
+#include "ui/albums/windows/AlbumTreeCtrl.h"
 #include "ui/albums/windows/SelectAlbumDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/people/windows/ChatWnd.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QThread>
@@ -38,8 +44,8 @@ using namespace tulk::test;
 
 namespace {
 
-// The member at the chat window's album chooser: picks the album set and
-// notes the album it opened at.
+// The member at the chat window's album chooser and file picker: picks the
+// album set (and there the file set) and notes the album it opened at.
 class MemberAtChooser : public IModalRunner {
 public:
     int RunModal(CVadroDlg& dialog) override
@@ -49,10 +55,22 @@ public:
             chooser->SetSelectedAlbumGuid(album);
             return IDOK;
         }
+        if (auto* const picker = dynamic_cast<CAlbumFilePickerDlg*>(&dialog)) {
+            picker->InitDialog();
+            opened.push_back(picker->GetAlbumGuid());
+            if (picker->Tree()->SelectAlbum(album) != 1 || !PumpUntil([&] { return picker->FileList()->GetItemCount() > 0; }))
+                return IDCANCEL;
+            picker->FileList()->SelectById(files->FindId(file.c_str()));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(picker->FileList(), &enter);
+            return PumpUntil([&] { return picker->result() == IDOK; }) ? IDOK : IDCANCEL;
+        }
         return IDCANCEL;
     }
 
     std::string album;
+    std::string file;
+    CBaseCollection* files = nullptr;
     std::vector<std::string> opened;
 };
 
@@ -76,6 +94,7 @@ protected:
         CChatWnd::Services services;
         services.settings = &m_settings;
         services.pickerFiles = m_files.get();
+        m_member.files = m_files.get();
         m_window = CreateChatWindow(GetUiTheme(), kContact2, std::move(services));
     }
     void TearDown() override
@@ -150,6 +169,53 @@ TEST_F(ChatWndShareTest, SendAlbumSendsTheInvitationOnceItsPictureIsComposedOffT
         return m_window->History().toPlainText().contains(QStringLiteral("You have invited"));
     }));
     EXPECT_EQ(m_window->Session().LinkTargets().size(), 2u) << "its picture and its link";
+    DispatchStop(&images);
+}
+
+// Send File shares the picked file alone: a file of a private album goes
+// into an album open to this contact alone, which allows downloads, without
+// a word about the album it came from, and the invitation names that album.
+// The next file joins the same album.
+TEST_F(ChatWndShareTest, SendFileSharesThatFileAloneWithTheContact)
+{
+    ImageDispatch images;
+    const CurrentInstance<ImageDispatch>::Scope imagesCurrent(images);
+    ASSERT_TRUE(images.Start());
+    const std::vector<std::pair<std::string, std::string>> sent = {{kPrivateTop, std::string(31, 'F') + "B"},
+                                                                   {kSub, std::string(31, 'F') + "C"}};
+    std::vector<std::string> containers;
+    for (const auto& [album, file] : sent) {
+        AddFile(album);
+        ASSERT_TRUE(StoreThumbnail(file));
+        m_member.album = album;
+        m_member.file = file;
+        m_window->SendFileButton().click();
+        ASSERT_TRUE(PumpUntil([&] { return m_window->Session().LinkTargets().size() == 2 * (containers.size() + 1); }))
+            << "the invitation to " << file;
+        const ChatLinkTarget target = m_window->Session().LinkTargets().rbegin()->second;
+        EXPECT_EQ(target.kind, ChatLinkTarget::File);
+        EXPECT_EQ(target.guid, file);
+        containers.push_back(target.containerGuid);
+    }
+    EXPECT_TRUE(Shown().empty()) << "no question about sharing the private album";
+    EXPECT_EQ(Permits(kPrivateTop), 2) << "its two permits of before, and not the contact";
+    EXPECT_EQ(DB_HasAlbumPermit(kPrivateTop, kContact2), 0);
+    ASSERT_EQ(containers.size(), 2u);
+    EXPECT_EQ(containers[0], containers[1]) << "one album for the files sent to the contact";
+    const std::string shared = containers[0];
+    ASSERT_NE(shared, kPrivateTop);
+    ASSERT_NE(shared, kSub);
+    const std::unique_ptr<CT_AlbumInfo> row = Row(shared);
+    EXPECT_EQ(row->AlbumTypeFlag.GetValue(), "0003");
+    EXPECT_TRUE(row->AllowDownloads.IsSet());
+    EXPECT_EQ(row->AlbumName.GetValue(), "Files sent to " + m_window->Session().DisplayName());
+    EXPECT_EQ(Parent(shared), kRoot);
+    EXPECT_EQ(Permits(shared), 1);
+    EXPECT_EQ(DB_HasAlbumPermit(shared, kContact2), 1);
+    std::vector<std::string> files;
+    ASSERT_TRUE(DB_GetAlbumFileGuids(shared, &files, true));
+    EXPECT_EQ(files, (std::vector<std::string>{sent[0].second, sent[1].second}));
+    EXPECT_EQ(m_member.opened, (std::vector<std::string>{"", kPrivateTop}));
     DispatchStop(&images);
 }
 
