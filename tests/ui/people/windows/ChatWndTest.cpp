@@ -196,6 +196,7 @@ TEST_F(ChatWndTest, ATimeInALineKeepsItsColonsOnBothSides)
 {
     CChatWnd& window = Open();
     window.Input().setPlainText(QStringLiteral(":) back at 00:09:05"));
+    Press(window.Input(), Qt::Key_End); // a key in the box enables Send
     Press(window.Input(), Qt::Key_Return);
     window.ShowIncomingMessage("ok, 00:09:05 it is :-)");
     const QString text = window.History().toPlainText();
