@@ -67,8 +67,9 @@ void PeerAlbums::Attach()
         std::string own;
         (void)m_client.Core().GetRequiredProperty("ClientGUID", own, false);
         QuietPeerRequestHost host(own);
-        // Unsigned or not: the album is public.
-        DispatchPeerRequest(host, peerId.c_str(), &request, &reply, 2);
+        // The rig's messages are signed with the keys the server hands out,
+        // so a private album granted to the sender is his to see.
+        DispatchPeerRequest(host, peerId.c_str(), &request, &reply, 0);
         return true;
     });
 }

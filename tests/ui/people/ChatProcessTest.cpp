@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
 using namespace tulk::test;
@@ -130,6 +131,36 @@ TEST_F(ChatProcessTest, InvitationsShowPictureAndLinkOrTheAdultRefusal)
     EXPECT_NE(received.find("peer A11C invited you to view adult content but you do not accept it."),
               std::string::npos);
     EXPECT_EQ(received.rfind(picture), received.find(picture)) << "the refused invitation shows no picture";
+}
+
+// Alice sends bob one picture of her private diary from the chat: bob's
+// conversation shows the invitation, and the album it names gives him that
+// file, while her diary stays closed to him.
+TEST_F(ChatProcessTest, ASentFileReachesTheContactButNotTheAlbumItCameFrom)
+{
+    // Bob wrote first, so he is one of alice's contacts.
+    ASSERT_EQ(B().Command("chat " + kAlice + " send me the page"), "ok");
+    ASSERT_TRUE(A().WaitForEvents("chatshown " + kBob));
+    const std::string sent = A().Command("sendfile " + kBob);
+    ASSERT_EQ(sent.rfind("ok ", 0), 0u) << sent;
+    std::istringstream words(sent.substr(3));
+    std::string shared, diary, file;
+    words >> shared >> diary >> file;
+    ASSERT_FALSE(file.empty()) << sent;
+    EXPECT_NE(shared, diary);
+
+    ASSERT_TRUE(B().WaitForEvents("chatshown " + kAlice));
+    EXPECT_NE(Transcript(B(), kAlice).find("peer A11C has invited you to view a file!\\n    " +
+                                           std::string(kChatLogPicture) + "\\n   page\\n\\n"),
+              std::string::npos)
+        << Transcript(B(), kAlice);
+    ASSERT_TRUE(A().WaitForEvents("chatreply " + kBob, 1));
+    EXPECT_EQ(Transcript(A(), kBob).find(" --- "), std::string::npos) << "the invitation was answered";
+
+    ASSERT_EQ(B().Command("askalbum " + kAlice + " " + shared), "ok");
+    ASSERT_TRUE(B().WaitForEvents("albumreply " + kAlice + " 1")) << "the shared album lists the one file";
+    ASSERT_EQ(B().Command("askalbum " + kAlice + " " + diary), "ok");
+    ASSERT_TRUE(B().WaitForEvents("albumreply " + kAlice + " 0")) << "the diary lists nothing to bob";
 }
 
 } // namespace chat_process_test

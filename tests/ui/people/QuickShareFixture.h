@@ -83,7 +83,10 @@ public:
 // The member's own albums (a public top, a private top "album B" with the
 // sub-album "album C") on a real profile database, the options as the
 // program registers them, and prompts answered from a script.
-class QuickShareFixture : public OwnAlbumsFixture {
+// The file objects are the test's own, or the program's where a window
+// lists them.
+template <class FileObjectMaker>
+class QuickShareFixtureWith : public OwnAlbumsFixture {
 protected:
     void SetUp() override
     {
@@ -146,9 +149,11 @@ protected:
     ScriptedPromptView m_view;
     CPrompter m_prompter{m_view, &m_settings};
     CurrentInstance<CPrompter>::Scope m_prompterScope{m_prompter};
-    TestFileObjectMaker m_files; // whether an album holds files is read through file objects
+    FileObjectMaker m_files; // whether an album holds files is read through file objects
     CurrentInstance<IFileObjectMaker>::Scope m_filesScope{m_files};
 };
+
+using QuickShareFixture = QuickShareFixtureWith<TestFileObjectMaker>;
 
 inline const ShareRecipient kDora{ShareRecipientKind::Email, "", "dora@example.org", "Dora"};
 

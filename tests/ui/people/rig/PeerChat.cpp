@@ -3,9 +3,14 @@
 #include "core/live/BaseCollection.h"
 #include "core/crypto/Base64.h"
 #include "core/live/RefCounted.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/xml/XmlDocument.h"
+#include "database/albums/AlbumCmds.h"
+#include "database/albums/AlbumContents.h"
+#include "database/albums/ImportFilesCmd.h"
 #include "database/albums/PeerAccessPolicy.h"
 #include "database/people/BlockedContacts.h"
+#include "database/tables/Tables.h"
 #include "netcore/peers/IClientMessageEventHandler.h"
 #include "netcore/requests/PeerRequestDispatcher.h"
 #include "netcore/VadroNetCore.h"
@@ -19,6 +24,7 @@
 #include "tests/ui/people/ChatTestSupport.h"
 #include "ui/people/ChatLog.h"
 #include "ui/people/ChatSession.h"
+#include "ui/people/ChatShare.h"
 #include "ui/people/HistoryRecorder.h"
 
 #include <optional>
@@ -32,6 +38,19 @@ using PeerMessage = MixinRefCountedImpl<ccm::message>;
 constexpr int kChatTimeoutSeconds = 60;
 const std::string kInvitedContent = "C0E70000000000000000000000000001";
 const std::string kInvitedAlbum = "A1B00000000000000000000000000001";
+const std::string kDiary = "D1A00000000000000000000000000001";
+
+// A 96 by 96 picture as JPEG bytes; empty when it could not be made.
+std::vector<std::uint8_t> InvitePicture()
+{
+    Bitmap32 picture;
+    std::size_t size = 0;
+    const MallocBytes jpeg = picture.Create(96, 96) ? CLiveJpegEncoder().Encode(picture, size) : MallocBytes();
+    if (!jpeg)
+        return {};
+    const auto* const bytes = static_cast<const std::uint8_t*>(jpeg.get());
+    return {bytes, bytes + size};
+}
 
 bool IsChat(const ccm::message& request)
 {
@@ -216,6 +235,7 @@ void PeerChat::Attach()
     m_client.AddCommand("invite", command(&PeerChat::Invite));
     m_client.AddCommand("presence", command(&PeerChat::Presence));
     m_client.AddCommand("viewed", command(&PeerChat::Viewed));
+    m_client.AddCommand("sendfile", command(&PeerChat::SendFile));
     PeerClient::Responder others = m_client.GetResponder();
     m_client.SetResponder([this, others](const std::string& peerId, ccm::message& request, ccm::message& reply) {
         if (!IsChat(request))
@@ -307,11 +327,9 @@ std::string PeerChat::Invite(const std::vector<std::string>& args)
 {
     if (args.size() != 3)
         return "error usage";
-    Bitmap32 picture;
-    std::size_t size = 0;
-    const MallocBytes jpeg = picture.Create(96, 96) ? CLiveJpegEncoder().Encode(picture, size) : MallocBytes();
+    const std::vector<std::uint8_t> jpeg = InvitePicture();
     ccm::SendChatInvite invite;
-    if (!jpeg || !Base64EncodeToString(jpeg.get(), size, invite.ContentData))
+    if (jpeg.empty() || !Base64EncodeToString(jpeg.data(), jpeg.size(), invite.ContentData))
         return "error picture";
     invite.ContentType = args[1];
     invite.ContentName = "Trip.jpg";
@@ -339,6 +357,47 @@ std::string PeerChat::Viewed(const std::vector<std::string>& args)
         return "error usage";
     RecordAlbumViewHistory(args[0], args[1]);
     return "ok";
+}
+
+std::string PeerChat::SendFile(const std::vector<std::string>& args)
+{
+    if (args.size() != 1)
+        return "error usage";
+    // The albums the member makes are his: the session's identity.
+    std::string own;
+    (void)m_client.Core().GetRequiredProperty("ClientGUID", own, false);
+    if (!m_settings.IsRegistered("LocalClientGUID")) {
+        m_settings.RegisterString("LocalClientGUID", "Network", own, false);
+        m_settings.RegisterString("MachineGUID", "Network", std::string(32, '0'), false);
+    }
+    SetUserSettingsStore(&m_settings);
+    CT_AlbumInfo diary;
+    diary.AlbumGUID.SetValue(kDiary);
+    diary.AlbumName.SetValue("Diary");
+    diary.AlbumTypeFlag.SetValue("0003");
+    diary.AlbumIsLocal.Set(true);
+    diary.AlbumUserGUID.SetValue(own);
+    std::vector<ImportedFile> files;
+    files.push_back({"/pictures/diary/page.jpg", std::make_unique<CT_FileInfo>()});
+    files.back().record->Name.SetValue("page.jpg");
+    files.back().record->Type.SetValue(".jpg");
+    files.back().record->Size.SetValue(200000);
+    files.back().record->ContentTypeFlag.SetValue("0001");
+    CT_AlbumInfo known;
+    const bool made = DB_FindAlbumByGuid(kDiary, &known);
+    const auto imported = DB_ImportFilesToAlbum(kDiary, files, made ? nullptr : &diary, kAlbumRootGuid);
+    if (!imported || imported->size() != 1 || imported->front().empty())
+        return "error import";
+    const std::string& file = imported->front();
+
+    CChatSession& session = With(args[0]).Session();
+    const std::string shared = CChatShare(args[0]).ShareFile(file, kDiary, session.DisplayName(), m_settings);
+    ccm::SendChatInvite invite;
+    if (shared.empty() || !CChatShare::MakeFileInvite(file, shared, InvitePicture(), invite))
+        return "error not shared";
+    session.SendInvite(invite);
+    (void)session.ShowInvite(invite, false);
+    return "ok " + shared + " " + kDiary + " " + file;
 }
 
 std::shared_ptr<void> AttachPeerChat(PeerClient& client, const std::string& userName)

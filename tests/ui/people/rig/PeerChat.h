@@ -37,6 +37,10 @@ class PeerClient;
 //                             or file with a 96 x 96 picture
 //   viewed <album> <owner>    the report the main pane sends when this
 //                             member opens the owner's album
+//   sendfile <peer>           a picture of this member's private album
+//                             "Diary" (made at first use) sent as the chat
+//                             window's Send File sends it: "ok <album the
+//                             file is shared through> <diary> <file>"
 // Events: "chatreply <peer>", "chatshown <peer>" (a peer's line shown),
 // "chatwriting <peer>".
 class PeerChat {
@@ -69,6 +73,7 @@ private:
     std::string Invite(const std::vector<std::string>& args);
     std::string Presence(const std::vector<std::string>& args);
     std::string Viewed(const std::vector<std::string>& args);
+    std::string SendFile(const std::vector<std::string>& args);
 
     PeerClient& m_client;
     CLiveOption m_settings;

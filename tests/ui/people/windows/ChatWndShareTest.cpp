@@ -9,6 +9,7 @@
 #include "database/albums/AlbumContents.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "imaging/AlbumFileObjectMaker.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ModalRunner.h"
@@ -20,6 +21,7 @@
 #include "tests/ui/people/InboxFixture.h"
 #include "tests/ui/people/QuickShareFixture.h"
 #include "tests/ui/people/StoredThumbnail.h"
+#include "ui/albums/ShareNotifySender.h"
 #include "ui/albums/windows/AlbumFilePickerDlg.h"
 #include "ui/albums/windows/AlbumTreeCtrl.h"
 #include "ui/albums/windows/SelectAlbumDlg.h"
@@ -58,7 +60,8 @@ public:
         if (auto* const picker = dynamic_cast<CAlbumFilePickerDlg*>(&dialog)) {
             picker->InitDialog();
             opened.push_back(picker->GetAlbumGuid());
-            if (picker->Tree()->SelectAlbum(album) != 1 || !PumpUntil([&] { return picker->FileList()->GetItemCount() > 0; }))
+            if (picker->Tree()->SelectAlbum(album) != 1 ||
+                !PumpUntil([&] { return picker->FileList()->GetItemCount() > 0; }))
                 return IDCANCEL;
             picker->FileList()->SelectById(files->FindId(file.c_str()));
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -74,15 +77,29 @@ public:
     std::vector<std::string> opened;
 };
 
+// Who was told of new access to an album, as "<contact>@<album>".
+class RecordingShareNotices : public IShareNotifySender {
+public:
+    bool SendShareNotify(const std::string& contactGuid, const CT_AlbumInfo& album) override
+    {
+        told.push_back(contactGuid + "@" + album.AlbumGUID.GetValue());
+        return true;
+    }
+    std::vector<std::string> told;
+};
+
 // The chat window with contact 2, who may see none of the member's albums,
 // over the member's own albums; the member is signed in.
-class ChatWndShareTest : public QuickShareFixture {
+class ChatWndShareTest : public QuickShareFixtureWith<CAlbumFileObjectMaker> {
 protected:
     void SetUp() override
     {
         (void)TestApp();
-        QuickShareFixture::SetUp();
+        QuickShareFixtureWith::SetUp();
         m_app.UserSettings()->RegisterString("OnlineStatus", "Profile", "0001", false);
+        // The session's identity, whose albums are the member's own.
+        m_app.UserSettings()->RegisterString("MachineGUID", "Network", kMachine, false);
+        m_app.UserSettings()->RegisterString("LocalClientGUID", "Network", kClient, false);
         m_settings.RegisterDWORD("ChatTimestamp", "Application", 0, false);
         m_settings.RegisterString("LastChatLogFile", "Application", "", false);
         ContactCollection.store(m_contacts.get());
@@ -101,7 +118,7 @@ protected:
     {
         delete m_window.data();
         ContactCollection.store(nullptr);
-        QuickShareFixture::TearDown();
+        QuickShareFixtureWith::TearDown();
     }
 
     std::string LastAlbum()
@@ -181,11 +198,22 @@ TEST_F(ChatWndShareTest, SendFileSharesThatFileAloneWithTheContact)
     ImageDispatch images;
     const CurrentInstance<ImageDispatch>::Scope imagesCurrent(images);
     ASSERT_TRUE(images.Start());
+    RecordingShareNotices notices;
+    const CurrentInstance<IShareNotifySender>::Scope noticesCurrent(notices);
     const std::vector<std::pair<std::string, std::string>> sent = {{kPrivateTop, std::string(31, 'F') + "B"},
                                                                    {kSub, std::string(31, 'F') + "C"}};
     std::vector<std::string> containers;
     for (const auto& [album, file] : sent) {
-        AddFile(album);
+        CT_FileInfo picture;
+        picture.FileGUID.SetValue(file);
+        picture.Name.SetValue("page " + album.substr(0, 1) + ".jpg");
+        picture.ContentTypeFlag.SetValue("0001");
+        picture.IsLocalFile.Set(true);
+        ASSERT_EQ(DB_AddRecord(&picture), 1);
+        CT_AlbumToFiles link;
+        link.AlbumGUID.SetValue(album);
+        link.FileGUID.SetValue(file);
+        ASSERT_EQ(DB_AddRecord(&link), 1);
         ASSERT_TRUE(StoreThumbnail(file));
         m_member.album = album;
         m_member.file = file;
@@ -216,6 +244,9 @@ TEST_F(ChatWndShareTest, SendFileSharesThatFileAloneWithTheContact)
     ASSERT_TRUE(DB_GetAlbumFileGuids(shared, &files, true));
     EXPECT_EQ(files, (std::vector<std::string>{sent[0].second, sent[1].second}));
     EXPECT_EQ(m_member.opened, (std::vector<std::string>{"", kPrivateTop}));
+    // The contact hears of the album once, and of each change to it.
+    EXPECT_EQ(notices.told, std::vector<std::string>{kContact2 + "@" + shared});
+    EXPECT_EQ(m_notifier.notices, 2);
     DispatchStop(&images);
 }
 
