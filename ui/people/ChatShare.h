@@ -12,8 +12,8 @@ class SendChatInvite;
 } // namespace ccm
 
 // The member's own files and albums put into a chat: the contact is given
-// access to a private album first (asking as sharing asks), and the
-// invitation carries a thumbnail as Base64 text. Waits for the database, one
+// access to a private album first (asking as sharing asks), or to the one
+// file alone, and the invitation carries a thumbnail as Base64 text. Waits for the database, one
 // command at a time: call on the UI thread. The thumbnails come from the
 // picture dispatcher before.
 class CChatShare {
