@@ -50,6 +50,7 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_INVITES_NOT_WRITTEN, {Arg::Text}},
         {IDS_ACCOUNT_NOT_SAVED, {Arg::Text}},
         {IDS_PASSWORD_NOT_KEPT, {Arg::Text}},
+        {IDS_CHAT_FILES_ALBUM, {Arg::Text}},
         {IDS_INBOX_UNREAD_COUNT, {Arg::Int}},
         {IDS_REGISTER_INVITED, {Arg::Text}},
         {IDS_FILES_SELECTED, {Arg::Int, Arg::Int}},
