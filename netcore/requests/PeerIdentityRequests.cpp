@@ -114,6 +114,13 @@ void ClearPendingIdentityRequests()
     PendingIdentitySet().clear();
 }
 
+void ReleasePendingIdentityRequests(const std::vector<std::string>& peerIds)
+{
+    const std::lock_guard lock(IdentityLock());
+    for (const std::string& id : peerIds)
+        PendingIdentitySet().erase(id);
+}
+
 std::vector<std::string> GetPendingIdentityRequests()
 {
     const std::lock_guard lock(IdentityLock());

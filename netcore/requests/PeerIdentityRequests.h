@@ -20,6 +20,10 @@ void RequestPeerNetworkIdentities(const std::vector<std::string>& peerIds);
 void RequestPeerNetworkIdentity(const std::string& peerId);
 // Forgets every pending question (the client went offline).
 void ClearPendingIdentityRequests();
+// Forgets the questions of one exchange that has ended, answered or not: a
+// peer the answer did not name, or whose exchange failed (the server was
+// out of reach), is asked again the next time it is looked for.
+void ReleasePendingIdentityRequests(const std::vector<std::string>& peerIds);
 // Applies the server's answer: each peer's identity into its contact record
 // (a new contact when unknown), its status, its relayed routes dropped from
 // the core when there is one; the user's own entry sets the screen name,

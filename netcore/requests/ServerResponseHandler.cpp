@@ -357,6 +357,8 @@ void CServerResponseHandler::ThreadMain()
                 OnServerError(request, result, callerValue);
             else
                 HandleResponse(request, reply->response.get(), callerValue);
+            if (const auto* const asked = request != nullptr ? request->Get<csm::GetPeerNetworkIdentity>() : nullptr)
+                ReleasePendingIdentityRequests(asked->PeerGUIDs);
             args->Release();
         }
         delivery.Release();

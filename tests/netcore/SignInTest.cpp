@@ -607,19 +607,22 @@ TEST_F(ServerReplyTest, IdentitiesAreAskedOnceAndTheAnswerCreatesContacts)
     EXPECT_EQ(m_app->Setting("ISOCountry"), "AT");
     EXPECT_EQ(m_app->Fired(NetEvent::MyPeerIdentityChange).size(), 1u);
 
-    // A question whose exchange fails stays pending and is not asked again;
-    // going offline forgets it, and it is asked anew.
+    // A question whose exchange fails (the server out of reach) is pending
+    // only until then: the next look-up asks again, as it does after going
+    // offline forgot every question.
     ASSERT_EQ(Server().Command("fault drop"), "ok");
     const std::string silent = "FFFF0000000000000000000000000000";
     RequestPeerNetworkIdentity(silent);
-    ASSERT_TRUE(WaitFor([&] { return RequestCount("GetPeerNetworkIdentity") >= 2; }));
-    RequestPeerNetworkIdentity(silent);
     EXPECT_EQ(GetPendingIdentityRequests(), std::vector<std::string>{silent});
+    ASSERT_TRUE(WaitFor([&] { return RequestCount("GetPeerNetworkIdentity") >= 2; }));
+    EXPECT_TRUE(WaitFor([&] { return GetPendingIdentityRequests().empty(); }));
+    RequestPeerNetworkIdentity(silent);
+    EXPECT_TRUE(WaitFor([&] { return RequestCount("GetPeerNetworkIdentity") >= 3; }));
     ClearPendingIdentityRequests();
     EXPECT_TRUE(GetPendingIdentityRequests().empty());
     RequestPeerNetworkIdentity(silent);
     EXPECT_EQ(GetPendingIdentityRequests(), std::vector<std::string>{silent});
-    EXPECT_TRUE(WaitFor([&] { return RequestCount("GetPeerNetworkIdentity") >= 3; }));
+    EXPECT_TRUE(WaitFor([&] { return RequestCount("GetPeerNetworkIdentity") >= 4; }));
 }
 
 } // namespace sign_in_test
