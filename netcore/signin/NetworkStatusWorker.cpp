@@ -28,6 +28,8 @@ constexpr std::uint32_t kQuit = 1;
 constexpr std::uint32_t kReconnect = 2;
 // The member's album collection changed.
 constexpr std::uint32_t kAlbumsChanged = 14;
+// The server answered a check of the member's presence.
+constexpr std::uint32_t kPresenceReply = 15;
 // How much nicer than the status worker the index of public files runs.
 constexpr int kIndexNicenessStep = 5;
 
@@ -75,6 +77,7 @@ int NetworkStatusWorker::Start(IStatusWorkerCore* core)
         m_events.push_back(albumChanges);
         m_cookies.push_back(albumChanges->SubscribeQueue(&m_queue, kAlbumsChanged));
     }
+    m_presence.Start(m_queue, kPresenceReply);
     m_thread = std::thread([this] { ThreadMain(); });
     return 1;
 }
@@ -91,6 +94,7 @@ void NetworkStatusWorker::Stop()
     m_cookies.clear();
     m_queue.PostEmpty(kQuit);
     m_thread.join();
+    m_presence.Stop();
     if (m_indexer.joinable())
         m_indexer.join();
 }
@@ -101,7 +105,9 @@ void NetworkStatusWorker::ThreadMain()
     for (;;) {
         std::uint32_t message = 0;
         ArgList delivery;
-        if (m_queue.Wait(&message, &delivery, PPL_INFINITE) == 0)
+        const int taken = m_queue.Wait(&message, &delivery, m_presence.MillisecondsToNext());
+        m_presence.RunIfDue();
+        if (taken == 0)
             continue;
         if (message == kQuit) {
             delivery.Release();
@@ -109,6 +115,12 @@ void NetworkStatusWorker::ThreadMain()
         }
         if (message == kReconnect) {
             FireNetEvent<NetEvent::StartAutoReconnect>();
+            delivery.Release();
+            continue;
+        }
+        if (message == kPresenceReply) {
+            if (m_presence.OnReply(delivery))
+                SignInAgain();
             delivery.Release();
             continue;
         }
@@ -133,11 +145,7 @@ void NetworkStatusWorker::Dispatch(std::uint32_t message, const ArgList& args)
             OnContactStatusChange(std::get<0>(*status), std::get<1>(*status));
         break;
     case 12:
-        // The reconnection is asked for only after this worker has handled
-        // the sign-out just fired (the queue keeps its order), so that the
-        // clean-up never takes a new sign-in's core offline.
-        SetOnlineStatus("0000", true);
-        m_queue.PostEmpty(kReconnect);
+        SignInAgain();
         break;
     case kAlbumsChanged:
         if (INetworkApplication* const app = GetNetworkApplication(); app != nullptr && IsOnline())
@@ -150,6 +158,15 @@ void NetworkStatusWorker::Dispatch(std::uint32_t message, const ArgList& args)
     default:
         break;
     }
+}
+
+void NetworkStatusWorker::SignInAgain()
+{
+    // The reconnection is asked for only after this worker has handled the
+    // sign-out just fired (the queue keeps its order), so that the clean-up
+    // never takes a new sign-in's core offline.
+    SetOnlineStatus("0000", true);
+    m_queue.PostEmpty(kReconnect);
 }
 
 void NetworkStatusWorker::OnOwnStatusChange(bool cameOnline)
@@ -177,6 +194,7 @@ void NetworkStatusWorker::OnOwnStatusChange(bool cameOnline)
         NotifyContactsOnlineStatus();
         return;
     }
+    m_presence.OnSignedIn();
     if (m_core != nullptr) {
         (void)m_core->StartDiscoveryListener();
         (void)m_core->BroadcastDiscoveryAnnounce();

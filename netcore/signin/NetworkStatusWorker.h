@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/live/ArgListQueue.h"
+#include "netcore/signin/ServerPresenceCheck.h"
 
 #include <cstdint>
 #include <string>
@@ -14,7 +15,9 @@ class IStatusWorkerCore;
 // Reacts, on a thread of its own, to the user's own status changing (the
 // follow-up of a sign-in, the clean-up of a sign-out), a contact's status
 // changing, the routing server failing and a member found on the local
-// network. One per application; Start and Stop bracket the user session.
+// network; while signed in it checks now and then that the server still
+// knows the member (ServerPresenceCheck), and signs in again when not. One
+// per application; Start and Stop bracket the user session.
 class NetworkStatusWorker {
 public:
     NetworkStatusWorker();
@@ -37,8 +40,12 @@ private:
     void OnContactStatusChange(const std::string& userGuid, bool cameOnline);
     void OnLocalPeerFound(const std::string& guid, const std::string& username, const std::string& alias);
 
+    // Signs out here, then asks the frame for a sign-in in retry mode.
+    void SignInAgain();
+
     IStatusWorkerCore* m_core = nullptr;
     ArgListQueue m_queue;
+    ServerPresenceCheck m_presence;
     // The events subscribed to, each with a reference held, and the cookies.
     std::vector<CLiveEvent*> m_events;
     std::vector<std::uint32_t> m_cookies;

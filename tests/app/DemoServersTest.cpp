@@ -2,7 +2,7 @@
 // under members' clients in processes of their own: the router routes on
 // however much it logs, and a second start of the servers meets the network
 // as the members left it, on the ports it left.
-#include "tests/app/DemoServers.h"
+#include "tests/support/DemoServers.h"
 #include "tests/app/ProgramInstance.h"
 #include "tests/app/services/SignInClientPair.h"
 #include "tests/support/BuildPaths.h"

@@ -43,6 +43,19 @@ public:
         })) << client.Command("calls");
     }
 
+    // Two signed-in clients, each given by its member GUID and user name,
+    // take each other as contacts and learn where the other is.
+    static void Befriend(PeerProgram& one, const std::string& oneGuid, const std::string& oneName,
+                         PeerProgram& other, const std::string& otherGuid, const std::string& otherName)
+    {
+        ASSERT_EQ(one.Command("addcontact " + otherGuid), "ok");
+        ASSERT_EQ(other.Command("addcontact " + oneGuid), "ok");
+        ASSERT_EQ(one.Command("identify " + otherGuid), "ok");
+        ASSERT_EQ(other.Command("identify " + oneGuid), "ok");
+        ASSERT_TRUE(WaitFor([&] { return one.Command("contact " + otherGuid) == "ok " + otherName + " 0002 0001"; }));
+        ASSERT_TRUE(WaitFor([&] { return other.Command("contact " + oneGuid) == "ok " + oneName + " 0002 0001"; }));
+    }
+
 protected:
     explicit SignInClientPair(bool befriend = false, std::string program = "SIGNIN_CLIENT")
         : m_befriend(befriend), m_program(std::move(program))
@@ -69,19 +82,6 @@ protected:
 
     // Alice and bob take each other as contacts and learn where the other is.
     void Befriend() { Befriend(*m_alice, kAlice, "alice", *m_bob, kBob, "bob"); }
-
-    // Two signed-in clients, each given by its member GUID and user name,
-    // take each other as contacts and learn where the other is.
-    static void Befriend(PeerProgram& one, const std::string& oneGuid, const std::string& oneName,
-                         PeerProgram& other, const std::string& otherGuid, const std::string& otherName)
-    {
-        ASSERT_EQ(one.Command("addcontact " + otherGuid), "ok");
-        ASSERT_EQ(other.Command("addcontact " + oneGuid), "ok");
-        ASSERT_EQ(one.Command("identify " + otherGuid), "ok");
-        ASSERT_EQ(other.Command("identify " + oneGuid), "ok");
-        ASSERT_TRUE(WaitFor([&] { return one.Command("contact " + otherGuid) == "ok " + otherName + " 0002 0001"; }));
-        ASSERT_TRUE(WaitFor([&] { return other.Command("contact " + oneGuid) == "ok " + oneName + " 0002 0001"; }));
-    }
 
     std::unique_ptr<PeerProgram> Client(const TempHome& home, const std::string& user, const std::string& password)
     {

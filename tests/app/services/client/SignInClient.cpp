@@ -35,6 +35,7 @@
 #include "media/MediaStreamMgr.h"
 #include "media/graphs/StreamProfile.h"
 #include "netcore/requests/ClientResponseHandler.h"
+#include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/ContactNotifications.h"
 #include "netcore/signin/ILoginControllerProgressCallback.h"
 #include "netcore/signin/LoginController.h"
@@ -82,7 +83,9 @@
 
 // Commands (every answer starts "ok" or "error"):
 //   signin | signout | poll | processed | calls | notify
+//   signout contacts                 the contacts told first, as the program's sign-out window does
 //   setting <name>                   a per-user setting as the registry holds it
+//   set <name> <number>              a per-user number setting
 //   contact <guid>                   "ok <name> <them-to-me type> <status>"
 //   addcontact <guid>                a confirmed contact, offline
 //   identify <guid>                  asks the server for the contact's identity
@@ -777,6 +780,7 @@ bool SignInClient::Start()
     m_user.RegisterDWORD("StreamWriterTimeout", "Network", 60, true);
     m_user.RegisterDWORD("TotalSlots", "Network", 1, true);
     m_user.RegisterDWORD("SearchLocalNetwork", "Network", 1, true);
+    m_user.RegisterDWORD("RoutingServerPingFrequency", "Network", 60, true);
     m_user.SetString("Username", m_account.username, true);
     // The password lives in this process's memory, as on a desktop without a
     // keyring, whatever keyring the machine running the tests has.
@@ -812,6 +816,19 @@ bool SignInClient::Start()
         m_contactAlbums = m_ownCollections[2].get();
     }
     ContactCollection = m_contacts;
+    // As the program's session start does: the contacts of the profile,
+    // each offline until a sign-in learns better.
+    if (!DB_FetchContactsNow(m_contacts))
+        return false;
+    std::vector<CLiveObject*> contacts;
+    m_contacts->GetObjects(contacts);
+    for (CLiveObject* const object : contacts) {
+        if (CT_ContactBaseInfo* const record = ContactRecord(object); record != nullptr) {
+            record->StatusFlag.SetValue("0000");
+            (void)DB_UpdateContactInfoNow(record);
+        }
+    }
+    ReleaseLiveObjects(contacts);
     LocalAlbumCollection = m_ownAlbums;
     RemoteAlbumCollection = m_contactAlbums;
     m_hostScope.emplace(static_cast<IWatchedFolderHost&>(*this));
@@ -895,14 +912,26 @@ std::string SignInClient::Run(const std::string& line)
     words >> name >> argument;
     if (name == "signin")
         return SignIn();
-    if (name == "signout")
+    if (name == "signout") {
+        // "signout contacts": as the program's sign-out window does, the
+        // contacts are told first.
+        if (argument == "contacts")
+            (void)SendOfflineStatusToContacts(nullptr);
         return SignOut();
+    }
     if (name == "poll") {
         PollPendingActions();
         return "ok";
     }
     if (name == "setting")
         return Setting(argument);
+    if (name == "set") {
+        std::uint32_t number = 0;
+        if (!(words >> number))
+            return "error number";
+        m_user.SetDWORD(argument, number, true);
+        return "ok";
+    }
     if (name == "contact")
         return Contact(argument);
     if (name == "processed")

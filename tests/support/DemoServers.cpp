@@ -1,4 +1,4 @@
-#include "tests/app/DemoServers.h"
+#include "tests/support/DemoServers.h"
 
 #include "tests/support/BuildPaths.h"
 

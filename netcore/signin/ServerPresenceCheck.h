@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+class ArgList;
+class ArgListQueue;
+class CLiveEvent;
+
+// Asks the server, every "RoutingServerPingFrequency" seconds while the user
+// is signed in, for this member's own network identity. A server that was
+// restarted meanwhile, or lost the member for any other reason, answers that
+// the member is offline ("0000"), although nothing told this client so: then
+// the client must sign in again, or its contacts never learn that it is
+// there. The answers arrive on a reply event of its own, delivered into the
+// owner's queue. Used by the network status worker, on its thread alone.
+class ServerPresenceCheck {
+public:
+    ServerPresenceCheck() = default;
+    ~ServerPresenceCheck();
+    ServerPresenceCheck(const ServerPresenceCheck&) = delete;
+    ServerPresenceCheck& operator=(const ServerPresenceCheck&) = delete;
+
+    // Makes the reply event and subscribes the queue to it under `message`.
+    void Start(ArgListQueue& queue, std::uint32_t message);
+    // Unsubscribes the queue and lets the event go.
+    void Stop();
+
+    // A sign-in just ended well: the server knows the member now, and
+    // answers to checks sent before it say nothing of this session.
+    void OnSignedIn();
+    // How long the owner may wait before the next check is due.
+    int MillisecondsToNext() const;
+    // Sends a check when one is due, the user is signed in and no earlier
+    // check is still waiting for its answer.
+    void RunIfDue();
+    // Takes the answer that the delivery brings: true when the server no
+    // longer knows this session's member as signed in.
+    [[nodiscard]] bool OnReply(const ArgList& delivery);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    static std::chrono::seconds Interval();
+
+    CLiveEvent* m_replies = nullptr;
+    std::uint32_t m_cookie = 0;
+    Clock::time_point m_due = Clock::time_point::max();
+    // Sign-ins counted; the checks carry the count of their time.
+    std::uint64_t m_session = 0;
+    // A check of this session waits for its answer.
+    bool m_outstanding = false;
+};
