@@ -456,6 +456,13 @@ void VadroNetCore::OnConnectionLost(const PPL_SockAddr& address)
         m_eventHandler->OnHomeProxyError(VNC_ConnectError);
 }
 
+void VadroNetCore::OnConnectionRestored(const PPL_SockAddr& address)
+{
+    PPL_AutoLock guard(m_lock.get());
+    if (m_online && IsHomeProxy(address))
+        m_eventHandler->OnHomeProxyRestored();
+}
+
 int VadroNetCore::PreparePeerRoute(const std::string& peerId, bool evenOffline)
 {
     PPL_AutoLock guard(m_lock.get());

@@ -127,6 +127,9 @@ public:
     bool IsHomeProxy(const PPL_SockAddr& address);
     // The relay gave up a connection: reports a lost home proxy while online.
     void OnConnectionLost(const PPL_SockAddr& address) override;
+    // The home proxy's connection came back while online: the application
+    // hears of it (OnHomeProxyRestored).
+    void OnConnectionRestored(const PPL_SockAddr& address) override;
     // Registers the peer at its home proxy and tries a direct connection.
     // 0, or the database's failure, VNC_NotOnline (a peer held offline,
     // unless `evenOffline`) or VNC_DNSFail.

@@ -7,8 +7,9 @@
 #include <string>
 
 // Where the relay reports to its owner (the network core): packets for a
-// local client, receive acknowledgements, lost connections and sequences
-// that need a route. Each answers a SwitchboardResult value where used.
+// local client, receive acknowledgements, lost connections and those that
+// came back, and sequences that need a route. Each answers a
+// SwitchboardResult value where used.
 class ISwitchboardEventHandler : public IRefCounted {
 public:
     // fromSequence: 0 for an unsequenced packet, 1 for one delivered in order.
@@ -19,4 +20,12 @@ public:
     // 0: the reconnect attempts for the address gave up.
     virtual int OnConnectionLost(const PPL_SockAddr& address, int graceful) = 0;
     virtual int OnRouteNeeded(const std::string& client) = 0;
+    // A lost outgoing connection came back by a reconnect attempt and is
+    // logged in again: the relay there may have restarted meanwhile. Owners
+    // that keep nothing of the relay's state may leave it as it is.
+    virtual int OnConnectionRestored(const PPL_SockAddr& address)
+    {
+        (void)address;
+        return 0;
+    }
 };

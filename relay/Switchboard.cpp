@@ -348,12 +348,21 @@ void Switchboard::ConnectFailedAt(const PPL_SockAddr& address, int routePriority
     }
 }
 
-void Switchboard::ForgetReconnect(SwitchboardConnection* connection)
+bool Switchboard::ForgetReconnect(SwitchboardConnection* connection)
 {
     PPL_AutoLock guard(m_lock.get());
     const auto found = FindReconnect(connection->GetRemoteAddress());
-    if (found != m_reconnects.end())
-        m_reconnects.erase(found);
+    if (found == m_reconnects.end())
+        return false;
+    m_reconnects.erase(found);
+    return true;
+}
+
+void Switchboard::OnConnectionRestored(SwitchboardConnection* connection)
+{
+    PPL_AutoLock guard(m_lock.get());
+    if (m_handler)
+        m_handler->OnConnectionRestored(connection->GetRemoteAddress());
 }
 
 SwitchboardResult Switchboard::SendPacket(const SwitchboardPacketPtr& packet, const std::string& source,

@@ -118,7 +118,10 @@ public:
     void RemoveConnection(SwitchboardConnection* connection);
     void OnConnectionClosed(SwitchboardConnection* connection, bool abrupt);
     void OnConnectFailed(SwitchboardConnection* connection);
-    void ForgetReconnect(SwitchboardConnection* connection);
+    // True when the connection's address was waiting for a reconnect.
+    bool ForgetReconnect(SwitchboardConnection* connection);
+    // A connection made by a reconnect attempt logged in.
+    void OnConnectionRestored(SwitchboardConnection* connection);
 
     // With all three ids the packet travels on the reliable sequence of
     // that key (made when new); else it goes over the destination's best

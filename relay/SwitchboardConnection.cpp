@@ -119,7 +119,7 @@ int SwitchboardConnection::OnConnected()
     PPL_LogPrint(1, "Connected to remote peer at: %s", GetName().c_str());
     m_connectTime = Now();
     m_lastReceiveTime = m_connectTime;
-    m_owner->ForgetReconnect(this);
+    m_reconnected = m_owner->ForgetReconnect(this);
     SwitchboardPacket open;
     BuildOpenPacket(open);
     (void)WritePacket(open);
@@ -289,6 +289,8 @@ void SwitchboardConnection::OnOpenResponse(const SwitchboardPacket& packet)
     PPL_LogPrint(0, "Login accepted from: %s (PV: %s)", GetName().c_str(), version.c_str());
     SendClientAnnounce();
     Flush();
+    if (m_reconnected)
+        m_owner->OnConnectionRestored(this);
 }
 
 int SwitchboardConnection::SendClientAnnounce()

@@ -152,6 +152,8 @@ private:
     bool m_remoteCloseReceived = false;
     bool m_drainedClose = false;
     bool m_loggedIn = false;
+    // Made by a reconnect attempt after the address's connection was lost.
+    bool m_reconnected = false;
     bool m_writeBlocked = false;
     int m_routePriority = 0;
     int m_idleTimeout = 0;

@@ -133,6 +133,9 @@ void SwitchboardEventDispatcher::RunCalls()
         case Call::RouteNeeded:
             target.OnRouteNeeded(call.text);
             break;
+        case Call::ConnectionRestored:
+            target.OnConnectionRestored(call.address);
+            break;
         }
     }
 }
@@ -156,4 +159,9 @@ int SwitchboardEventDispatcher::OnConnectionLost(const PPL_SockAddr& address, in
 int SwitchboardEventDispatcher::OnRouteNeeded(const std::string& client)
 {
     return Post({Call::RouteNeeded, nullptr, nullptr, client, {}, {}, 0});
+}
+
+int SwitchboardEventDispatcher::OnConnectionRestored(const PPL_SockAddr& address)
+{
+    return Post({Call::ConnectionRestored, nullptr, nullptr, {}, {}, address, 0});
 }

@@ -30,13 +30,14 @@ public:
     int OnReceiveAck(const std::string& packetId) override;
     int OnConnectionLost(const PPL_SockAddr& address, int graceful) override;
     int OnRouteNeeded(const std::string& client) override;
+    int OnConnectionRestored(const PPL_SockAddr& address) override;
 
 private:
     class DrainItem;
 
     // One call waiting for the worker, with the target of its time.
     struct Call {
-        enum Kind { Packet, ReceiveAck, ConnectionLost, RouteNeeded };
+        enum Kind { Packet, ReceiveAck, ConnectionLost, RouteNeeded, ConnectionRestored };
         Kind kind;
         RefPtr<ISwitchboardEventHandler> target;
         SwitchboardPacketPtr packet;

@@ -93,6 +93,8 @@ CLiveEvent* CNetworkApplication::GetEvent(NetEvent which)
         return EventFor<NetEvent::CoServerMessageFail>(EV_CO_SERVER_MESSAGE_FAIL);
     case NetEvent::MyPeerIdentityChange:
         return EventFor<NetEvent::MyPeerIdentityChange>(EV_MY_PEERIDENTITY_CHANGE);
+    case NetEvent::HomeProxyRestored:
+        return EventFor<NetEvent::HomeProxyRestored>(EV_HOME_PROXY_RESTORED);
     }
     return nullptr;
 }

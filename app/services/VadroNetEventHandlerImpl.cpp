@@ -52,6 +52,12 @@ void VadroNetEventHandlerImpl::OnHomeProxyError(VNCResult result)
     FireNetEvent<NetEvent::CoRoutingServerFail>();
 }
 
+void VadroNetEventHandlerImpl::OnHomeProxyRestored()
+{
+    PPL_LogPrint(1, "Switchboard home proxy connection restored");
+    FireNetEvent<NetEvent::HomeProxyRestored>();
+}
+
 void VadroNetEventHandlerImpl::OnLocalPeerFound(const std::string& clientId, const std::string& username,
                                                 const std::string& alias)
 {

@@ -10,6 +10,7 @@
 class VadroNetEventHandlerImpl : public IVadroNetEventHandler {
 public:
     void OnHomeProxyError(VNCResult result) override;
+    void OnHomeProxyRestored() override;
     // The announcement is not authenticated: it may add an unknown member's
     // names, never change a known contact's.
     void OnLocalPeerFound(const std::string& clientId, const std::string& username, const std::string& alias) override;

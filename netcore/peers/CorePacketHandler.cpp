@@ -58,6 +58,13 @@ int CorePacketHandler::OnConnectionLost(const PPL_SockAddr& address, int)
     return ResultCode(SwitchboardResult::NoError);
 }
 
+int CorePacketHandler::OnConnectionRestored(const PPL_SockAddr& address)
+{
+    const ThreadRoleScope relayWorker(ThreadRole::RelayWorker);
+    m_core.OnConnectionRestored(address);
+    return ResultCode(SwitchboardResult::NoError);
+}
+
 int CorePacketHandler::OnRouteNeeded(const std::string& client)
 {
     const ThreadRoleScope relayWorker(ThreadRole::RelayWorker);

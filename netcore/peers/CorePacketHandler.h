@@ -29,6 +29,7 @@ public:
     int OnReceiveAck(const std::string& packetId) override;
     int OnConnectionLost(const PPL_SockAddr& address, int graceful) override;
     int OnRouteNeeded(const std::string& client) override;
+    int OnConnectionRestored(const PPL_SockAddr& address) override;
 
 private:
     IPeerCore& m_core;

@@ -35,4 +35,6 @@ public:
     [[nodiscard]] virtual int DropRelayedRoutes(const std::string& peerId) = 0;
     // The relay gave up a connection.
     virtual void OnConnectionLost(const PPL_SockAddr& address) = 0;
+    // A lost relay connection came back by itself.
+    virtual void OnConnectionRestored(const PPL_SockAddr& address) = 0;
 };

@@ -29,6 +29,7 @@ enum class NetEvent {
     StartAutoReconnect,
     CoServerMessageFail,
     MyPeerIdentityChange,
+    HomeProxyRestored,
 };
 
 // What each of those events carries, for its firers here and its readers
@@ -61,6 +62,10 @@ struct NetEventTraits<NetEvent::CoServerMessageFail> {
 };
 template <>
 struct NetEventTraits<NetEvent::MyPeerIdentityChange> {
+    using Args = EventArgs<>;
+};
+template <>
+struct NetEventTraits<NetEvent::HomeProxyRestored> {
     using Args = EventArgs<>;
 };
 template <NetEvent Which>

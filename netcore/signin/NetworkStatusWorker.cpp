@@ -43,6 +43,7 @@ constexpr Subscription kSubscriptions[] = {
     {NetEvent::ContactNsStatusChange, 11},
     {NetEvent::CoRoutingServerFail, 12},
     {NetEvent::LocalPeerDiscovery, 13},
+    {NetEvent::HomeProxyRestored, 16},
 };
 
 CLiveEvent* EventOf(NetEvent which)
@@ -150,6 +151,9 @@ void NetworkStatusWorker::Dispatch(std::uint32_t message, const ArgList& args)
     case kAlbumsChanged:
         if (INetworkApplication* const app = GetNetworkApplication(); app != nullptr && IsOnline())
             app->AnnounceNewPublicFiles();
+        break;
+    case 16:
+        m_presence.CheckNow();
         break;
     case 13:
         if (const auto found = NetEventArgs<NetEvent::LocalPeerDiscovery>::Read(args))

@@ -15,9 +15,10 @@ class IStatusWorkerCore;
 // Reacts, on a thread of its own, to the user's own status changing (the
 // follow-up of a sign-in, the clean-up of a sign-out), a contact's status
 // changing, the routing server failing and a member found on the local
-// network; while signed in it checks now and then that the server still
-// knows the member (ServerPresenceCheck), and signs in again when not. One
-// per application; Start and Stop bracket the user session.
+// network; while signed in it checks now and then, and when the home
+// proxy's connection came back, that the server still knows the member
+// (ServerPresenceCheck), and signs in again when not. One per application;
+// Start and Stop bracket the user session.
 class NetworkStatusWorker {
 public:
     NetworkStatusWorker();
@@ -25,7 +26,7 @@ public:
     NetworkStatusWorker(const NetworkStatusWorker&) = delete;
     NetworkStatusWorker& operator=(const NetworkStatusWorker&) = delete;
 
-    // Subscribes to the four events and the member's album changes, those
+    // Subscribes to the five events and the member's album changes, those
     // that exist, and starts the thread; 1. The core whose discovery it
     // runs and which it takes off line (null when none runs) outlives Stop.
     int Start(IStatusWorkerCore* core);

@@ -65,6 +65,11 @@ void ServerPresenceCheck::OnSignedIn()
     m_due = interval.count() > 0 ? Clock::now() + interval : Clock::time_point::max();
 }
 
+void ServerPresenceCheck::CheckNow()
+{
+    m_due = Clock::now();
+}
+
 int ServerPresenceCheck::MillisecondsToNext() const
 {
     if (m_due == Clock::time_point::max())

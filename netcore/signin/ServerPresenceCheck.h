@@ -8,12 +8,13 @@ class ArgListQueue;
 class CLiveEvent;
 
 // Asks the server, every "RoutingServerPingFrequency" seconds while the user
-// is signed in, for this member's own network identity. A server that was
-// restarted meanwhile, or lost the member for any other reason, answers that
-// the member is offline ("0000"), although nothing told this client so: then
-// the client must sign in again, or its contacts never learn that it is
-// there. The answers arrive on a reply event of its own, delivered into the
-// owner's queue. Used by the network status worker, on its thread alone.
+// is signed in and whenever the home proxy's connection came back, for this
+// member's own network identity. A server that was restarted meanwhile, or
+// lost the member for any other reason, answers that the member is offline
+// ("0000"), although nothing told this client so: then the client must sign
+// in again, or its contacts never learn that it is there. The answers
+// arrive on a reply event of its own, delivered into the owner's queue. Used
+// by the network status worker, on its thread alone.
 class ServerPresenceCheck {
 public:
     ServerPresenceCheck() = default;
@@ -29,6 +30,9 @@ public:
     // A sign-in just ended well: the server knows the member now, and
     // answers to checks sent before it say nothing of this session.
     void OnSignedIn();
+    // The next check is due at once: the connection to the home proxy came
+    // back, maybe to a network that restarted meanwhile.
+    void CheckNow();
     // How long the owner may wait before the next check is due.
     int MillisecondsToNext() const;
     // Sends a check when one is due, the user is signed in and no earlier

@@ -21,7 +21,7 @@ namespace {
 constexpr NetEvent kEvents[] = {NetEvent::NsStatusChange,       NetEvent::ContactNsStatusChange,
                                 NetEvent::CoRoutingServerFail,  NetEvent::LocalPeerDiscovery,
                                 NetEvent::StartAutoReconnect,   NetEvent::CoServerMessageFail,
-                                NetEvent::MyPeerIdentityChange};
+                                NetEvent::MyPeerIdentityChange, NetEvent::HomeProxyRestored};
 
 // The application's answer to the core's events, as far as these tests
 // need it: a lost home proxy is a routing failure.

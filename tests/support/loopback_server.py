@@ -599,6 +599,11 @@ def peer_command(name, args):
         PEER_STATE["identity"] = args[0]
     elif name == "member_scheme" and args and args[0] in ("http", "https"):
         PEER_STATE["scheme"] = args[0]
+    elif name == "forget_sign_ins":
+        # As a restart does: every member counts as signed out, while the
+        # members' clients and their relay connections go on.
+        for member in MEMBERS.values():
+            member["online"] = False
     else:
         return None
     return "ok"
@@ -734,6 +739,7 @@ connections            TLS connections accepted since the last clear
 router <port>          the peer rig's router, named as home proxy at sign-in
 identity <variant>     router | direct | wrongkey | nokey: GetPeerNetworkIdentity answers
 member_scheme <s>      http | https: the scheme of the member directories' endpoints
+forget_sign_ins        every member counts as signed out, as after a restart of the server
 update_sig <mode>      signed | unsigned | otherkey | otherfile (GET /update/<name>.sig)
 update_key             the public key of the update signatures, Base64 DER
 relay_file <id> <filename> <path> <album>

@@ -23,6 +23,7 @@ const UiEvent<NetEventArgs<NetEvent::ContactNsStatusChange>> EV_CONTACT_NS_STATU
 const UiEvent<NetEventArgs<NetEvent::CoRoutingServerFail>> EV_CO_ROUTING_SERVER_FAIL("CO_ROUTING_SERVER_FAIL");
 const UiEvent<NetEventArgs<NetEvent::CoServerMessageFail>> EV_CO_SERVER_MESSAGE_FAIL("CO_SERVER_MESSAGE_FAIL");
 const UiEvent<NetEventArgs<NetEvent::MyPeerIdentityChange>> EV_MY_PEERIDENTITY_CHANGE("MY_PEERIDENTITY_CHANGE");
+const UiEvent<NetEventArgs<NetEvent::HomeProxyRestored>> EV_HOME_PROXY_RESTORED("HOME_PROXY_RESTORED");
 const UiEvent<EventArgs<>> EV_MY_PROFILE_CHANGE("MY_PROFILE_CHANGE");
 const UiEvent<EventArgs<std::vector<std::string>>> EV_INVITE_UPDATE_NOTIFICATION("INVITE_UPDATE_NOTIFICATION");
 const UiEvent<EventArgs<std::string, std::string, std::string>> EV_ALBUM_UPDATE_NOTIFICATION("ALBUM_UPDATE_NOTIFICATION");

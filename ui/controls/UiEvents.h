@@ -32,6 +32,7 @@ extern const UiEvent<NetEventArgs<NetEvent::ContactNsStatusChange>> EV_CONTACT_N
 extern const UiEvent<NetEventArgs<NetEvent::CoRoutingServerFail>> EV_CO_ROUTING_SERVER_FAIL;
 extern const UiEvent<NetEventArgs<NetEvent::CoServerMessageFail>> EV_CO_SERVER_MESSAGE_FAIL;
 extern const UiEvent<NetEventArgs<NetEvent::MyPeerIdentityChange>> EV_MY_PEERIDENTITY_CHANGE;
+extern const UiEvent<NetEventArgs<NetEvent::HomeProxyRestored>> EV_HOME_PROXY_RESTORED;
 extern const UiEvent<EventArgs<>> EV_MY_PROFILE_CHANGE;
 extern const UiEvent<EventArgs<std::vector<std::string>>> EV_INVITE_UPDATE_NOTIFICATION; // the notice's name and its values
 extern const UiEvent<EventArgs<std::string, std::string, std::string>> EV_ALBUM_UPDATE_NOTIFICATION; // "ALBUM_Notification", album GUID, sender

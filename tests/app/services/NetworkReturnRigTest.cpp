@@ -1,8 +1,10 @@
 // Two members' clients in processes of their own, contacts of each other,
 // under the demo's test servers (scripts/demo-servers) as scripts/run starts
-// them. The servers restart and forget who is signed in, as a real network's
-// do: each client finds out by itself, signs in again and both see each
-// other online within a minute, without the member signing out.
+// them. The servers restart, or the network server forgets who is signed in,
+// as a real network's do: each client finds out by itself (when its relay
+// connection comes back, or by asking the server now and then), signs in
+// again and both see each other online within a minute, without the member
+// signing out.
 #include "tests/app/services/SignInClientPair.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/DemoServers.h"
@@ -23,12 +25,14 @@ namespace {
 
 // How soon both must see each other again once the servers are back.
 constexpr auto kBackWithin = std::chrono::seconds(60);
-// The clients ask the server whether it still knows them this often
-// ("RoutingServerPingFrequency", a minute by default).
-constexpr int kCheckSeconds = 10;
 
 class NetworkReturnRigTest : public ::testing::Test {
 protected:
+    // How often the clients ask the server whether it still knows them
+    // ("RoutingServerPingFrequency", a minute by default): here never within
+    // a test, so that only a relay connection that came back makes them ask.
+    virtual int CheckSeconds() const { return 3600; }
+
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(StartServers());
@@ -73,7 +77,7 @@ protected:
                                      m_servers->CaPath(), user, password},
             std::vector<std::string>{"PROJECTTULK_HOME=" + home.path().string()});
         EXPECT_EQ(client->NextAnswer(), "READY");
-        EXPECT_EQ(client->Command("set RoutingServerPingFrequency " + std::to_string(kCheckSeconds)), "ok");
+        EXPECT_EQ(client->Command("set RoutingServerPingFrequency " + std::to_string(CheckSeconds())), "ok");
         EXPECT_EQ(client->Command("signin"), "ok 3");
         return client;
     }
@@ -127,6 +131,25 @@ TEST_F(NetworkReturnRigTest, AfterAMemberAndTheServersRestartBothSeeEachOtherOnl
     m_alice = SignedIn(m_homeA, "alice", "wonderland");
     ExpectBothOnline();
     EXPECT_FALSE(m_bob->Events("event START_AUTO_RECONNECT").empty());
+}
+
+// The clients ask the server every ten seconds whether it still knows them.
+class ServerForgetsRigTest : public NetworkReturnRigTest {
+protected:
+    int CheckSeconds() const override { return 10; }
+};
+
+// The network server forgets who is signed in, as a restarted one does,
+// while the router and both relay connections stay; bob then signs out and
+// in. Alice finds out by asking the server and signs in again, and each sees
+// the other online.
+TEST_F(ServerForgetsRigTest, AServerThatForgotTheSignInsIsToldAgainWithinTheCheck)
+{
+    ASSERT_EQ(m_servers->Command("forget_sign_ins"), "ok");
+    ASSERT_EQ(m_bob->Command("signout"), "ok");
+    ASSERT_EQ(m_bob->Command("signin"), "ok 3");
+    ExpectBothOnline();
+    EXPECT_FALSE(m_alice->Events("event START_AUTO_RECONNECT").empty());
 }
 
 } // namespace
