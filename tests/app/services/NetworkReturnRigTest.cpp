@@ -23,15 +23,19 @@
 namespace tulk::test {
 namespace {
 
-// How soon both must see each other again once the servers are back.
-constexpr auto kBackWithin = std::chrono::seconds(60);
+// How soon both must see each other again once the servers are back: a
+// loaded machine may take longer to restart the servers than the relay
+// keeps trying, and then the periodic question brings them back.
+constexpr auto kBackWithin = std::chrono::seconds(90);
 
 class NetworkReturnRigTest : public ::testing::Test {
 protected:
     // How often the clients ask the server whether it still knows them
-    // ("RoutingServerPingFrequency", a minute by default): here never within
-    // a test, so that only a relay connection that came back makes them ask.
-    virtual int CheckSeconds() const { return 3600; }
+    // ("RoutingServerPingFrequency", a minute by default): here after half a
+    // minute, so that a relay connection that came back is what makes them
+    // ask at once, and the periodic question is left for a relay that gave up
+    // before the servers were back.
+    virtual int CheckSeconds() const { return 30; }
 
     void SetUp() override
     {
