@@ -93,6 +93,14 @@ int CWFScanCmd::AddFile(const std::string& path)
     std::string pathGuid;
     if (!DB_GetPathGuidForFile(path, pathGuid) || pathGuid.empty() || WF_IsIgnoredFolder(pathGuid))
         return 0;
+    // A picture the albums know that was saved over (an editor's temporary
+    // file renamed onto it, a move over it) lets go of what was made of it.
+    CT_FileInfo record;
+    std::string rowPathGuid;
+    if (ReadFileRow(path, record, rowPathGuid) && !DB_RefreshFileIfChanged(&record, nullptr)) {
+        m_result->fileGone = 1;
+        return 0;
+    }
     return WF_AddFileToFolderAlbum(path, width, height, typeCode);
 }
 

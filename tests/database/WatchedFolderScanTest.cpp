@@ -59,7 +59,11 @@ constexpr std::uint32_t kFolderMessage = 0x8001;
 class FakePictures : public IThumbnailImageCache {
 public:
     const void* AddStoredThumbnail(const std::string&, void*, int, int*) override { return nullptr; }
-    bool RemoveFile(const std::string&) override { return false; }
+    bool RemoveFile(const std::string& fileGuid) override
+    {
+        removed.push_back(fileGuid);
+        return false;
+    }
     bool ProbeImageFile(const std::string& path, int& width, int& height) const override
     {
         if (!gateName.empty() && fs::path(path).filename() == gateName) {
@@ -73,6 +77,7 @@ public:
         return true;
     }
 
+    std::vector<std::string> removed; // files whose stored pictures were let go
     std::string gateName;
     const std::unique_ptr<PPL_Event> atGate{PPL_CreateEvent(true, false)};
     const std::unique_ptr<PPL_Event> gateOpen{PPL_CreateEvent(true, false)};
@@ -464,6 +469,30 @@ TEST_F(WatchedFolderChangesTest, CreateRewriteRenameMoveAwayAndDelete)
     EXPECT_TRUE(AlbumFiles("Holiday").empty());
     EXPECT_EQ(CommittedRows("AlbumToFiles"), 0);
     EXPECT_EQ(CommittedRows("LocalFiles"), 0);
+}
+
+// An editor saves under a temporary name and renames it over the picture: the
+// picture the albums know is refreshed as it now is, not kept as it was.
+TEST_F(WatchedFolderChangesTest, APictureSavedOverByARenameIsRefreshed)
+{
+    const fs::path a = Folder() / "a.jpg";
+    WritePicture(a, 100, 50);
+    EXPECT_EQ(Handle().kind, Kind::Created);
+    ASSERT_EQ(Width(a), 100);
+
+    const fs::path saving = Folder() / ".a.jpg.tmp";
+    WritePicture(saving, 300, 200, "saved over");
+    (void)Handle(); // the temporary file, no picture the albums take
+    CT_FileInfo before;
+    ReadFileRow(a, before);
+    m_pictures.removed.clear();
+    fs::rename(saving, a);
+    const CFolderWatcher::FolderChange change = Handle();
+    EXPECT_TRUE(change.path == a.string() || change.newPath == a.string());
+    EXPECT_EQ(Width(a), 300);
+    // Its thumbnails and copies were made of the picture as it was.
+    EXPECT_EQ(m_pictures.removed, std::vector<std::string>{before.FileGUID.GetValue()});
+    EXPECT_EQ(AlbumFiles("Holiday"), std::vector<std::string>{"a.jpg"});
 }
 
 TEST_F(WatchedFolderChangesTest, FilesThatAreNoPicturesAreTakenForNothing)
