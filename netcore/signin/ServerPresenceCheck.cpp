@@ -19,6 +19,8 @@
 namespace {
 
 constexpr std::uint32_t kDefaultSeconds = 60;
+// The first wait after a check that failed; it doubles with each failure.
+constexpr std::chrono::seconds kFirstRetry{5};
 
 } // namespace
 
@@ -57,10 +59,21 @@ std::chrono::seconds ServerPresenceCheck::Interval()
     return std::chrono::seconds(seconds);
 }
 
+void ServerPresenceCheck::RetrySoon()
+{
+    std::chrono::seconds longest = Interval();
+    if (longest.count() <= 0)
+        longest = std::chrono::seconds(kDefaultSeconds);
+    const std::chrono::seconds wait = std::min(kFirstRetry * (1 << std::min(m_failures, 8)), longest);
+    ++m_failures;
+    m_due = std::min(m_due, Clock::now() + wait);
+}
+
 void ServerPresenceCheck::OnSignedIn()
 {
     ++m_session;
     m_outstanding = false;
+    m_failures = 0;
     const std::chrono::seconds interval = Interval();
     m_due = interval.count() > 0 ? Clock::now() + interval : Clock::time_point::max();
 }
@@ -100,6 +113,8 @@ void ServerPresenceCheck::RunIfDue()
     // The session travels with the check, so that its answer is told from
     // one to a check of an earlier session.
     m_outstanding = SendServerMessage(std::move(message), m_replies, static_cast<std::uintptr_t>(m_session));
+    if (!m_outstanding)
+        RetrySoon();
 }
 
 bool ServerPresenceCheck::OnReply(const ArgList& delivery)
@@ -118,6 +133,10 @@ bool ServerPresenceCheck::OnReply(const ArgList& delivery)
     // which a sign-in of its own has announced since.
     if (args->size() > 3 && args->at(3) == static_cast<std::uintptr_t>(m_session)) {
         m_outstanding = false;
+        if (answer == nullptr)
+            RetrySoon();
+        else
+            m_failures = 0;
         std::string own;
         if (answer != nullptr && IsOnline() && GetClientGUID(own)) {
             for (const auto& entry : answer->Identities)

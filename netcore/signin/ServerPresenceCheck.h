@@ -46,6 +46,11 @@ private:
     using Clock = std::chrono::steady_clock;
 
     static std::chrono::seconds Interval();
+    // A check that found no server is asked again soon, sooner than the
+    // interval, the wait doubling with each failure up to the interval: a
+    // server that is coming back must not leave the member unknown for a
+    // whole interval.
+    void RetrySoon();
 
     CLiveEvent* m_replies = nullptr;
     std::uint32_t m_cookie = 0;
@@ -54,4 +59,6 @@ private:
     std::uint64_t m_session = 0;
     // A check of this session waits for its answer.
     bool m_outstanding = false;
+    // Checks that failed in a row since the last answer.
+    int m_failures = 0;
 };

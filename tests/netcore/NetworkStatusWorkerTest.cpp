@@ -121,6 +121,22 @@ TEST_F(NetworkStatusWorkerTest, ARoutingFailureSignsOutKeepingTheChosenStatusAnd
     EXPECT_EQ(m_app->Setting("StickyOnlineStatus"), "0003");
 }
 
+// The home proxy came back while the server did not answer yet: the check
+// that failed is asked again within seconds, not after the interval.
+TEST_F(NetworkStatusWorkerTest, APresenceCheckThatFoundNoServerIsAskedAgainSoon)
+{
+    m_app->UserSettings()->SetDWORD("RoutingServerPingFrequency", 3600, true);
+    SetOnlineStatus("0001", false);
+    ASSERT_TRUE(WaitFor([&] { return RequestCount("GetPeerAvatarList") == 1; }));
+    const int before = RequestCount("GetPeerNetworkIdentity");
+    ASSERT_EQ(Server().Command("fault status500"), "ok");
+    m_app->GetEvent(NetEvent::HomeProxyRestored)->FireEmpty();
+    ASSERT_TRUE(WaitFor([&] { return RequestCount("GetPeerNetworkIdentity") > before; }));
+    ASSERT_EQ(Server().Command("fault none"), "ok");
+    const int failed = RequestCount("GetPeerNetworkIdentity");
+    EXPECT_TRUE(WaitFor([&] { return RequestCount("GetPeerNetworkIdentity") > failed; }, std::chrono::seconds(15)));
+}
+
 TEST_F(NetworkStatusWorkerTest, AContactGoingOfflineLosesItsLocalFlagAndUnknownGuidsAreIgnored)
 {
     AddContact(kCarol, "0005", "0000");
