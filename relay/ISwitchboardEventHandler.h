@@ -21,11 +21,6 @@ public:
     virtual int OnConnectionLost(const PPL_SockAddr& address, int graceful) = 0;
     virtual int OnRouteNeeded(const std::string& client) = 0;
     // A lost outgoing connection came back by a reconnect attempt and is
-    // logged in again: the relay there may have restarted meanwhile. Owners
-    // that keep nothing of the relay's state may leave it as it is.
-    virtual int OnConnectionRestored(const PPL_SockAddr& address)
-    {
-        (void)address;
-        return 0;
-    }
+    // logged in again: the relay there may have restarted meanwhile.
+    virtual int OnConnectionRestored(const PPL_SockAddr& address) = 0;
 };

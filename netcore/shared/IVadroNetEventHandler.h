@@ -24,9 +24,8 @@ public:
     // The connection to the home proxy failed while online.
     virtual void OnHomeProxyError(VNCResult result) = 0;
     // The connection to the home proxy came back by itself while online; the
-    // network behind it may have restarted and forgotten this client. A
-    // handler that does not sign in may leave it as it is.
-    virtual void OnHomeProxyRestored() {}
+    // network behind it may have restarted and forgotten this client.
+    virtual void OnHomeProxyRestored() = 0;
     // A member's client announced itself on the local network.
     virtual void OnLocalPeerFound(const std::string& clientId, const std::string& username,
                                   const std::string& alias) = 0;

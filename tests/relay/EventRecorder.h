@@ -44,6 +44,7 @@ public:
         m_lost.push_back({address, graceful});
         return 0;
     }
+    int OnConnectionRestored(const PPL_SockAddr&) override { return 0; }
     int OnRouteNeeded(const std::string& client) override
     {
         std::lock_guard guard(m_mutex);

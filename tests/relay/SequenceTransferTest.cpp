@@ -55,6 +55,7 @@ public:
     int OnPacket(const SwitchboardPacketPtr&, const std::string&, const std::string&, int) override { return 0; }
     int OnReceiveAck(const std::string&) override { return 0; }
     int OnConnectionLost(const PPL_SockAddr&, int) override { return 0; }
+    int OnConnectionRestored(const PPL_SockAddr&) override { return 0; }
     int OnRouteNeeded(const std::string& client) override
     {
         (void)m_switchboard.ConnectIfNew(m_link, 0, 0);
@@ -85,6 +86,7 @@ public:
     }
     int OnReceiveAck(const std::string&) override { return 0; }
     int OnConnectionLost(const PPL_SockAddr&, int) override { return 0; }
+    int OnConnectionRestored(const PPL_SockAddr&) override { return 0; }
     int OnRouteNeeded(const std::string&) override { return 0; }
 
     std::size_t Count()

@@ -15,6 +15,7 @@ namespace tulk::test {
 class NullEventHandler : public IVadroNetEventHandler {
 public:
     void OnHomeProxyError(VNCResult) override {}
+    void OnHomeProxyRestored() override {}
     void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
     int OpenUploadSource(const std::string&, const std::string&, const std::string&, int*, int,
                          UploadSourceRecord&) override

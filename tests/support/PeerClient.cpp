@@ -154,6 +154,8 @@ public:
         ccm::AddSuccessAck(*reply.response);
     }
     void OnHomeProxyError(VNCResult result) override { m_client.Emit("proxyerror " + std::to_string(result)); }
+    // The rig's clients sign in again only by the commands they are given.
+    void OnHomeProxyRestored() override {}
     void OnLocalPeerFound(const std::string& clientId, const std::string& username, const std::string& alias) override
     {
         m_client.Emit("localpeer " + clientId + " " + username + " " + alias);

@@ -29,6 +29,7 @@ public:
     }
     int OnReceiveAck(const std::string&) override { return 0; }
     int OnConnectionLost(const PPL_SockAddr&, int) override { return 0; }
+    int OnConnectionRestored(const PPL_SockAddr&) override { return 0; }
     int OnRouteNeeded(const std::string&) override { return 0; }
 
     std::vector<SwitchboardPacketPtr> Packets(const std::string& type)
