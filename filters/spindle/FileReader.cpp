@@ -1,5 +1,7 @@
 #include "filters/spindle/FileReader.h"
 
+#include "platform/PositionalRead.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,19 +33,7 @@ FileReader::Result FileReader::Open(const std::string& path)
 
 bool FileReader::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t count) const
 {
-    if (m_fd < 0)
-        return false;
-    while (count > 0) {
-        const ssize_t got = pread(m_fd, out, count, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        out += got;
-        offset += static_cast<std::uint64_t>(got);
-        count -= static_cast<std::size_t>(got);
-    }
-    return true;
+    return m_fd >= 0 && platform::ReadAllAt(m_fd, out, count, offset);
 }
 
 } // namespace spindle

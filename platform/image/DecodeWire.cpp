@@ -80,19 +80,4 @@ int MemoryFile(const char* name, const std::uint8_t* bytes, std::size_t size)
     return fd;
 }
 
-bool ReadAll(int fd, std::uint8_t* out, std::size_t size, std::uint64_t offset)
-{
-    while (size > 0) {
-        const ssize_t got = pread(fd, out, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        out += got;
-        offset += static_cast<std::uint64_t>(got);
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 } // namespace decodewire

@@ -77,7 +77,5 @@ long Receive(int socket, void* message, std::size_t size, int& fd);
 // Writes all of `bytes` at the start of a new memory file; its descriptor,
 // or -1.
 int MemoryFile(const char* name, const std::uint8_t* bytes, std::size_t size);
-// Reads exactly `size` bytes at `offset` of `fd`; false when it holds fewer.
-bool ReadAll(int fd, std::uint8_t* out, std::size_t size, std::uint64_t offset);
 
 } // namespace decodewire

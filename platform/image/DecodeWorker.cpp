@@ -3,6 +3,7 @@
 #include "platform/DecodeBudget.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/DecodeWire.h"
+#include "platform/PositionalRead.h"
 #include "platform/image/ImageDecoder.h"
 
 #include <cerrno>
@@ -111,7 +112,7 @@ decodewire::Reply Decode(const decodewire::Request& request, int input, int& out
         const auto size = static_cast<std::size_t>(request.bytes);
         const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
         const DecodeLimits limits{request.maxPixels, request.scaleDenominator, request.fitWidth, request.fitHeight};
-        decoded = decodewire::ReadAll(input, bytes.get(), size, 0)
+        decoded = platform::ReadAllAt(input, bytes.get(), size, 0)
             && decoder->DecodeHere(std::span<const std::uint8_t>(bytes.get(), size), limits, bitmap, info);
     } catch (const std::bad_alloc&) {
         decoded = false; // past the address-space limit

@@ -2,6 +2,7 @@
 
 #include "platform/image/Bitmap32.h"
 #include "platform/image/DecodeWire.h"
+#include "platform/PositionalRead.h"
 #include "platform/image/ImageDecoder.h"
 
 #include <algorithm>
@@ -308,8 +309,8 @@ bool DecodeWorkerPool::Run(Worker& worker, ImageType type, std::span<const std::
     // The pixels are read, never mapped: the worker's end of the file could
     // shrink under a mapping.
     if (!bitmap.CreateZeroed(reply.width, reply.height, limits.maxPixels)
-        || !decodewire::ReadAll(output.Get(), bitmap.Row(0), pixelBytes, 0)
-        || !decodewire::ReadAll(output.Get(), exif.data(), exif.size(), pixelBytes))
+        || !platform::ReadAllAt(output.Get(), bitmap.Row(0), pixelBytes, 0)
+        || !platform::ReadAllAt(output.Get(), exif.data(), exif.size(), pixelBytes))
         return false;
     bitmap.SetHasAlpha(reply.hasAlpha != 0);
     bitmap.SetResolution(reply.resolutionX, reply.resolutionY);
