@@ -10,8 +10,6 @@ namespace decodewire {
 
 inline constexpr std::uint32_t kRequestMagic = 0x54444531; // "TDE1"
 inline constexpr std::uint32_t kReplyMagic = 0x54444431;   // "TDD1"
-// The most EXIF bytes a reply may carry: a JPEG segment holds under 64 KiB.
-inline constexpr std::uint64_t kMaxExif = 1u << 20;
 
 // Builds whose sanitizers reserve terabytes of shadow memory: an address
 // space limit breaks them, so the pool watches the worker's resident memory.
@@ -37,35 +35,31 @@ inline std::uint32_t CpuSeconds(std::uint64_t bytes)
     return static_cast<std::uint32_t>((seconds < 60 ? seconds : 60) * (kSanitized ? 10 : 1));
 }
 
+// One job: its kind, its small arguments, and the outside bytes (in the
+// attached memory file, `bytes` long) or the file itself (attached as is,
+// `bytes` 0).
+inline constexpr std::size_t kMaxArguments = 512;
+inline constexpr std::size_t kMaxAnswer = 512;
+
 struct Request {
     std::uint32_t magic = kRequestMagic;
-    std::int32_t type = 0;
-    std::uint64_t maxPixels = 0;
-    std::int32_t scaleDenominator = 1;
-    std::int32_t fitWidth = 0;
-    std::int32_t fitHeight = 0;
+    std::uint32_t kind = 0;
     std::uint32_t cpuSeconds = 1;
-    std::uint64_t bytes = 0; // the picture's length in the memory file
+    std::uint32_t argumentBytes = 0;
+    std::uint64_t memoryBudget = 0;
+    std::uint64_t bytes = 0;
+    std::uint8_t arguments[kMaxArguments] = {};
 };
 
+// Its answer: done or refused, a small answer, and the big part (pixels,
+// frames) in the attached memory file, `dataBytes` long.
 struct Reply {
     std::uint32_t magic = kReplyMagic;
-    std::int32_t decoded = 0;
-    // The picture: its pixels first in the memory file, then the EXIF bytes.
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::int32_t hasAlpha = 0;
-    std::int32_t resolutionX = 0;
-    std::int32_t resolutionY = 0;
-    // What the header said (ImageInfo).
-    std::int32_t infoType = 0;
-    std::int32_t infoWidth = 0;
-    std::int32_t infoHeight = 0;
-    std::int32_t infoHasAlpha = 0;
-    std::int32_t infoGrayscale = 0;
-    std::int32_t infoResolutionX = 0;
-    std::int32_t infoResolutionY = 0;
-    std::uint64_t exifBytes = 0;
+    std::int32_t done = 0;
+    std::uint32_t answerBytes = 0;
+    std::uint32_t reserved = 0;
+    std::uint64_t dataBytes = 0;
+    std::uint8_t answer[kMaxAnswer] = {};
 };
 
 // Sends one message with `fd` attached (none when negative); false when the

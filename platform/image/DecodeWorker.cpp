@@ -1,14 +1,13 @@
 #include "platform/image/DecodeWorker.h"
 
 #include "platform/DecodeBudget.h"
-#include "platform/image/Bitmap32.h"
 #include "platform/image/DecodeWire.h"
 #include "platform/PositionalRead.h"
-#include "platform/image/ImageDecoder.h"
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -18,6 +17,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -67,9 +67,9 @@ std::uint64_t AddressSpaceInUse()
     return read == 1 ? pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-// This picture's limits: CPU seconds from now, and the address space in use
-// now, the picture's bytes and a decode's budget. The hard limits stay open
-// so that the next picture's can be set.
+// This job's limits: CPU seconds from now, and the address space in use
+// now, the job's bytes and its memory budget. The hard limits stay open so
+// that the next job's can be set.
 void HoldTo(const decodewire::Request& request)
 {
     rusage used{};
@@ -80,8 +80,9 @@ void HoldTo(const decodewire::Request& request)
     // An address-space limit breaks the sanitizers' shadow memory: the pool
     // watches a sanitized worker's resident memory instead.
     if (!decodewire::kSanitized) {
-        const rlimit space{static_cast<rlim_t>(AddressSpaceInUse() + request.bytes + platform::DecodeBudget::kDefaultLimit
-                                               + kAddressSlack),
+        const std::uint64_t budget =
+            request.memoryBudget != 0 ? request.memoryBudget : platform::DecodeBudget::kDefaultLimit;
+        const rlimit space{static_cast<rlim_t>(AddressSpaceInUse() + request.bytes + budget + kAddressSlack),
                            RLIM_INFINITY};
         setrlimit(RLIMIT_AS, &space);
     }
@@ -93,68 +94,83 @@ void LetGo()
     setrlimit(RLIMIT_AS, &open);
 }
 
-// Decodes the request's picture; the reply, and the memory file of the
-// pixels and EXIF bytes in `output` where it decoded.
-decodewire::Reply Decode(const decodewire::Request& request, int input, int& output)
+} // namespace
+
+WorkerReply::~WorkerReply()
 {
-    decodewire::Reply reply;
-    output = -1;
-    const std::unique_ptr<ImageDecoder> decoder = MakeImageDecoder(static_cast<ImageType>(request.type));
-    if (!decoder || request.bytes == 0)
-        return reply;
-    HoldTo(request);
-    Bitmap32 bitmap;
-    ImageInfo info;
-    bool decoded = false;
-    try {
-        // Read into the worker's own memory: the readers run a quarter
-        // slower over a mapping of the memory file.
-        const auto size = static_cast<std::size_t>(request.bytes);
-        const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-        const DecodeLimits limits{request.maxPixels, request.scaleDenominator, request.fitWidth, request.fitHeight};
-        decoded = platform::ReadAllAt(input, bytes.get(), size, 0)
-            && decoder->DecodeHere(std::span<const std::uint8_t>(bytes.get(), size), limits, bitmap, info);
-    } catch (const std::bad_alloc&) {
-        decoded = false; // past the address-space limit
-    }
-    LetGo();
-    reply.infoType = static_cast<std::int32_t>(info.type);
-    reply.infoWidth = info.width;
-    reply.infoHeight = info.height;
-    reply.infoHasAlpha = info.hasAlpha ? 1 : 0;
-    reply.infoGrayscale = info.grayscale ? 1 : 0;
-    reply.infoResolutionX = info.resolutionX;
-    reply.infoResolutionY = info.resolutionY;
-    if (!decoded || bitmap.IsEmpty())
-        return reply;
-    const std::span<const std::uint8_t> pixels = bitmap.Bits();
-    const int file = decodewire::MemoryFile("tulk-pixels", pixels.data(), pixels.size());
-    if (file < 0)
-        return reply;
-    std::size_t written = 0;
-    while (written < info.exif.size()) {
-        const ssize_t wrote = pwrite(file, info.exif.data() + written, info.exif.size() - written,
-                                     static_cast<off_t>(pixels.size() + written));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            close(file);
-            return reply;
-        }
-        written += static_cast<std::size_t>(wrote);
-    }
-    output = file;
-    reply.decoded = 1;
-    reply.width = bitmap.Width();
-    reply.height = bitmap.Height();
-    reply.hasAlpha = bitmap.HasAlpha() ? 1 : 0;
-    reply.resolutionX = bitmap.ResolutionX();
-    reply.resolutionY = bitmap.ResolutionY();
-    reply.exifBytes = info.exif.size();
-    return reply;
+    if (m_data >= 0)
+        close(m_data);
 }
 
-} // namespace
+bool WorkerReply::AppendData(std::span<const std::uint8_t> bytes)
+{
+    if (m_data < 0) {
+        m_data = decodewire::MemoryFile("tulk-answer", bytes.data(), bytes.size());
+        if (m_data < 0)
+            return false;
+        m_dataBytes = bytes.size();
+        return true;
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t wrote = pwrite(m_data, bytes.data() + written, bytes.size() - written,
+                                     static_cast<off_t>(m_dataBytes + written));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        written += static_cast<std::size_t>(wrote);
+    }
+    m_dataBytes += written;
+    return true;
+}
+
+int WorkerReply::TakeData()
+{
+    return std::exchange(m_data, -1);
+}
+
+void DecodeWorker::Serve(WorkerKind kind, WorkerHandler handler)
+{
+    m_handlers[static_cast<std::uint32_t>(kind)] = std::move(handler);
+}
+
+bool DecodeWorker::Answer(const decodewire::Request& request, int input)
+{
+    WorkerReply reply;
+    bool done = false;
+    const auto handler = m_handlers.find(request.kind);
+    if (handler != m_handlers.end() && request.argumentBytes <= decodewire::kMaxArguments) {
+        HoldTo(request);
+        try {
+            const std::span<const std::uint8_t> arguments(request.arguments, request.argumentBytes);
+            if (request.bytes == 0) {
+                done = handler->second(arguments, WorkerInput{{}, input}, reply);
+            } else {
+                // Read into the worker's own memory: the readers run a
+                // quarter slower over a mapping of the memory file.
+                const auto size = static_cast<std::size_t>(request.bytes);
+                const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+                done = platform::ReadAllAt(input, bytes.get(), size, 0)
+                    && handler->second(arguments, WorkerInput{std::span<const std::uint8_t>(bytes.get(), size), -1},
+                                       reply);
+            }
+        } catch (const std::bad_alloc&) {
+            done = false; // past the address-space limit
+        }
+        LetGo();
+    }
+    decodewire::Reply message;
+    message.answerBytes = reply.AnswerBytes();
+    std::memcpy(message.answer, reply.Answer().data(), decodewire::kMaxAnswer);
+    const int data = done ? reply.TakeData() : -1;
+    message.done = done ? 1 : 0;
+    message.dataBytes = data >= 0 ? reply.DataBytes() : 0;
+    const bool sent = decodewire::Send(m_socket, &message, sizeof message, data);
+    if (data >= 0)
+        close(data);
+    return sent;
+}
 
 int DecodeWorker::Run()
 {
@@ -170,12 +186,8 @@ int DecodeWorker::Run()
                 close(input);
             return 1;
         }
-        int output = -1;
-        const decodewire::Reply reply = Decode(request, input, output);
+        const bool sent = Answer(request, input);
         close(input);
-        const bool sent = decodewire::Send(m_socket, &reply, sizeof reply, output);
-        if (output >= 0)
-            close(output);
         if (!sent)
             return 1;
     }

@@ -2,7 +2,8 @@
 
 #include "platform/image/Bitmap32.h"
 #include "platform/image/DecodeWire.h"
-#include "platform/PositionalRead.h"
+#include "platform/image/PictureWork.h"
+#include "platform/image/WorkerData.h"
 #include "platform/image/ImageDecoder.h"
 
 #include <algorithm>
@@ -203,54 +204,106 @@ void DecodeWorkerPool::Release(std::unique_ptr<Worker> worker, bool broken)
     // `ended` is killed and reaped here, outside the lock.
 }
 
+WorkerOutcome DecodeWorkerPool::Call(const WorkerJob& job, std::span<std::uint8_t> answer, WorkerData* data)
+{
+    if (data)
+        data->Reset();
+    if (job.arguments.size() > decodewire::kMaxArguments)
+        return WorkerOutcome::Failed;
+    // A worker that died while idle (killed from outside) never took the
+    // job: the next worker gets it. One that took it failed on it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::unique_ptr<Worker> worker = Acquire();
+        if (!worker)
+            return WorkerOutcome::Failed;
+        bool broken = false;
+        bool unsent = false;
+        const WorkerOutcome outcome = Run(*worker, job, answer, data, broken, unsent);
+        Release(std::move(worker), broken);
+        if (outcome != WorkerOutcome::Failed || !unsent)
+            return outcome;
+    }
+    return WorkerOutcome::Failed;
+}
+
 bool DecodeWorkerPool::Decode(ImageType type, std::span<const std::uint8_t> bytes, const DecodeLimits& limits,
                               Bitmap32& bitmap, ImageInfo& info)
 {
     bitmap.Clear();
-    // A worker that died while idle (killed from outside) never took the
-    // request: the next worker gets it. One that took it failed on it.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::unique_ptr<Worker> worker = Acquire();
-        if (!worker)
-            return false;
-        bool broken = false;
-        bool unsent = false;
-        const bool decoded = Run(*worker, type, bytes, limits, bitmap, info, broken, unsent);
-        Release(std::move(worker), broken);
-        if (decoded)
-            return true;
+    if (bytes.empty())
+        return false;
+    PictureArguments arguments;
+    arguments.type = static_cast<std::int32_t>(type);
+    arguments.scaleDenominator = limits.scaleDenominator;
+    arguments.maxPixels = limits.maxPixels;
+    arguments.fitWidth = limits.fitWidth;
+    arguments.fitHeight = limits.fitHeight;
+    WorkerJob job;
+    job.kind = WorkerKind::Picture;
+    job.arguments = std::span(reinterpret_cast<const std::uint8_t*>(&arguments), sizeof arguments);
+    job.input = bytes;
+    PictureAnswer answer;
+    WorkerData data;
+    const WorkerOutcome outcome =
+        Call(job, std::span(reinterpret_cast<std::uint8_t*>(&answer), sizeof answer), &data);
+    if (outcome == WorkerOutcome::Failed)
+        return false;
+    // What the header said, also of a picture the reader then refused.
+    info.type = static_cast<ImageType>(answer.infoType);
+    info.width = answer.infoWidth;
+    info.height = answer.infoHeight;
+    info.hasAlpha = answer.infoHasAlpha != 0;
+    info.grayscale = answer.infoGrayscale != 0;
+    info.resolutionX = answer.infoResolutionX;
+    info.resolutionY = answer.infoResolutionY;
+    if (outcome != WorkerOutcome::Done)
+        return false;
+    std::size_t pixelBytes = 0;
+    if (!Bitmap32::ByteSize(answer.width, answer.height, pixelBytes, limits.maxPixels)
+        || answer.exifBytes > kMaxPictureExif || data.Size() < pixelBytes + answer.exifBytes)
+        return false;
+    std::vector<std::uint8_t> exif(static_cast<std::size_t>(answer.exifBytes));
+    if (!bitmap.CreateZeroed(answer.width, answer.height, limits.maxPixels) || !data.Read(bitmap.Row(0), pixelBytes, 0)
+        || !data.Read(exif.data(), exif.size(), pixelBytes)) {
         bitmap.Clear();
-        if (!unsent)
-            return false;
+        return false;
     }
-    return false;
+    bitmap.SetHasAlpha(answer.hasAlpha != 0);
+    bitmap.SetResolution(answer.resolutionX, answer.resolutionY);
+    info.exif = std::move(exif);
+    return true;
 }
 
-bool DecodeWorkerPool::Run(Worker& worker, ImageType type, std::span<const std::uint8_t> bytes,
-                           const DecodeLimits& limits, Bitmap32& bitmap, ImageInfo& info, bool& broken,
-                           bool& unsent) const
+WorkerOutcome DecodeWorkerPool::Run(Worker& worker, const WorkerJob& job, std::span<std::uint8_t> answer,
+                                    WorkerData* data, bool& broken, bool& unsent) const
 {
-    const Descriptor input(decodewire::MemoryFile("tulk-picture", bytes.data(), bytes.size()));
-    if (input.Get() < 0)
-        return false;
+    // The outside bytes go in a memory file; a file goes as it is.
+    const Descriptor copied(job.file >= 0 ? -1
+                                          : decodewire::MemoryFile("tulk-input", job.input.data(), job.input.size()));
+    const int input = job.file >= 0 ? job.file : copied.Get();
+    if (input < 0)
+        return WorkerOutcome::Failed;
     // A worker that ended while it waited (killed from outside) shows the
-    // end of its socket: it never takes this request.
+    // end of its socket: it never takes this job.
     pollfd gone{worker.socket, POLLIN, 0};
     if (poll(&gone, 1, 0) != 0) {
         broken = unsent = true;
-        return false;
+        return WorkerOutcome::Failed;
     }
     decodewire::Request request;
-    request.type = static_cast<std::int32_t>(type);
-    request.maxPixels = limits.maxPixels;
-    request.scaleDenominator = limits.scaleDenominator;
-    request.fitWidth = limits.fitWidth;
-    request.fitHeight = limits.fitHeight;
-    request.cpuSeconds = decodewire::CpuSeconds(bytes.size());
-    request.bytes = bytes.size();
-    if (!decodewire::Send(worker.socket, &request, sizeof request, input.Get())) {
+    request.kind = static_cast<std::uint32_t>(job.kind);
+    request.bytes = job.file >= 0 ? 0 : job.input.size();
+    std::uint64_t size = job.input.size();
+    struct stat file {};
+    if (job.file >= 0 && fstat(job.file, &file) == 0)
+        size = static_cast<std::uint64_t>(file.st_size);
+    request.cpuSeconds = job.cpuSeconds != 0 ? job.cpuSeconds : decodewire::CpuSeconds(size);
+    request.memoryBudget = job.memoryBudget;
+    request.argumentBytes = static_cast<std::uint32_t>(job.arguments.size());
+    std::copy(job.arguments.begin(), job.arguments.end(), request.arguments);
+    if (!decodewire::Send(worker.socket, &request, sizeof request, input)) {
         broken = unsent = true;
-        return false;
+        return WorkerOutcome::Failed;
     }
 
     // The kernel ends a worker past its CPU seconds; this ends one that
@@ -261,7 +314,7 @@ bool DecodeWorkerPool::Run(Worker& worker, ImageType type, std::span<const std::
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             broken = true;
-            return false;
+            return WorkerOutcome::Failed;
         }
         pollfd wait{worker.socket, POLLIN, 0};
         const int step = decodewire::kSanitized ? std::min<int>(kWatchStepMs, static_cast<int>(left.count()))
@@ -269,51 +322,33 @@ bool DecodeWorkerPool::Run(Worker& worker, ImageType type, std::span<const std::
         const int ready = poll(&wait, 1, step);
         if (ready < 0 && errno != EINTR) {
             broken = true;
-            return false;
+            return WorkerOutcome::Failed;
         }
         if (ready > 0)
             break;
         if (decodewire::kSanitized && ResidentBytes(worker.pid) > kSanitizedResidentLimit) {
             broken = true;
-            return false;
+            return WorkerOutcome::Failed;
         }
     }
 
     decodewire::Reply reply;
     int received = -1;
     const long length = decodewire::Receive(worker.socket, &reply, sizeof reply, received);
-    const Descriptor output(received);
-    if (length != static_cast<long>(sizeof reply) || reply.magic != decodewire::kReplyMagic) {
-        broken = true; // died on the picture, or answered what it never would
-        return false;
-    }
-    // What the header said, also of a picture the reader then refused.
-    info.type = static_cast<ImageType>(reply.infoType);
-    info.width = reply.infoWidth;
-    info.height = reply.infoHeight;
-    info.hasAlpha = reply.infoHasAlpha != 0;
-    info.grayscale = reply.infoGrayscale != 0;
-    info.resolutionX = reply.infoResolutionX;
-    info.resolutionY = reply.infoResolutionY;
-    if (!reply.decoded)
-        return false;
-    std::size_t pixelBytes = 0;
+    Descriptor output(received);
     struct stat held {};
-    if (output.Get() < 0 || !Bitmap32::ByteSize(reply.width, reply.height, pixelBytes, limits.maxPixels)
-        || reply.exifBytes > decodewire::kMaxExif || fstat(output.Get(), &held) != 0
-        || static_cast<std::uint64_t>(held.st_size) < pixelBytes + reply.exifBytes) {
-        broken = true;
-        return false;
+    if (length != static_cast<long>(sizeof reply) || reply.magic != decodewire::kReplyMagic
+        || reply.answerBytes > decodewire::kMaxAnswer
+        || (output.Get() >= 0
+            && (fstat(output.Get(), &held) != 0 || static_cast<std::uint64_t>(held.st_size) < reply.dataBytes))) {
+        broken = true; // died on the job, or answered what it never would
+        return WorkerOutcome::Failed;
     }
-    std::vector<std::uint8_t> exif(static_cast<std::size_t>(reply.exifBytes));
-    // The pixels are read, never mapped: the worker's end of the file could
-    // shrink under a mapping.
-    if (!bitmap.CreateZeroed(reply.width, reply.height, limits.maxPixels)
-        || !platform::ReadAllAt(output.Get(), bitmap.Row(0), pixelBytes, 0)
-        || !platform::ReadAllAt(output.Get(), exif.data(), exif.size(), pixelBytes))
-        return false;
-    bitmap.SetHasAlpha(reply.hasAlpha != 0);
-    bitmap.SetResolution(reply.resolutionX, reply.resolutionY);
-    info.exif = std::move(exif);
-    return true;
+    std::fill(answer.begin(), answer.end(), std::uint8_t{0});
+    std::copy_n(reply.answer, std::min<std::size_t>(answer.size(), reply.answerBytes), answer.begin());
+    if (!reply.done)
+        return WorkerOutcome::Refused;
+    if (data)
+        data->Reset(output.Get() >= 0 ? output.Release() : -1, reply.dataBytes);
+    return WorkerOutcome::Done;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/image/ImageType.h"
+#include "platform/image/WorkerKind.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -13,18 +14,42 @@
 #include <vector>
 
 class Bitmap32;
+class WorkerData;
 struct DecodeLimits;
 struct ImageInfo;
 
-// Decodes pictures in a few worker processes of the program's own (the
+// One job for a decode worker: its kind, its small arguments, and the
+// outside bytes it reads, or the file itself where it is too big to copy.
+struct WorkerJob {
+    WorkerKind kind = WorkerKind::Picture;
+    // A trivially copyable struct's bytes, at most decodewire::kMaxArguments.
+    std::span<const std::uint8_t> arguments;
+    std::span<const std::uint8_t> input;
+    // Or an open read-only descriptor, passed to the worker as it is (the
+    // two share its offset: read it at offsets).
+    int file = -1;
+    // Address space the job may take beyond the worker's own and the input's;
+    // 0 is a decode's default budget.
+    std::uint64_t memoryBudget = 0;
+    // 0: by the size of the input or the file (decodewire::CpuSeconds).
+    std::uint32_t cpuSeconds = 0;
+};
+
+enum class WorkerOutcome {
+    Done,    // the worker did the job
+    Refused, // it refused the input; its answer still came
+    Failed,  // no worker, or it died, overran a limit or missed its deadline
+};
+
+// Decodes outside bytes in a few worker processes of the program's own (the
 // tulkdecode program beside it), each held by the kernel: an address-space
 // limit of about a decode's budget, CPU seconds by the size of the file, no
 // network. Every reader and library allocates and loops its own way, and a
 // budget sees only what goes through it; a worker's limits see everything.
-// The picture's bytes go to a worker and its pixels come back through
+// A job's bytes go to a worker and its answer's big part comes back through
 // memory files (memfd). A worker that dies, overruns its limits or misses
-// its wall-clock deadline is killed and replaced: that picture fails as any
-// refused picture does, and the next one decodes in a fresh worker.
+// its wall-clock deadline is killed and replaced: that job fails as any
+// refused input does, and the next one runs in a fresh worker.
 //
 // Made current for the process with a Scope, ImageDecoder::Decode sends
 // every decode through it. Safe from any thread; a caller waits while every
@@ -37,6 +62,11 @@ public:
     ~DecodeWorkerPool();
     DecodeWorkerPool(const DecodeWorkerPool&) = delete;
     DecodeWorkerPool& operator=(const DecodeWorkerPool&) = delete;
+
+    // Runs one job in a worker. The answer (at most decodewire::kMaxAnswer
+    // bytes) is filled where the outcome is not Failed; `data`, where given,
+    // takes the answer's big part of a job that was Done.
+    WorkerOutcome Call(const WorkerJob& job, std::span<std::uint8_t> answer, WorkerData* data = nullptr);
 
     // Decodes as ImageDecoder::DecodeHere does, in a worker; false, the
     // bitmap empty, where the decoder refuses the bytes or the worker fails.
@@ -67,11 +97,11 @@ private:
     std::unique_ptr<Worker> Acquire();
     void Release(std::unique_ptr<Worker> worker, bool broken);
     std::unique_ptr<Worker> Start() const;
-    // One request on one worker; false with `broken` set when the worker
+    // One job on one worker; Failed with `broken` set when the worker
     // cannot go on (it died, overran or answered nonsense), and `unsent` too
-    // when it was gone before it took the request.
-    bool Run(Worker& worker, ImageType type, std::span<const std::uint8_t> bytes, const DecodeLimits& limits,
-             Bitmap32& bitmap, ImageInfo& info, bool& broken, bool& unsent) const;
+    // when it was gone before it took the job.
+    WorkerOutcome Run(Worker& worker, const WorkerJob& job, std::span<std::uint8_t> answer, WorkerData* data,
+                      bool& broken, bool& unsent) const;
 
     const std::string m_workerPath;
     const int m_limit;

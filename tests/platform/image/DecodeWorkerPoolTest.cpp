@@ -144,3 +144,25 @@ TEST_F(DecodeWorkerPoolTest, APictureThatRunsPastItsSecondsIsRefusedAndTheNextOn
 }
 
 } // namespace
+
+TEST_F(DecodeWorkerPoolTest, AJobOfAKindTheWorkerDoesNotServeIsRefusedAndTheWorkerGoesOn)
+{
+    const Bytes photo = EncodeJpeg(CLiveJpegEncoder(), Gradient(64, 48));
+    WorkerJob job;
+    job.kind = WorkerKind::MovieFrame;
+    job.input = photo;
+    std::uint8_t answer[16] = {1, 2, 3};
+    EXPECT_EQ(pool.Call(job, answer), WorkerOutcome::Refused);
+    EXPECT_TRUE(std::ranges::all_of(answer, [](std::uint8_t byte) { return byte == 0; }));
+    const std::vector<pid_t> workers = pool.Workers();
+
+    // Arguments beyond what a request carries never reach a worker.
+    const std::vector<std::uint8_t> tooMany(4096, 7);
+    job.arguments = tooMany;
+    EXPECT_EQ(pool.Call(job, answer), WorkerOutcome::Failed);
+
+    const Decoded decoded = DecodeThrough(&pool, ImageType::Jpeg, photo, {});
+    EXPECT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.bitmap.Width(), 64);
+    EXPECT_EQ(pool.Workers(), workers);
+}
