@@ -1,6 +1,7 @@
 #include "tests/support/HostileBudget.h"
 
 #include "fuzz/bodies/modules/FuzzFiles.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 
@@ -42,6 +43,8 @@ const std::filesystem::path& HostileFolder()
 struct ChildOutcome {
     std::string verdict;
     long peakKiB = 0;
+    // The largest peak of the decode workers it used.
+    long workerPeakKiB = 0;
 };
 
 // Runs the check on the bytes in a child: its verdict (or what ended it)
@@ -58,9 +61,22 @@ ChildOutcome RunInChild(const HostileRoad& road, const std::string& bytes)
         return {"no child", 0};
     if (child == 0) {
         close(answer[0]);
-        const std::string verdict =
-            road.check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        const std::string line = verdict.empty() ? "ok" : verdict;
+        std::string verdict;
+        {
+            // As the program does: the pictures' decodes go to its workers.
+            DecodeWorkerPool pool(BuildPath("DECODE_WORKER"));
+            const DecodeWorkerPool::Scope scope(pool);
+            verdict = road.check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        }
+        // The workers have ended with the pool and been waited for. The
+        // kernel counts them into what the parent learns of this child, so
+        // the child says its own peak.
+        rusage own{};
+        rusage workers{};
+        getrusage(RUSAGE_SELF, &own);
+        getrusage(RUSAGE_CHILDREN, &workers);
+        const std::string line = std::to_string(own.ru_maxrss) + " " + std::to_string(workers.ru_maxrss) + " "
+                                 + (verdict.empty() ? "ok" : verdict);
         (void)!write(answer[1], line.data(), line.size());
         // Without exit's handlers: the parent's objects are not the child's to end.
         _exit(0);
@@ -86,7 +102,16 @@ ChildOutcome RunInChild(const HostileRoad& road, const std::string& bytes)
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child)
         return {"the child was lost", 0};
+    // What a child that ended before it could say its own peak took, its
+    // workers included.
     outcome.peakKiB = usage.ru_maxrss;
+    for (long* peak : {&outcome.peakKiB, &outcome.workerPeakKiB}) {
+        const std::size_t space = said.find(' ');
+        if (space == std::string::npos)
+            break;
+        *peak = std::atol(said.substr(0, space).c_str());
+        said.erase(0, space + 1);
+    }
     if (outcome.verdict.empty()) {
         if (WIFSIGNALED(status))
             outcome.verdict = "ended by signal " + std::to_string(WTERMSIG(status));
@@ -112,6 +137,8 @@ void ExpectHostileFilesWithinBudget(const std::vector<HostileRoad>& roads)
     for (const HostileRoad& road : roads) {
         long largest = 0;
         std::string costliest;
+        long largestWorker = 0;
+        std::string costliestWorker;
         for (const std::filesystem::path& file : files) {
             if (std::find(road.kinds.begin(), road.kinds.end(), file.extension().string()) == road.kinds.end())
                 continue;
@@ -121,13 +148,19 @@ void ExpectHostileFilesWithinBudget(const std::vector<HostileRoad>& roads)
             const ChildOutcome outcome = RunInChild(road, bytes);
             EXPECT_EQ(outcome.verdict, "") << road.name << ": " << file.filename();
             EXPECT_LT(outcome.peakKiB, kHostileBudgetKiB) << road.name << ": " << file.filename();
+            EXPECT_LT(outcome.workerPeakKiB, kHostileWorkerKiB) << road.name << ": " << file.filename();
             if (outcome.peakKiB > largest) {
                 largest = outcome.peakKiB;
                 costliest = file.filename().string();
             }
+            if (outcome.workerPeakKiB > largestWorker) {
+                largestWorker = outcome.workerPeakKiB;
+                costliestWorker = file.filename().string();
+            }
             ++runs;
         }
-        std::printf("%s: largest peak %ld MiB (%s)\n", road.name.c_str(), largest / 1024, costliest.c_str());
+        std::printf("%s: largest peak %ld MiB (%s), of a decode worker %ld MiB (%s)\n", road.name.c_str(),
+                    largest / 1024, costliest.c_str(), largestWorker / 1024, costliestWorker.c_str());
     }
     EXPECT_GT(runs, 0) << "no hostile file is of a kind the roads read";
 }

@@ -536,6 +536,104 @@ def movie_claiming_samples(samples, first=b"ftyp"):
 
 # The files -------------------------------------------------------------------
 
+def jpeg_progressive_coefficient_scans(side, scans):
+    """A grey progressive picture: a DC scan of no differences, then `scans`
+    AC scans of one coefficient each, every band ended: each scan is an
+    output pass over the whole frame for a few bytes."""
+    blocks = (side // 8) * (side // 8)
+    out = b"\xff\xd8" + flat_quantisation() + start_of_frame(0xC2, side, side, 1) + NO_DIFFERENCE + END_OF_BANDS
+    zeros = BitWriter()
+    for _ in range(blocks):
+        zeros.put(0, 1)
+    out += start_of_scan([1], 0, 0) + zeros.bytes()
+    for index in range(scans):
+        coefficient = 1 + index % 63
+        out += start_of_scan([1], coefficient, coefficient) + end_of_band_runs(blocks)
+    return out + b"\xff\xd9"
+
+
+def png_narrow_tall(width, height):
+    """A 1-bit grey PNG of width x height whose rows of zeros deflate a
+    thousand times: a narrow picture of millions of rows in a few KB."""
+    row = b"\x00" * (1 + (width + 7) // 8)
+    deflate = zlib.compressobj(9)
+    data = b"".join(deflate.compress(row * 65536) for _ in range(height // 65536))
+    data += deflate.compress(row * (height % 65536)) + deflate.flush()
+    return png_header(width, height, 1, 0) + png_chunk(b"IDAT", data) + png_chunk(b"IEND", b"")
+
+
+def png_inflating_texts(chunks, megabytes):
+    """A 1 x 1 grey PNG, then `chunks` compressed text chunks (zTXt and iTXt
+    in turn) of `megabytes` each once inflated, which no picture needs."""
+    text = zlib.compress(b" " * (megabytes << 20), 9)
+    out = png_header(1, 1, 8, 0)
+    for index in range(chunks):
+        if index % 2:
+            out += png_chunk(b"iTXt", b"Comment\x00\x01\x00\x00\x00" + text)
+        else:
+            out += png_chunk(b"zTXt", b"Comment\x00\x00" + text)
+    return out + png_chunk(b"IDAT", zlib.compress(b"\x00\x00")) + png_chunk(b"IEND", b"")
+
+
+def tiff_one_column(height):
+    """A grey TIFF one pixel wide and `height` tall in one Deflate strip."""
+    data = zlib.compress(b"\x00" * height, 9)
+    def build(offset):
+        return tiff([(256, 4, [1]), (257, 4, [height]), (258, 3, [8]), (259, 3, [8]), (262, 3, [1]),
+                     (273, 4, [offset]), (277, 3, [1]), (278, 4, [height]), (279, 4, [len(data)]),
+                     (284, 3, [1])])[0]
+    head = build(0)
+    return build(len(head)) + data
+
+
+def tiff_g4_blank(side):
+    """A bilevel TIFF of side x side in CCITT Group 4: every row white as the
+    one above it, one bit a row, so that a kilobyte claims a page of tens of
+    megapixels."""
+    out = bytearray()
+    value = 0
+    count = 0
+    # Vertical mode 0 ("1") for every row, then the end of the facsimile
+    # block (two EOLs); no 0xFF stuffing in a fax stream.
+    stream = [(1, 1)] * side + [(1, 12), (1, 12)]
+    for code, length in stream:
+        for shift in range(length - 1, -1, -1):
+            value = (value << 1) | ((code >> shift) & 1)
+            count += 1
+            if count == 8:
+                out.append(value)
+                value = count = 0
+    if count:
+        out.append(value << (8 - count))
+    data = bytes(out)
+    def build(offset):
+        return tiff([(256, 4, [side]), (257, 4, [side]), (258, 3, [1]), (259, 3, [4]), (262, 3, [0]),
+                     (273, 4, [offset]), (277, 3, [1]), (278, 4, [side]), (279, 4, [len(data)]),
+                     (284, 3, [1])])[0]
+    head = build(0)
+    return build(len(head)) + data
+
+
+def tiff_jpeg_tiles_no_data(side, tile=256):
+    """A grey TIFF of side x side in JPEG-compressed tiles that all point at
+    one tile stream with a frame and a scan header and no data."""
+    tiles = (side // tile) * (side // tile)
+    stream = (b"\xff\xd8" + flat_quantisation() + start_of_frame(0xC0, tile, tile, 1) + NO_DIFFERENCE
+              + END_OF_BANDS + start_of_scan([1], 0, 63) + b"\xff\xd9")
+    head = bytearray(tiff([(256, 4, [side]), (257, 4, [side]), (258, 3, [8]), (259, 3, [7]), (262, 3, [1]),
+                           (277, 3, [1]), (284, 3, [1]), (322, 4, [tile]), (323, 4, [tile]), (324, 4, [0]),
+                           (325, 4, [0])])[0])
+    offsets_at = len(head)
+    counts_at = offsets_at + 4 * tiles
+    for index in range(struct.unpack("<H", head[8:10])[0]):
+        at = 10 + 12 * index
+        tag = struct.unpack("<H", head[at:at + 2])[0]
+        if tag in (324, 325):
+            head[at + 4:at + 12] = struct.pack("<II", tiles, offsets_at if tag == 324 else counts_at)
+    data_at = counts_at + 4 * tiles
+    return bytes(head) + struct.pack("<I", data_at) * tiles + struct.pack("<I", len(stream)) * tiles + stream
+
+
 def full_files():
     """Every hostile file at full size: (name, bytes). The names say the
     kind (their extension), what the header claims and what is there."""
@@ -582,6 +680,11 @@ def full_files():
         ("dng-16000-lying-1k.dng", dng_lying(16000)),
         ("dng-16000-ljpeg-lying-1k.dng", dng_lying(16000, 7)),
         ("dng-20000-no-sensor-data.dng", dng(20000, 20000, 0)),
+        ("jpeg-prog-100-coefficient-scans-8192.jpg", jpeg_progressive_coefficient_scans(8192, 100)),
+        ("png-9x8000000-1-bit.png", png_narrow_tall(9, 8000000)),
+        ("png-12-texts-of-8-mb.png", png_inflating_texts(12, 8)),
+        ("tiff-1x70000000.tif", tiff_one_column(70000000)),
+        ("tiff-jpeg-tiles-no-data-16384.tif", tiff_jpeg_tiles_no_data(16384)),
     ]
 
 
