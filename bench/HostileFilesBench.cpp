@@ -10,13 +10,18 @@
 // prints each road's peak memory growth. A song's cover is timed through
 // the MP3 source and the picture readers together. Files whose header the
 // image layer cannot read are timed without a comparison.
-// Run by hand: build/bench/hostile_files_bench [name filter]
+// The pictures decode in decode workers, as in the program; with
+// --in-process the readers run in this process, to time them themselves.
+// A row over the budget of a file from outside (a second, or 300 MiB of
+// this process's memory) ends with "over budget".
+// Run by hand: build/bench/hostile_files_bench [--in-process] [name filter]
 #include "filters/spindle/Mp3SourceFilter.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LivePicDecoder.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/WideText.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/LiveJpegStreamDecoder.h"
 #include "tests/support/MemoryStreamSource.h"
@@ -34,6 +39,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,6 +176,10 @@ bool DecodeCover(const fs::path& path)
     return DecodeImage(bytes, DecodeLimits{}, bitmap, info);
 }
 
+constexpr double kBudgetSeconds = 1.0;
+constexpr int kJpegMaxSide = 65500;
+constexpr double kBudgetMiB = 300.0;
+
 void Print(const std::string& file, const char* road, const Measure& hostile, const Measure* plain)
 {
     std::printf("%-40s %-16s %9.2f ms %7.1f MiB %-8s", file.c_str(), road, hostile.seconds * 1e3, hostile.peakMiB,
@@ -177,14 +187,25 @@ void Print(const std::string& file, const char* road, const Measure& hostile, co
     if (plain)
         std::printf("  plain %9.2f ms %7.1f MiB %-8s ratio %6.2f", plain->seconds * 1e3, plain->peakMiB,
                     plain->done ? "picture" : "refused", hostile.seconds / std::max(plain->seconds, 1e-6));
-    std::printf("\n");
+    std::printf(hostile.seconds > kBudgetSeconds || hostile.peakMiB > kBudgetMiB ? "  over budget\n" : "\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string filter = argc > 1 ? argv[1] : "";
+    bool inProcess = false;
+    std::string filter;
+    for (int index = 1; index < argc; ++index) {
+        if (std::string(argv[index]) == "--in-process")
+            inProcess = true;
+        else
+            filter = argv[index];
+    }
+    DecodeWorkerPool pool(TULK_DECODE_WORKER);
+    std::optional<DecodeWorkerPool::Scope> scope;
+    if (!inProcess)
+        scope.emplace(pool);
     char folderTemplate[] = "/tmp/hostile_files_bench_XXXXXX";
     if (!mkdtemp(folderTemplate)) {
         std::perror("mkdtemp");
@@ -216,8 +237,9 @@ int main(int argc, char** argv)
         const Bytes bytes = ReadFile(path);
         ImageInfo header;
         const std::pair<fs::path, Bytes>* plain = nullptr;
-        if (ReadImageInfo(bytes, header) && std::uint64_t(unsigned(header.width)) * unsigned(header.height)
-                                                <= Bitmap32::kMaxPixels) {
+        // A JPEG's sides end at 65,500: a taller claim has no plain twin.
+        if (ReadImageInfo(bytes, header) && header.width <= kJpegMaxSide && header.height <= kJpegMaxSide
+            && std::uint64_t(unsigned(header.width)) * unsigned(header.height) <= Bitmap32::kMaxPixels) {
             const auto size = std::make_pair(header.width, header.height);
             auto found = plains.find(size);
             if (found == plains.end()) {
