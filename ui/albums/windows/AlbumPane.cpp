@@ -597,11 +597,13 @@ bool CAlbumPane::LoadAlbumIntoViewer(const std::string& albumGuid)
     if (target->GetKey(&key))
         SetCollectionMessage(key.c_str(), target->GetCount() == 0 ? LoadStringResource(IDS_ALBUM_EMPTY).value_or("")
                                                                   : std::string(24, ' '));
-    // The listing brought a file record up to date: the album changed.
+    // The listing brought a file record up to date: the album changed. The
+    // transcoder starts quietly: looking at an album is no moment for its
+    // helper window.
     if (listing->changed != 0) {
         const COwnAlbum album(albumGuid);
-        if (album.object())
-            (void)m_albums.UpdateAlbum(album.object(), kAlbumUpdateEdit);
+        if (album.object() && m_albums.UpdateAlbum(album.object(), kAlbumUpdateStamp))
+            CAlbumManager::NotifyAlbumsChanged(0);
     }
     return true;
 }

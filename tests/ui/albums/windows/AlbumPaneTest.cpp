@@ -768,6 +768,24 @@ TEST_F(AlbumPaneTest, TheShownAlbumIsReadAgainWhenItChangesWhileTheViewerListsIt
     EXPECT_EQ(m_commands.container.shows, shows + 1);
 }
 
+// An album whose listing mends it (a link to a file that could not be named
+// goes) is stamped as changed, and the transcoder looks for work quietly:
+// selecting an album opens no transcoding helper.
+TEST_F(AlbumPaneTest, AnAlbumMendedByItsListingStartsTheTranscoderQuietly)
+{
+    CT_AlbumToFiles link;
+    link.AlbumGUID.SetValue(kPublicTop);
+    link.FileGUID.SetValue("<UNKNOWN>");
+    ASSERT_EQ(DB_AddRecord(&link), 1);
+    m_transcoder.starts.clear();
+    m_pane.ShowItem(m_pane.FindAlbumRow(kPublicTop));
+    Pump();
+    EXPECT_EQ(m_transcoder.starts, std::vector<int>{0});
+    CT_AlbumInfo album;
+    ASSERT_TRUE(DB_FindAlbumByGuid(kPublicTop, &album));
+    EXPECT_NE(album.AlbumLastUpdateDate.GetValue(), "20200101 00:00:00");
+}
+
 TEST_F(AlbumPaneTest, TheAcceptedDropTargetIsHighlightedAndARefusedPlaceKeepsIt)
 {
     CVadroTreeCtrl& tree = m_pane.Tree();
