@@ -919,21 +919,23 @@ bool CAlbumPane::DropCollection(const QMimeData& mime, QTreeWidgetItem* row, int
         return true;
     }
     if (dragged->kind == CVadroDragDropCollection::kOwnFiles) {
+        // The files leave the album they were dragged from, named by the
+        // drag: the view may show another collection (a search's) than the
+        // album selected here, which keeps its files.
+        const std::string& source = dragged->collectionKey;
         const std::string target = DropAlbumOf(row);
-        if (target.empty() || dragged->itemKeys.empty())
+        if (target.empty() || source.empty() || dragged->itemKeys.empty())
             return false;
         if (effect == 1) {
             const CWaitCursor wait;
             return m_commands->CopyFilesToAlbum(dragged->itemKeys, target);
         }
-        // The files leave the album they were shown in.
-        const CT_AlbumInfo* const shown = GetSelectedAlbumRecord();
-        if (effect != 2 || !shown)
+        if (effect != 2)
             return false;
         bool moved = false;
         {
             const CWaitCursor wait;
-            moved = m_commands->MoveFilesToAlbum(dragged->itemKeys, target, shown->AlbumGUID.GetValue());
+            moved = m_commands->MoveFilesToAlbum(dragged->itemKeys, target, source);
         }
         ReshowSelection();
         return moved;

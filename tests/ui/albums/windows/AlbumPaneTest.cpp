@@ -132,7 +132,7 @@ public:
         moved = files;
         target = album;
         moveSource = source;
-        return true;
+        return !realMoves || ::MoveFilesToAlbum(files, album, source);
     }
     void DownloadFiles(const std::vector<std::string>& files) override { downloads = files; }
     void QuickShare(const std::string&) override {}
@@ -161,6 +161,7 @@ public:
     RecordingContainer container;
     bool foreground = true;
     bool editAnswer = false; // OK in Album Properties
+    bool realMoves = false;  // moves as the program makes them
     NobodyKnown lookUps;
     CBaseCollection* searchResults = nullptr;
     std::vector<std::string> calls;
@@ -172,11 +173,13 @@ public:
     std::string moveSource;
 };
 
-std::unique_ptr<QMimeData> Dragged(CVadroDragDropCollection::Kind kind, const std::vector<std::string>& keys)
+std::unique_ptr<QMimeData> Dragged(CVadroDragDropCollection::Kind kind, const std::vector<std::string>& keys,
+                                   const std::string& from = {})
 {
     CVadroDragDropCollection collection;
     collection.kind = kind;
     collection.itemKeys = keys;
+    collection.collectionKey = from;
     auto data = std::make_unique<QMimeData>();
     CacheCollection(*data, collection, {});
     return data;
@@ -455,7 +458,7 @@ TEST_F(AlbumPaneTest, ADropOnTheTreeMovesTheAlbumUnderTheRowBelowThePoint)
 TEST_F(AlbumPaneTest, FilesDroppedOnAnAlbumAreCopiedWithControlElseMoved)
 {
     const std::vector<std::string> files{std::string(32, '7')};
-    const std::unique_ptr<QMimeData> own = Dragged(CVadroDragDropCollection::kOwnFiles, files);
+    const std::unique_ptr<QMimeData> own = Dragged(CVadroDragDropCollection::kOwnFiles, files, kPublicTop);
     QTreeWidgetItem* const target = m_pane.FindAlbumRow(kOfflineTop);
     EXPECT_EQ(m_pane.OnDragOver(*own, target, true), 1);
     EXPECT_EQ(m_pane.OnDragOver(*own, target, false), 2);
@@ -474,6 +477,44 @@ TEST_F(AlbumPaneTest, FilesDroppedOnAnAlbumAreCopiedWithControlElseMoved)
     EXPECT_TRUE(m_pane.OnDrop(*others, nullptr, 1));
     EXPECT_EQ(m_commands.downloads, files);
     EXPECT_EQ(m_transcoder.starts, (std::vector<int>{0, 0, 0})) << "after each drop the transcoder looks for work";
+}
+
+// Own files moved by a drop leave the collection the drag names, never the
+// album the pane shows: dragged from a search's view, they stay in the shown
+// album that also holds them. A drag that names no collection moves nothing.
+TEST_F(AlbumPaneTest, MovedFilesLeaveTheCollectionTheyWereDraggedFrom)
+{
+    CT_FileInfo file;
+    std::string pathGuid;
+    ASSERT_TRUE(DB_GetPathGuid("/pictures/", pathGuid));
+    file.FileGUID.SetValue(std::string(32, '6'));
+    file.PathGUID.SetValue(pathGuid);
+    file.Name.SetValue("harbour.jpg");
+    file.ContentTypeFlag.SetValue("0001");
+    ASSERT_TRUE(DB_AddFileNow(&file, true));
+    const std::vector<std::string> files{file.FileGUID.GetValue()};
+    ASSERT_TRUE(CopyFilesToAlbum(files, kPublicTop));
+    m_pane.ShowItem(m_pane.FindAlbumRow(kPublicTop));
+    m_commands.realMoves = true;
+    const auto holds = [](const std::string& album) {
+        std::vector<std::string> held;
+        EXPECT_TRUE(DB_GetAlbumFileGuids(album, &held, false));
+        return held;
+    };
+
+    QTreeWidgetItem* const offline = m_pane.FindAlbumRow(kOfflineTop);
+    EXPECT_FALSE(m_pane.OnDrop(*Dragged(CVadroDragDropCollection::kOwnFiles, files), offline, 2));
+    EXPECT_TRUE(holds(kOfflineTop).empty());
+    const std::string search = CreateGuidString();
+    EXPECT_TRUE(m_pane.OnDrop(*Dragged(CVadroDragDropCollection::kOwnFiles, files, search), offline, 2));
+    EXPECT_EQ(holds(kOfflineTop), files);
+    EXPECT_EQ(holds(kPublicTop), files) << "the shown album keeps the file";
+
+    EXPECT_TRUE(m_pane.OnDrop(*Dragged(CVadroDragDropCollection::kOwnFiles, files, kOfflineTop),
+                              m_pane.FindAlbumRow(kPrivateTop), 2));
+    EXPECT_EQ(holds(kPrivateTop), files);
+    EXPECT_TRUE(holds(kOfflineTop).empty()) << "moved out of the album it was dragged from";
+    EXPECT_EQ(holds(kPublicTop), files);
 }
 
 TEST_F(AlbumPaneTest, MenusFollowTheRowTheyOpenOn)
