@@ -56,7 +56,9 @@ bool DeleteAlbumWithConfirm(const std::string& albumGuid)
     if (!ConfirmAlbumDelete(record))
         return false;
     const bool deleted = DeleteAlbumTree(albumGuid);
-    CAlbumManager::NotifyContactsIfOnline();
+    // The contacts are told, and files the albums shared may be shared no
+    // more: the transcoder looks at its work again.
+    CAlbumManager::NotifyAlbumsChanged(0);
     return deleted;
 }
 

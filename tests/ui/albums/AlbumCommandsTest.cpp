@@ -54,6 +54,19 @@ TEST_F(AlbumCommandsTest, DeletingATreeAsksOnceAndTakesEverySubAlbum)
     EXPECT_EQ(m_notifier.notices, 1);
 }
 
+// The media a deleted album shared may be shared no more: the transcoder
+// looks at its work again, quietly, once the album is gone, and not when the
+// member said No.
+TEST_F(AlbumCommandsTest, ADeletionSendsTheTranscoderBackToItsWork)
+{
+    m_transcoder.starts.clear();
+    m_view.Script({kPromptNo, kPromptYes});
+    EXPECT_FALSE(DeleteAlbumWithConfirm(kPublicTop));
+    EXPECT_TRUE(m_transcoder.starts.empty());
+    EXPECT_TRUE(DeleteAlbumWithConfirm(kPublicTop));
+    EXPECT_EQ(m_transcoder.starts, std::vector<int>{0});
+}
+
 TEST_F(AlbumCommandsTest, ALeafAsksItsOwnQuestionAndNoneWhenTurnedOff)
 {
     m_view.Script({kPromptYes});
