@@ -151,7 +151,7 @@ DialogTemplate ChooseTypeTemplate()
 {
     return {IDD_CHOOSE_TYPE, "Media types", 200, 110,
             {
-                {IDC_STATIC, K::Static, "Select types", 7, 4, 186, 9, 0},
+                {4085, K::GroupBox, "Select types", 7, 4, 186, 78, 0},
                 {IDC_STATIC, K::Static, "Show the following media file types:", 14, 16, 170, 9, 0},
                 {IDC_TYPE_PICTURES, K::CheckBox, "&Pictures", 20, 30, 100, 10, 0},
                 {IDC_TYPE_VIDEO, K::CheckBox, "&Video", 20, 44, 100, 10, 0},

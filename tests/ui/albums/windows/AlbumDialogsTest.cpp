@@ -23,6 +23,7 @@
 #include "ui/controls/DialogBanner.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/GroupFrame.h"
 #include "ui/controls/InPlaceEdit.h"
 #include "ui/controls/ListSelectHeader.h"
 #include "ui/controls/StaticPic.h"
@@ -390,6 +391,25 @@ TEST_F(AlbumDialogsTest, TheSmallDialogsStoreTheirChoicesOnlyWhenChosen)
     EXPECT_EQ(properties.GetBannerText().toStdString(), "Theirs");
     EXPECT_EQ(Text(properties, IDC_PROPERTY_DOWNLOADS).toStdString(), "Yes");
     EXPECT_EQ(Text(properties, IDC_PROPERTY_ADULT).toStdString(), "No");
+}
+
+// "Media types" draws its choices inside the group frame "Select types", as
+// the other dialogs draw their groups.
+TEST_F(AlbumDialogsTest, TheMediaTypesSitInTheirGroupFrame)
+{
+    CChooseTypeDlg types(nullptr, &m_settings);
+    types.InitDialog();
+    const CGroupFrame* frame = nullptr;
+    for (const QLabel* label : types.findChildren<QLabel*>()) {
+        if (label->text() != QStringLiteral("Select types"))
+            continue;
+        frame = dynamic_cast<const CGroupFrame*>(label);
+        EXPECT_NE(frame, nullptr) << "the caption is the frame's, not a text of its own";
+    }
+    ASSERT_NE(frame, nullptr);
+    const QRect inside = frame->geometry().adjusted(0, 9, 0, 0);
+    for (const int id : {IDC_TYPE_PICTURES, IDC_TYPE_VIDEO, IDC_TYPE_AUDIO})
+        EXPECT_TRUE(inside.contains(GetDlgItem(types, id)->geometry())) << id;
 }
 
 class ScanOptionsDlgTest : public AlbumDialogsTest {
