@@ -6,6 +6,7 @@
 #include "app/FrameServices.h"
 #include "app/LiveCollections.h"
 #include "app/LiveMainPane.h"
+#include "app/MainContainerPane.h"
 #include "app/MediaPlayerInstance.h"
 #include "app/SegmentedTitleWnd.h"
 #include "app/VadroFrame.h"
@@ -258,7 +259,14 @@ void CFrameContainerHost::EditPictureWith(int firstCommand, int command, const s
 std::vector<std::string> CFrameContainerHost::CopySelectedFiles(const std::vector<std::string>& files, bool toAlbum,
                                                                  bool move)
 {
-    return CopyOrMoveFiles(files, toAlbum, move, GetSelectedAlbumGuid(), GetUserSettings(), nullptr);
+    // The files leave the album they are shown as part of: the view may show
+    // another collection (a search's) than the album the album pane selects,
+    // and that album keeps its files.
+    std::string shown;
+    CMainContainerPane* const container = m_frame.ContainerPane();
+    if (container == nullptr || !container->GetThumbViewer()->GetCurrentAlbumGuid(shown))
+        shown.clear();
+    return CopyOrMoveFiles(files, toAlbum, move, shown, GetUserSettings(), nullptr);
 }
 
 int CFrameContainerHost::ShowFileProperties(const std::vector<std::string>& keys, bool readOnly)

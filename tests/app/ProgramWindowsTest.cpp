@@ -27,11 +27,14 @@
 #include "core/text/Guid.h"
 #include "core/text/StringTable.h"
 #include "database/albums/AlbumContents.h"
+#include "database/albums/FileAlbumCmds.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/DbCall.h"
 #include "database/files/FilePathFunctions.h"
 #include "database/files/LiveFileObject.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/AlbumFlags.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderCmds.h"
 #include "database/watched/WatchedFolderScan.h"
@@ -1012,6 +1015,67 @@ TEST_F(ProgramWindowsTest, TheDownloadAlbumsTitleLineClaimsNoRating)
         QApplication::processEvents();
         EXPECT_EQ(m_frame->Workspace()->GetTitleStrip()->Subtitle().toStdString(), line) << guid;
     }
+}
+
+// Files moved to another album from the view of a search's results leave
+// alone the album the album pane still selects: they were not shown as its
+// files, and it keeps them.
+TEST_F(ProgramWindowsTest, FilesMovedFromASearchsViewStayInTheAlbumThePaneSelects)
+{
+    const std::filesystem::path folder = m_home.path() / "Trip";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "harbour.bmp").string();
+    ASSERT_TRUE(WriteBmp(path, 8, 6));
+    std::string pathGuid;
+    std::string fileGuid;
+    ASSERT_TRUE(DB_GetFileGuidForPathStd(path, pathGuid, fileGuid));
+    CT_FileInfo file;
+    file.FileGUID.SetValue(fileGuid);
+    file.PathGUID.SetValue(pathGuid);
+    file.Name.SetValue("harbour.bmp");
+    file.ContentTypeFlag.SetValue("0001");
+    file.IsLocalFile.SetValue(1);
+    ASSERT_EQ(DB_AddRecord(&file), 1);
+    const std::vector<std::string> files{fileGuid};
+    CT_AlbumInfo trip;
+    ASSERT_TRUE(CreateLocalAlbum("Trip", trip, "", false, true, false));
+    ASSERT_TRUE(DB_AddFileGuidsToAlbum(trip.AlbumGUID.GetValue(), &files));
+    CT_AlbumInfo other;
+    ASSERT_TRUE(CreateLocalAlbum("Other", other, "", false, true, false));
+    CAlbumPane* const pane = GetAlbumPane();
+    ASSERT_NE(pane, nullptr);
+    QTreeWidgetItem* row = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (row = pane->FindAlbumRow(trip.AlbumGUID.GetValue())) != nullptr; }));
+    pane->ShowItem(row);
+
+    // The search found the file: the view shows the results' own collection.
+    const std::unique_ptr<CSelfManagedCollection> found{CSelfManagedCollection::Create(CreateGuidString().c_str())};
+    ASSERT_TRUE(DB_Call([&](CLiveDB& database) {
+                    CFetchFilesInAlbumCmd fetch(trip.AlbumGUID.GetValue(), found.get(), nullptr);
+                    return fetch.Execute(database) != 0;
+                }).value_or(false));
+    CMainContainerPane& container = *m_frame->ContainerPane();
+    container.ShowCollection(found.get(), true);
+    CThumbCtrl& thumbs = *container.GetThumbViewer();
+    ASSERT_TRUE(PumpUntil([&] { return thumbs.GetItemCount() == 1; }));
+    container.SelectAllThumbs();
+    m_runner.answer = [&](CVadroDlg& dialog) -> std::optional<int> {
+        auto* const chooser = dynamic_cast<CSelectAlbumDlg*>(&dialog);
+        if (chooser == nullptr)
+            return std::nullopt;
+        chooser->SetSelectedAlbumGuid(other.AlbumGUID.GetValue());
+        return IDOK;
+    };
+    container.RunSelectionCommand(CContainerMenuTable::kMoveToAlbum, thumbs.GetItemParam(0), true);
+    m_runner.answer = nullptr;
+    const auto holds = [](const CT_AlbumInfo& album) {
+        std::vector<std::string> held;
+        EXPECT_TRUE(DB_GetAlbumFileGuids(album.AlbumGUID.GetValue(), &held, false));
+        return held;
+    };
+    EXPECT_EQ(holds(other), files);
+    EXPECT_EQ(holds(trip), files) << "the album the pane selects keeps the file";
+    pane->ReshowSelection(); // the view lets go of the results before they go
 }
 
 // A downloaded movie is the member's own copy, played at once: in "Private
