@@ -7,6 +7,7 @@
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/ShellBrowseDlg.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include <filesystem>
@@ -22,7 +23,7 @@ int FolderAddTemplateId()
     static const bool registered = [] {
         using K = DlgItemKind;
         RegisterDialogTemplate({CFolderAddDlg::kTemplateId, "Disk Folder", 329, 46,
-                                {{IDC_STATIC, K::Static, "New folder:", 0, 11, 49, 8},
+                                {{CFolderAddDlg::kLabelId, K::Static, "New folder:", 0, 11, 49, 8},
                                  {CFolderAddDlg::kNameId, K::Edit, "", 57, 8, 265, 14},
                                  {IDOK, K::OwnerDrawButton, "&OK", 217, 27, 50, 16},
                                  {IDCANCEL, K::OwnerDrawButton, "&Cancel", 273, 27, 50, 16}}});
@@ -48,6 +49,10 @@ QString CFolderAddDlg::EditText() const
 bool CFolderAddDlg::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
+    // The label's box starts at the dialog's edge: its text stands at the
+    // box's right end, against the name it asks for.
+    if (auto* label = qobject_cast<QLabel*>(GetDlgItem(*this, kLabelId)))
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
     auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(*this, kNameId));
     edit->setMaxLength(kNameLimit);
     edit->setText(m_name);

@@ -20,6 +20,7 @@ public:
     const QString& GetCreatedPath() const { return m_created; }
 
     static constexpr int kTemplateId = 5165;
+    static constexpr int kLabelId = 4066;
     static constexpr int kNameId = 4067;
     static constexpr int kNameLimit = 260;
 

@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -182,6 +183,20 @@ TEST_F(ConfirmAndFolderDlgTest, NewFolderDialogMakesTheFolderOrStaysOpen)
     std::string last;
     ASSERT_TRUE(settings.GetStdString(CShellBrowseDlg::kLastFolderOption, last));
     EXPECT_EQ(last, (base + QStringLiteral("/Holiday 2026")).toStdString());
+}
+
+// "New folder:" fills a box from the dialog's left edge up to the name box:
+// its text stands at the box's right end, next to the name, not at the edge.
+TEST_F(ConfirmAndFolderDlgTest, TheNewFolderLabelStandsAgainstTheNameBox)
+{
+    CFolderAddDlg dialog(nullptr, &settings);
+    dialog.InitDialog();
+    const auto* label = qobject_cast<const QLabel*>(GetDlgItem(dialog, CFolderAddDlg::kLabelId));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("New folder:"));
+    EXPECT_TRUE((label->alignment() & Qt::AlignRight) != 0);
+    const QWidget* name = GetDlgItem(dialog, CFolderAddDlg::kNameId);
+    EXPECT_LT(label->geometry().right(), name->geometry().left());
 }
 
 } // namespace
