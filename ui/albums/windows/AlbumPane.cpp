@@ -148,7 +148,9 @@ CAlbumPane::CAlbumPane(const UiTheme& theme, CAlbumManager& albums, QWidget* par
     CVadroTreeCtrl& tree = Tree();
     tree.SetImageList(&m_images);
     tree.setContextMenuPolicy(Qt::CustomContextMenu);
-    tree.setEditTriggers(QAbstractItemView::EditKeyPressed);
+    // A click on the name of the album already selected renames it in place,
+    // as does F2.
+    tree.setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     QObject::connect(&tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row) {
         if (m_rebuilding)
             return;

@@ -42,6 +42,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMenu>
@@ -635,6 +636,32 @@ TEST_F(AlbumPaneTest, ARenameInPlaceIsWrittenAndReSorted)
 // A search result is named by what was looked for and where; at the pane's
 // usual width its row wraps, so that the member reads it whole as it is
 // shown, without scrolling sideways.
+// A click on the name of the album already selected starts renaming it in
+// place, as the tree's label editing does; the click that selects it does not.
+TEST_F(AlbumPaneTest, AClickOnTheSelectedAlbumsNameStartsRenamingIt)
+{
+    m_pane.show();
+    CVadroTreeCtrl& tree = m_pane.Tree();
+    const auto click = [&tree](QTreeWidgetItem* row) {
+        const QPoint at = tree.visualItemRect(row).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), QPointF(tree.viewport()->mapToGlobal(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(tree.viewport(), &event);
+        }
+        // Longer than a double click may take: a waiting edit has begun by now.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < QApplication::doubleClickInterval() + 200)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    click(m_pane.FindAlbumRow(kOfflineTop));
+    ASSERT_EQ(SelectedText(), "album E");
+    EXPECT_EQ(tree.indexWidget(tree.currentIndex()), nullptr) << "the first click only selects";
+    click(m_pane.FindAlbumRow(kOfflineTop));
+    EXPECT_NE(tree.indexWidget(tree.currentIndex()), nullptr) << "the name's editor is open";
+}
+
 TEST_F(AlbumPaneTest, ASearchResultIsReadWholeAtThePanesWidth)
 {
     m_pane.resize(200, 420);
