@@ -232,7 +232,8 @@ int main(int argc, char** argv)
             Print(name, "song's cover", Time([&] { return DecodeCover(path); }), nullptr);
             continue;
         }
-        if (path.extension() == ".mov" || path.extension() == ".dng")
+        const std::string kind = path.extension().string();
+        if (kind == ".mov" || kind == ".dng" || kind == ".arw" || kind == ".cr2")
             continue; // the movie and RAW roads have benchmarks of their own
         const Bytes bytes = ReadFile(path);
         ImageInfo header;

@@ -4,7 +4,7 @@
 #include "plugins/darkroom/DarkroomSession.h"
 #include "plugins/darkroom/DarkroomState.h"
 #include "plugins/darkroom/PropertiesDialog.h"
-#include "plugins/darkroom/RawDecoder.h"
+#include "plugins/darkroom/RawWork.h"
 
 #include <map>
 #include <memory>
@@ -67,12 +67,14 @@ std::int32_t Sessionless(PluginNotification& record)
         record.param1 = reinterpret_cast<std::uintptr_t>(kExtensions);
         record.param2 = kExtensionCount;
         return PS_Ok;
-    case PC_DetectFormat:
+    case PC_DetectFormat: {
         if (record.param1 == 0 || record.param2 == 0 || record.param3 == 0)
             return PS_BadParameter;
+        RawSizes sizes;
         record.param4 =
-            IdentifyFromMemory(reinterpret_cast<const std::uint8_t*>(record.param1), record.param3) ? 1 : 0;
+            IdentifyRawFile(reinterpret_cast<const std::uint8_t*>(record.param1), record.param3, sizes) ? 1 : 0;
         return PS_Ok;
+    }
     case PC_GetName:
         record.param1 = reinterpret_cast<std::uintptr_t>(kName);
         return PS_Ok;

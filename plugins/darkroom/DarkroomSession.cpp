@@ -1,8 +1,7 @@
 #include "plugins/darkroom/DarkroomSession.h"
 
-#include "platform/DecodeBudget.h"
 #include "plugins/darkroom/DarkroomState.h"
-#include "plugins/darkroom/RawDecoder.h"
+#include "plugins/darkroom/RawWork.h"
 
 namespace {
 
@@ -33,6 +32,7 @@ void DarkroomSession::Reset()
     m_data = nullptr;
     m_dataSize = 0;
     m_dataRead = false;
+    m_identified = false;
     Free(m_output);
     m_output = nullptr;
 }
@@ -139,17 +139,22 @@ bool DarkroomSession::ReadPicture()
 
 bool DarkroomSession::Identify(PluginImageHeader* header)
 {
-    RawSizes sizes;
-    RawGeometry geometry;
-    if (!ReadPicture() || !IdentifyRaw(m_data, static_cast<std::size_t>(m_dataSize), sizes)
-        || !ComputeRawGeometry(sizes, geometry))
-        return false;
-    m_fullWidth = geometry.fullWidth;
-    m_fullHeight = geometry.fullHeight;
-    m_halfPossible = geometry.halfPossible;
-    m_halfWidth = geometry.halfWidth;
-    m_halfHeight = geometry.halfHeight;
-    m_fullAffordable = RawWorkingBytes(sizes, false) <= platform::DecodeBudget::kDefaultLimit;
+    // The picture's bytes never change within a session: one identification
+    // serves its header, its start and its decode.
+    if (!m_identified) {
+        RawSizes sizes;
+        RawGeometry geometry;
+        if (!ReadPicture() || !IdentifyRawFile(m_data, static_cast<std::size_t>(m_dataSize), sizes)
+            || !ComputeRawGeometry(sizes, geometry))
+            return false;
+        m_fullWidth = geometry.fullWidth;
+        m_fullHeight = geometry.fullHeight;
+        m_halfPossible = geometry.halfPossible;
+        m_halfWidth = geometry.halfWidth;
+        m_halfHeight = geometry.halfHeight;
+        m_fullAffordable = RawWorkingBytes(sizes, false) <= RawMemoryAllowance(m_dataSize);
+        m_identified = true;
+    }
     if (header) {
         *header = PluginImageHeader{PPF_Rgb32,
                                     PPF_Rgb32,
@@ -178,7 +183,8 @@ std::int32_t DarkroomSession::GetHeaderData(PluginNotification& record)
 
 void DarkroomSession::OutputSize(std::uint32_t& width, std::uint32_t& height, bool& half) const
 {
-    // A sensor too large to decode whole within the budget is decoded at half size.
+    // A sensor too large to decode whole within what the file's bytes allow
+    // is decoded at half size.
     half = m_halfPossible
         && (m_requested.width <= m_halfWidth || m_requested.height <= m_halfHeight || !m_fullAffordable);
     width = half ? m_halfWidth : m_fullWidth;
@@ -236,7 +242,7 @@ std::int32_t DarkroomSession::StepDecode(PluginNotification& record)
         return m_output;
     };
     const unsigned flags = (darkroom::FastDecode() == 1 ? kRawQuick : 0u) | (half ? kRawHalf : 0u);
-    if (!RunRawDecoder(m_data, static_cast<std::size_t>(m_dataSize), flags, allocate, width, height))
+    if (!DecodeRawFile(m_data, static_cast<std::size_t>(m_dataSize), flags, allocate, width, height))
         return PS_DecodeFailed;
     *block = PluginImageBlock{PPF_Rgb32, PPF_Rgb32, 0, 0, width, height, width * 4, {1, 1, 1, 1}};
     record.param2 = reinterpret_cast<std::uintptr_t>(m_output);

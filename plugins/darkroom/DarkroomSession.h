@@ -48,11 +48,12 @@ private:
     std::uint64_t m_dataSize = 0;
     bool m_dataRead = false;
     std::uint8_t* m_output = nullptr;
-    // From the last identification.
+    // From the identification, made once a session.
+    bool m_identified = false;
     std::uint32_t m_fullWidth = 0;
     std::uint32_t m_fullHeight = 0;
     bool m_halfPossible = false;
     std::uint32_t m_halfWidth = 0;
     std::uint32_t m_halfHeight = 0;
-    bool m_fullAffordable = true; // the whole picture's decode fits the budget
+    bool m_fullAffordable = true; // the whole picture's decode fits what the file allows
 };

@@ -19,11 +19,15 @@ constexpr std::uint64_t kBitCodedValuesPerByte = 8;
 constexpr const char* kBitCodedDecoders[] = {
     "packed_dng_load_raw()",   "lossless_dng_load_raw()", "lossless_jpeg_load_raw()", "unpacked_load_raw()",
     "packed_load_raw()",       "eight_bit_load_raw()",    "nikon_load_raw()",         "nikon_14bit_load_raw()",
-    "canon_load_raw()",        "pentax_load_raw()",       "sony_arw2_load_raw()",     "fuji_14bit_load_raw()",
-    "android_loose_load_raw()", "android_tight_load_raw()"};
+    "canon_load_raw()",        "pentax_load_raw()",       "sony_arw_load_raw()",      "sony_arw2_load_raw()",
+    "fuji_14bit_load_raw()",   "android_loose_load_raw()", "android_tight_load_raw()"};
 // Other codings can be denser (deflate, lossy JPEG, runs): a bound no real
 // picture comes near, which still refuses a sensor claimed over a few bytes.
 constexpr std::uint64_t kDenseValuesPerByte = 4096;
+// A decode's allowance: bytes of memory for each byte of its file, and the
+// most any file gets.
+constexpr std::uint64_t kMemoryPerFileByte = 32;
+constexpr std::uint64_t kMostMemory = std::uint64_t{2} << 30;
 
 // LibRaw's state is large; keep it off the stack.
 std::unique_ptr<PrefaultingRaw> Open(const std::uint8_t* data, std::size_t size)
@@ -37,6 +41,16 @@ std::unique_ptr<PrefaultingRaw> Open(const std::uint8_t* data, std::size_t size)
     if (raw->Open() != LIBRAW_SUCCESS)
         return nullptr;
     return raw;
+}
+
+std::uint32_t ValuesPerByte(LibRaw& raw)
+{
+    libraw_decoder_info_t decoder{};
+    if (raw.get_decoder_info(&decoder) == LIBRAW_SUCCESS && decoder.decoder_name
+        && std::any_of(std::begin(kBitCodedDecoders), std::end(kBitCodedDecoders),
+                       [&](const char* name) { return std::strcmp(name, decoder.decoder_name) == 0; }))
+        return kBitCodedValuesPerByte;
+    return kDenseValuesPerByte;
 }
 
 RawSizes SizesOf(LibRaw& raw)
@@ -53,22 +67,16 @@ RawSizes SizesOf(LibRaw& raw)
     result.hasCfa = raw.imgdata.idata.filters != 0;
     result.rawWidth = sizes.raw_width;
     result.rawHeight = sizes.raw_height;
+    result.valuesPerByte = ValuesPerByte(raw);
     return result;
 }
 
 // Whether the file's bytes can fill the sensor the picture claims, at the
 // densest the decoder's coding goes; a sensor they cannot fill would be
 // unpacked and processed from nothing.
-bool DataCanFillSensor(LibRaw& raw, std::size_t size)
+bool DataCanFillSensor(const RawSizes& sizes, std::size_t size)
 {
-    libraw_decoder_info_t decoder{};
-    std::uint64_t perByte = kDenseValuesPerByte;
-    if (raw.get_decoder_info(&decoder) == LIBRAW_SUCCESS && decoder.decoder_name
-        && std::any_of(std::begin(kBitCodedDecoders), std::end(kBitCodedDecoders),
-                       [&](const char* name) { return std::strcmp(name, decoder.decoder_name) == 0; }))
-        perByte = kBitCodedValuesPerByte;
-    const auto& sizes = raw.imgdata.sizes;
-    return std::uint64_t{sizes.raw_width} * sizes.raw_height <= perByte * size;
+    return std::uint64_t{sizes.rawWidth} * sizes.rawHeight <= std::uint64_t{sizes.valuesPerByte} * size;
 }
 
 } // namespace
@@ -170,11 +178,19 @@ bool ComputeRawGeometry(const RawSizes& sizes, RawGeometry& geometry)
 std::uint64_t RawWorkingBytes(const RawSizes& sizes, bool half)
 {
     // Two bytes a value; a sensor without a colour pattern keeps up to four
-    // values a pixel. The picture keeps four at every (half-size) pixel.
+    // values a pixel. The picture keeps four at every (half-size) pixel, and
+    // its pixels come back in four bytes each.
     const std::uint64_t sensor = std::uint64_t{sizes.rawWidth} * sizes.rawHeight * 2 * (sizes.hasCfa ? 1 : 4);
     const std::uint64_t width = half && sizes.hasCfa ? (sizes.width + 1) / 2 : sizes.width;
     const std::uint64_t height = half && sizes.hasCfa ? (sizes.height + 1) / 2 : sizes.height;
-    return sensor + width * height * 8;
+    return sensor + width * height * (8 + 4);
+}
+
+std::uint64_t RawMemoryAllowance(std::uint64_t fileBytes)
+{
+    const std::uint64_t justified = fileBytes > kMostMemory / kMemoryPerFileByte ? kMostMemory
+                                                                                 : fileBytes * kMemoryPerFileByte;
+    return std::max<std::uint64_t>(justified, platform::DecodeBudget::kDefaultLimit);
 }
 
 bool IdentifyRaw(const std::uint8_t* data, std::size_t size, RawSizes& sizes)
@@ -186,11 +202,6 @@ bool IdentifyRaw(const std::uint8_t* data, std::size_t size, RawSizes& sizes)
     return true;
 }
 
-bool IdentifyFromMemory(const std::uint8_t* data, std::size_t size)
-{
-    return Open(data, size) != nullptr;
-}
-
 bool RunRawDecoder(const std::uint8_t* data, std::size_t size, unsigned flags,
                    const std::function<std::uint8_t*(std::size_t bytes)>& allocate, std::uint32_t width,
                    std::uint32_t height)
@@ -200,17 +211,18 @@ bool RunRawDecoder(const std::uint8_t* data, std::size_t size, unsigned flags,
     const auto raw = Open(data, size);
     if (!raw)
         return false;
-    // One budget for the decode (a part of the caller's where one is
-    // current); LibRaw's own limit keeps its sensor data within it too.
-    platform::DecodeBudget budget;
-    const platform::DecodeBudget::Scope scope(budget);
-    const std::size_t rawLimitMb = std::max<std::size_t>(budget.Available() >> 20, 1);
-    platform::DecodeBudget::Charge working;
+    // What the file's bytes allow, and where a caller decodes under a budget
+    // of its own, what is left of that; LibRaw's own limit keeps its sensor
+    // data within it too.
     const bool half = (flags & kRawHalf) != 0;
-    if (!DataCanFillSensor(*raw, size) || !working.TakeFromCurrent(RawWorkingBytes(SizesOf(*raw), half)))
+    const RawSizes sizes = SizesOf(*raw);
+    const std::uint64_t working = RawWorkingBytes(sizes, half);
+    const std::uint64_t allowance = RawMemoryAllowance(size);
+    platform::DecodeBudget::Charge charge;
+    if (!DataCanFillSensor(sizes, size) || working > allowance || !charge.TakeFromCurrent(working))
         return false;
     auto& params = raw->imgdata.params;
-    params.max_raw_memory_mb = static_cast<unsigned>(rawLimitMb);
+    params.max_raw_memory_mb = static_cast<unsigned>(allowance >> 20);
     params.use_camera_wb = 1;
     params.output_bps = 8;
     params.half_size = half ? 1 : 0;

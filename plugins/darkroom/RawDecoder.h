@@ -20,6 +20,8 @@ struct RawSizes {
     bool documentMode = false;
     std::uint32_t rawWidth = 0;   // the sensor data's, margins included
     std::uint32_t rawHeight = 0;
+    // The most sensor values a byte of the file yields in the decoder's coding.
+    std::uint32_t valuesPerByte = 0;
 };
 
 // The output sizes of a picture.
@@ -41,14 +43,20 @@ enum RawDecodeFlags : unsigned {
     kRawHalf = 2,  // half size
 };
 
-// The memory LibRaw works in to decode a picture of these sizes, whole or at
-// half size: the sensor data and the four-channel picture made from it. It
-// has no allocation hook, so a decode charges this to its budget up front.
+// The memory a decode of a picture of these sizes works in, whole or at
+// half size: LibRaw's sensor data and the four-channel picture made from it,
+// and the 4-byte pixels it hands back. LibRaw has no allocation hook, so a
+// decode weighs this against what it may take up front.
 [[nodiscard]] std::uint64_t RawWorkingBytes(const RawSizes& sizes, bool half);
+// What a decode of a file of `fileBytes` may take: as much as its bytes can
+// justify, 32 bytes for each, and never less than a decode's default budget
+// (every small picture decodes) nor more than 2 GiB. A genuine camera RAW
+// of 45 to 61 megapixels has tens of megabytes and decodes whole; a few
+// kilobytes that claim a huge sensor get the default budget.
+[[nodiscard]] std::uint64_t RawMemoryAllowance(std::uint64_t fileBytes);
 
 // Identifies the picture in `data`: false when the decoder does not know it.
 [[nodiscard]] bool IdentifyRaw(const std::uint8_t* data, std::size_t size, RawSizes& sizes);
-[[nodiscard]] bool IdentifyFromMemory(const std::uint8_t* data, std::size_t size);
 
 // Where the decoder's packed picture (decodedWidth x decodedHeight pixels of
 // pixelBytes) goes in the output buffer so that it can be spread forward
@@ -79,7 +87,8 @@ void SpreadPackedPixels(std::uint8_t* buffer, const PackedLayout& layout, std::u
 // (it keeps the border the geometry trims); false when it is smaller than
 // that, or the decoder fails. Before anything is unpacked, the decode is
 // refused when the file's bytes cannot fill the sensor in the decoder's
-// coding, or its working memory passes the decode budget.
+// coding, or its working memory passes the file's allowance or what is left
+// of the budget of a decode current on the thread.
 [[nodiscard]] bool RunRawDecoder(const std::uint8_t* data, std::size_t size, unsigned flags,
                                  const std::function<std::uint8_t*(std::size_t bytes)>& allocate,
                                  std::uint32_t width, std::uint32_t height);

@@ -2,16 +2,28 @@
 #include "media/plugins/ImagePlugins.h"
 #include "media/plugins/PluginManager.h"
 #include "platform/Registry.h"
+#include "platform/image/DecodeWire.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/DngWriter.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -45,16 +57,24 @@ struct Decoded {
     std::vector<std::uint8_t> pixels;
 };
 
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// A synthetic RAW of width x height, as a camera writes it.
+std::vector<std::uint8_t> SyntheticRaw(std::uint32_t width, std::uint32_t height)
+{
+    tulk::test::TempHome folder(false);
+    const auto path = folder.path() / "synthetic.cr2";
+    EXPECT_TRUE(tulk::test::WriteSyntheticDng(path, width, height));
+    return ReadBytes(path);
+}
+
 class Darkroom : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        tulk::test::TempHome folder(false);
-        const auto path = folder.path() / "synthetic.cr2";
-        ASSERT_TRUE(tulk::test::WriteSyntheticDng(path, 256, 170));
-        std::ifstream file(path, std::ios::binary);
-        g_picture.assign(std::istreambuf_iterator<char>(file), {});
-    }
+    static void SetUpTestSuite() { g_picture = SyntheticRaw(256, 170); }
 
     void SetUp() override
     {
@@ -254,6 +274,154 @@ TEST_F(Darkroom, TwoDecodesAtOnce)
     EXPECT_EQ(Decode(100, 80).pixels.size(), std::size_t{128} * 85 * 4);
     ASSERT_EQ(other.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_EQ(other.get(), std::size_t{128} * 85 * 4);
+}
+
+} // namespace
+
+namespace {
+
+// Resident bytes of a process, from /proc; 0 once it is gone.
+std::uint64_t ResidentBytes(pid_t pid)
+{
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    std::uint64_t size = 0, resident = 0;
+    return statm >> size >> resident ? resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The most resident memory a process has had, from /proc; 0 once it is gone.
+std::uint64_t PeakResidentBytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtoull(line.c_str() + 6, nullptr, 10) << 10;
+    return 0;
+}
+
+// Darkroom as the program runs it: its RAW files identified and decoded in
+// the program's decode workers (one here, so that a test sees it).
+class DarkroomInWorkers : public Darkroom {
+protected:
+    // Asks for the picture's pixels at the requested size in a new session;
+    // the step's answer, the block's size in `width` and `height`.
+    std::int32_t StepThrough(std::uint32_t requestedWidth, std::uint32_t requestedHeight, std::uint32_t& width,
+                             std::uint32_t& height)
+    {
+        PluginNotification record;
+        EXPECT_EQ(Send(PC_CreateSession, 0, 0, &record), PS_Ok);
+        const std::uint32_t session = record.sessionId;
+        EXPECT_EQ(Send(PC_OpenDecode, session), PS_Ok);
+        PluginImageBlock requested = MakeDefaultImageBlock(requestedWidth, requestedHeight);
+        std::int32_t status = Send(PC_StartDecode, session, reinterpret_cast<std::uintptr_t>(&requested));
+        PluginImageBlock block = MakeDefaultImageBlock();
+        if (status == PS_Ok)
+            status = Send(PC_StepDecode, session, reinterpret_cast<std::uintptr_t>(&block), &record);
+        width = block.width;
+        height = block.height;
+        Send(PC_CloseSession, session);
+        return status;
+    }
+
+    DecodeWorkerPool workers{tulk::test::BuildPath("DECODE_WORKER"), 1};
+    DecodeWorkerPool::Scope current{workers};
+};
+
+TEST_F(DarkroomInWorkers, AWorkerKilledMidDecodeFailsThatPictureAndTheNextDecodes)
+{
+    const std::vector<std::uint8_t> small = g_picture;
+    g_picture = SyntheticRaw(6000, 4000);
+    PluginNotification record;
+    ASSERT_EQ(Send(PC_CreateSession, 0, 0, &record), PS_Ok);
+    const std::uint32_t session = record.sessionId;
+    ASSERT_EQ(Send(PC_OpenDecode, session), PS_Ok);
+    PluginImageBlock requested = MakeDefaultImageBlock(6000, 4000);
+    ASSERT_EQ(Send(PC_StartDecode, session, reinterpret_cast<std::uintptr_t>(&requested)), PS_Ok);
+    // The header was read in the worker; the decode runs there too.
+    ASSERT_EQ(workers.Workers().size(), 1u);
+    const pid_t worker = workers.Workers().front();
+    auto step = std::async(std::launch::async, [&] {
+        PluginImageBlock block = MakeDefaultImageBlock();
+        PluginNotification answer;
+        return Send(PC_StepDecode, session, reinterpret_cast<std::uintptr_t>(&block), &answer);
+    });
+    // Past the picture's bytes, the worker holds the decoder's sensor data:
+    // it is decoding.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ResidentBytes(worker) < g_picture.size() + (std::uint64_t{40} << 20)
+           && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(kill(worker, SIGKILL), 0);
+    EXPECT_EQ(step.get(), PS_DecodeFailed);
+    EXPECT_EQ(Send(PC_OpenDecode, session), PS_BadSession); // the session failed
+    Send(PC_CloseSession, session);
+
+    g_picture = small;
+    const Decoded next = Decode(3000, 2000);
+    EXPECT_EQ(next.block.width, 254u);
+    EXPECT_EQ(next.pixels.size(), std::size_t{254} * 168 * 4);
+    ASSERT_EQ(workers.Workers().size(), 1u);
+    EXPECT_NE(workers.Workers().front(), worker);
+}
+
+// Small RAW files whose headers claim a large sensor that their few
+// kilobytes cannot fill (a Sony file of the first Sony coding, a lossy DNG
+// of tiles that all point at one JPEG tile, named as a Canon file): each is
+// refused within what its bytes allow, the program barely grows, and the
+// next RAW file decodes.
+TEST_F(DarkroomInWorkers, HostileSmallRawFilesAreRefusedWithinTheirLimits)
+{
+    const std::vector<std::uint8_t> good = g_picture;
+    tulk::test::TempHome folder(false);
+    const std::string command = "python3 '" + std::string(tulk::test::BuildPath("HOSTILE_WRITER")) + "' --files '"
+                                + folder.path().string() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    int tried = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        const std::string kind = entry.path().extension().string();
+        if (kind != ".arw" && kind != ".cr2")
+            continue;
+        ++tried;
+        g_picture = ReadBytes(entry.path());
+        ASSERT_LT(g_picture.size(), 64u << 10) << entry.path();
+        std::int32_t status = PS_Ok;
+        std::uint32_t width = 0, height = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const std::uint64_t growth =
+            tulk::test::PeakMemoryGrowth([&] { status = StepThrough(6000, 4000, width, height); });
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(status, PS_DecodeFailed) << entry.path() << " decoded at " << width << " x " << height;
+        EXPECT_LT(took, std::chrono::seconds(decodewire::kSanitized ? 10 : 1)) << entry.path();
+        EXPECT_LT(growth, std::uint64_t{24} << 20) << entry.path();
+        for (const pid_t worker : workers.Workers())
+            EXPECT_LT(PeakResidentBytes(worker), std::uint64_t{300} << 20) << entry.path();
+    }
+    EXPECT_EQ(tried, 2);
+    g_picture = good;
+    std::uint32_t width = 0, height = 0;
+    EXPECT_EQ(StepThrough(3000, 2000, width, height), PS_Ok);
+    EXPECT_EQ(width, 254u);
+    EXPECT_EQ(height, 168u);
+}
+
+TEST_F(DarkroomInWorkers, AWellFormed50MegapixelRawDecodesAtFullSize)
+{
+    if (decodewire::kSanitized)
+        GTEST_SKIP() << "a sanitized worker is held to the resident memory of a small decode";
+    const std::vector<std::uint8_t> small = g_picture;
+    g_picture = SyntheticRaw(8192, 6144);
+    // Border 1: 8190 x 6142; half size would be 4096 x 3072.
+    const Decoded decoded = Decode(8190, 6142);
+    EXPECT_EQ(decoded.header.width, 8190u);
+    EXPECT_EQ(decoded.header.height, 6142u);
+    EXPECT_EQ(decoded.startWidth, 8190u);
+    EXPECT_EQ(decoded.startHeight, 6142u);
+    EXPECT_EQ(decoded.block.width, 8190u);
+    EXPECT_EQ(decoded.block.height, 6142u);
+    ASSERT_EQ(decoded.pixels.size(), std::size_t{8190} * 6142 * 4);
+    // The gradient runs across the whole picture, opaque to its last pixel.
+    EXPECT_NE(decoded.pixels[2], decoded.pixels[decoded.pixels.size() - 2]);
+    EXPECT_EQ(decoded.pixels.back(), 0xFF);
+    g_picture = small;
 }
 
 } // namespace

@@ -22,7 +22,7 @@ inline const std::vector<std::string> kHostilePictures = {".jpg", ".png", ".emf"
                                                           ".tga", ".psd", ".bmp", ".gif", ".tif"};
 inline const std::vector<std::string> kHostileSongs = {".mp3"};
 inline const std::vector<std::string> kHostileMovies = {".mov"};
-inline const std::vector<std::string> kHostileRawFiles = {".dng"};
+inline const std::vector<std::string> kHostileRawFiles = {".dng", ".arw", ".cr2"};
 
 // The most a road may cost a process for one hostile file.
 inline constexpr long kHostileBudgetKiB = 300 * 1024;

@@ -372,6 +372,51 @@ def dng_lying(side, compression=1):
     return dng(side, side, 0, compression=compression, data=bytes((x * 7) & 0xFF for x in range(1024)))
 
 
+def sony_arw(width, height, size=4096):
+    """A Sony ARW of the first Sony coding (Huffman-coded differences, a
+    column at a time) claiming width x height over `size` bytes of data."""
+    data = bytes((x * 37 + 11) & 0xFF for x in range(size))
+
+    def build(offset):
+        def text(value):
+            return list(value.encode() + b"\x00")
+        return tiff([(254, 4, [0]), (256, 4, [width]), (257, 4, [height]), (258, 3, [12]), (259, 3, [32767]),
+                     (262, 3, [32803]), (271, 2, text("SONY")), (272, 2, text("DSLR-A200")), (273, 4, [offset]),
+                     (277, 3, [1]), (278, 4, [height]), (279, 4, [len(data)]), (284, 3, [1]), (33421, 3, [2, 2]),
+                     (33422, 1, [0, 1, 1, 2])])[0]
+    head = build(0)
+    return build(len(head)) + data
+
+
+def flat_jpeg(side):
+    """A side x side grey baseline JPEG made by cjpeg."""
+    with tempfile.TemporaryDirectory() as folder:
+        ppm = os.path.join(folder, "in.ppm")
+        with open(ppm, "wb") as out:
+            out.write(b"P6 %d %d 255\n" % (side, side) + b"\x80" * (side * side * 3))
+        return subprocess.run(["cjpeg", "-baseline", "-quality", "75", ppm], check=True,
+                              capture_output=True).stdout
+
+
+def lossy_dng(width, height, tile):
+    """A lossy DNG (JPEG tiles of a linear picture) of width x height whose
+    tiles all point at one small JPEG tile."""
+    jpeg = flat_jpeg(tile)
+    tiles = ((width + tile - 1) // tile) * ((height + tile - 1) // tile)
+
+    def build(offset):
+        def text(value):
+            return list(value.encode() + b"\x00")
+        return tiff([(254, 4, [0]), (256, 4, [width]), (257, 4, [height]), (258, 3, [8, 8, 8]), (259, 3, [34892]),
+                     (262, 3, [34892]), (271, 2, text("Tulk")), (272, 2, text("Synthetic")), (277, 3, [3]),
+                     (284, 3, [1]), (322, 4, [tile]), (323, 4, [tile]), (324, 4, [offset] * tiles),
+                     (325, 4, [len(jpeg)] * tiles), (50706, 1, [1, 4, 0, 0]), (50708, 2, text("Tulk Synthetic")),
+                     (50721, 10, [(1, 1), (0, 1), (0, 1), (0, 1), (1, 1), (0, 1), (0, 1), (0, 1), (1, 1)]),
+                     (50728, 5, [(1, 1), (1, 1), (1, 1)]), (50778, 3, [21])])[0]
+    head = build(0)
+    return build(len(head)) + jpeg
+
+
 # Other pictures --------------------------------------------------------------
 
 def bmp_short(side):
@@ -685,6 +730,9 @@ def full_files():
         ("png-12-texts-of-8-mb.png", png_inflating_texts(12, 8)),
         ("tiff-1x70000000.tif", tiff_one_column(70000000)),
         ("tiff-jpeg-tiles-no-data-16384.tif", tiff_jpeg_tiles_no_data(16384)),
+        ("arw-sony-6000x4000-8k.arw", sony_arw(6000, 4000, 8192)),
+        # Named as a Canon file: the RAW decoder knows a picture by its bytes.
+        ("cr2-lossy-dng-4800x3600-one-tile.cr2", lossy_dng(4800, 3600, 128)),
     ]
 
 
@@ -742,6 +790,8 @@ def write_seeds(corpus):
     write("raw_decoder", "hostile-dng-6000-no-sensor-data.dng", dng(6000, 6000, 0))
     write("raw_decoder", "hostile-dng-16000-lying-1k.dng", dng_lying(16000))
     write("raw_decoder", "hostile-dng-16000-ljpeg-lying-1k.dng", dng_lying(16000, 7))
+    write("raw_decoder", "hostile-arw-sony-2000x1000-1k.arw", sony_arw(2000, 1000, 1024))
+    write("raw_decoder", "hostile-cr2-lossy-dng-1024-one-tile.cr2", lossy_dng(1024, 1024, 128))
     write("raw_decoder", "dng-32x32.dng", dng(32, 32, 32, 16))
     write("raw_decoder", "dng-odd-34x18.dng", dng(34, 18, 18, 18))
     write("raw_decoder", "dng-cut.dng", dng(64, 64, 40, 16))
