@@ -1,9 +1,11 @@
 // Camera RAW decoding through Darkroom against LibRaw's own dcraw_emu on the
-// same 24-megapixel file, which the benchmark writes itself. Half size is
-// compared with "dcraw_emu -h -w", full size (fast decode: linear
-// interpolation) with "dcraw_emu -w -q 0". Goal: at most the tool's time.
+// same 24-megapixel file, which the benchmark writes itself. Darkroom decodes
+// in the program's decode workers, as in the program. Half size is compared
+// with "dcraw_emu -h -w", full size (fast decode: linear interpolation) with
+// "dcraw_emu -w -q 0". Goal: at most the tool's time.
 //   raw_decode_bench [runs]
 #include "media/plugins/PluginManager.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "tests/support/DngWriter.h"
 
 #include <algorithm>
@@ -104,6 +106,8 @@ int main(int argc, char** argv)
     std::ifstream input(file, std::ios::binary);
     g_picture.assign(std::istreambuf_iterator<char>(input), {});
 
+    DecodeWorkerPool workers(TULK_DECODE_WORKER);
+    const DecodeWorkerPool::Scope current(workers);
     PluginManager manager;
     if (manager.Load(TULK_DARKROOM) != 1 || manager.GetCount() != 1 || !manager.SetAppCallback(&ServePicture)) {
         std::fprintf(stderr, "cannot load %s\n", TULK_DARKROOM);

@@ -1,5 +1,7 @@
 #include "media/plugins/PluginHeap.h"
 
+#include "platform/HugePageBlock.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,36 +12,14 @@
 namespace {
 
 // Blocks from this size on (a RAW file, a decoded picture) are mapped on
-// their own, aligned to huge pages and marked for them. Filled through
-// ordinary 4 KiB pages a 100 MB picture takes 25,000 page faults, and on a
-// busy or virtual machine those faults cost more than the decode's own work.
+// their own for huge pages (platform::MapHugePageBlock).
 constexpr std::size_t kMappedFrom = std::size_t{8} << 20;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kKeptBlocks = 2;
 
 std::size_t PageRounded(std::size_t bytes)
 {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     return (bytes + page - 1) / page * page;
-}
-
-// Null when the address space is short. The tail past the last whole huge
-// page stays in ordinary pages, so no memory is spent beyond the block.
-void* MapBlock(std::size_t length)
-{
-    void* const area = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (area == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(area);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
-    if (aligned > start)
-        munmap(area, aligned - start);
-    const std::uintptr_t end = start + length + kHugePage;
-    if (end > aligned + length)
-        munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
-    // Only advice: where huge pages are off the block works with small ones.
-    (void)madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
 }
 
 // Whether a kept block of `kept` bytes serves a request of `length`: not one
@@ -82,7 +62,7 @@ void* PluginHeap::Alloc(std::size_t bytes)
         mappedLength = PageRounded(bytes);
         block = TakeKept(mappedLength);
         if (!block)
-            block = MapBlock(mappedLength);
+            block = platform::MapHugePageBlock(mappedLength);
     }
     if (!block)
         return nullptr;

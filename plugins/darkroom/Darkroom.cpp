@@ -71,8 +71,8 @@ std::int32_t Sessionless(PluginNotification& record)
         if (record.param1 == 0 || record.param2 == 0 || record.param3 == 0)
             return PS_BadParameter;
         RawSizes sizes;
-        record.param4 =
-            IdentifyRawFile(reinterpret_cast<const std::uint8_t*>(record.param1), record.param3, sizes) ? 1 : 0;
+        RawWork work(reinterpret_cast<const std::uint8_t*>(record.param1), record.param3);
+        record.param4 = work.Identify(sizes) ? 1 : 0;
         return PS_Ok;
     }
     case PC_GetName:

@@ -28,6 +28,7 @@ void DarkroomSession::Reset()
     m_state = kCreated;
     m_requested = MakeDefaultImageBlock();
     m_sessionId = 0;
+    m_work.reset();
     Free(m_data);
     m_data = nullptr;
     m_dataSize = 0;
@@ -134,6 +135,7 @@ bool DarkroomSession::ReadPicture()
     if (!Request(read) || read.param3 != m_dataSize)
         return false;
     m_dataRead = true;
+    m_work = std::make_unique<RawWork>(m_data, static_cast<std::size_t>(m_dataSize));
     return true;
 }
 
@@ -144,8 +146,7 @@ bool DarkroomSession::Identify(PluginImageHeader* header)
     if (!m_identified) {
         RawSizes sizes;
         RawGeometry geometry;
-        if (!ReadPicture() || !IdentifyRawFile(m_data, static_cast<std::size_t>(m_dataSize), sizes)
-            || !ComputeRawGeometry(sizes, geometry))
+        if (!ReadPicture() || !m_work->Identify(sizes) || !ComputeRawGeometry(sizes, geometry))
             return false;
         m_fullWidth = geometry.fullWidth;
         m_fullHeight = geometry.fullHeight;
@@ -242,7 +243,7 @@ std::int32_t DarkroomSession::StepDecode(PluginNotification& record)
         return m_output;
     };
     const unsigned flags = (darkroom::FastDecode() == 1 ? kRawQuick : 0u) | (half ? kRawHalf : 0u);
-    if (!DecodeRawFile(m_data, static_cast<std::size_t>(m_dataSize), flags, allocate, width, height))
+    if (!m_work->Decode(flags, allocate, width, height))
         return PS_DecodeFailed;
     *block = PluginImageBlock{PPF_Rgb32, PPF_Rgb32, 0, 0, width, height, width * 4, {1, 1, 1, 1}};
     record.param2 = reinterpret_cast<std::uintptr_t>(m_output);

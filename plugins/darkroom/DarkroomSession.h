@@ -1,8 +1,10 @@
 #pragma once
 
 #include "media/plugins/PluginProtocol.h"
+#include "plugins/darkroom/RawWork.h"
 
 #include <cstdint>
+#include <memory>
 
 // One decode session of Darkroom: the picture's bytes, fetched from the host
 // once, and the decoded pixels, both in host memory. Every failing code
@@ -47,6 +49,8 @@ private:
     std::uint8_t* m_data = nullptr;
     std::uint64_t m_dataSize = 0;
     bool m_dataRead = false;
+    // The work on the bytes once read.
+    std::unique_ptr<RawWork> m_work;
     std::uint8_t* m_output = nullptr;
     // From the identification, made once a session.
     bool m_identified = false;

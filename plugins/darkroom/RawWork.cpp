@@ -1,8 +1,11 @@
 #include "plugins/darkroom/RawWork.h"
 
+#include "platform/DecodeBudget.h"
 #include "platform/image/DecodeWire.h"
 #include "platform/image/DecodeWorkerPool.h"
 #include "platform/image/WorkerData.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <span>
@@ -12,59 +15,73 @@ namespace {
 constexpr std::uint64_t kBytesPerCpuSecond = std::uint64_t{2} << 20;
 constexpr std::uint64_t kMostCpuSeconds = 60;
 
-WorkerJob MakeJob(const RawArguments& arguments, const std::uint8_t* data, std::size_t size)
-{
-    WorkerJob job;
-    job.kind = WorkerKind::Raw;
-    job.arguments = std::span(reinterpret_cast<const std::uint8_t*>(&arguments), sizeof arguments);
-    job.input = std::span(data, size);
-    return job;
-}
-
 } // namespace
 
-std::uint32_t RawCpuSeconds(std::uint64_t fileBytes)
+RawWork::RawWork(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+
+RawWork::~RawWork()
+{
+    if (m_file >= 0)
+        close(m_file);
+}
+
+std::uint32_t RawWork::CpuSeconds(std::uint64_t fileBytes)
 {
     const std::uint64_t seconds = std::min(1 + fileBytes / kBytesPerCpuSecond, kMostCpuSeconds);
     return static_cast<std::uint32_t>(seconds * (decodewire::kSanitized ? 10 : 1));
 }
 
-bool IdentifyRawFile(const std::uint8_t* data, std::size_t size, RawSizes& sizes)
+int RawWork::File()
+{
+    if (m_file < 0 && m_data && m_size > 0)
+        m_file = decodewire::MemoryFile("tulk-raw", m_data, m_size);
+    return m_file;
+}
+
+bool RawWork::Identify(RawSizes& sizes)
 {
     DecodeWorkerPool* const pool = DecodeWorkerPool::Current();
     if (!pool)
-        return IdentifyRaw(data, size, sizes);
-    if (!data || size == 0)
-        return false;
+        return IdentifyRaw(m_data, m_size, sizes);
     RawArguments arguments;
     arguments.task = RawArguments::kIdentify;
+    WorkerJob job;
+    job.kind = WorkerKind::Raw;
+    job.arguments = std::span(reinterpret_cast<const std::uint8_t*>(&arguments), sizeof arguments);
+    job.file = File();
+    // The worker maps the file beside a decode's default budget.
+    job.memoryBudget = platform::DecodeBudget::kDefaultLimit + m_size;
     RawSizes answer;
-    if (pool->Call(MakeJob(arguments, data, size), std::span(reinterpret_cast<std::uint8_t*>(&answer), sizeof answer))
-        != WorkerOutcome::Done)
+    if (job.file < 0
+        || pool->Call(job, std::span(reinterpret_cast<std::uint8_t*>(&answer), sizeof answer))
+               != WorkerOutcome::Done)
         return false;
     sizes = answer;
     return true;
 }
 
-bool DecodeRawFile(const std::uint8_t* data, std::size_t size, unsigned flags,
-                   const std::function<std::uint8_t*(std::size_t bytes)>& allocate, std::uint32_t width,
-                   std::uint32_t height)
+bool RawWork::Decode(unsigned flags, const std::function<std::uint8_t*(std::size_t bytes)>& allocate,
+                     std::uint32_t width, std::uint32_t height)
 {
     DecodeWorkerPool* const pool = DecodeWorkerPool::Current();
     if (!pool)
-        return RunRawDecoder(data, size, flags, allocate, width, height);
-    if (!data || size == 0 || !allocate || width == 0 || height == 0)
+        return RunRawDecoder(m_data, m_size, flags, allocate, width, height);
+    if (!allocate || width == 0 || height == 0)
         return false;
     RawArguments arguments;
     arguments.task = RawArguments::kDecode;
     arguments.flags = flags;
     arguments.width = width;
     arguments.height = height;
-    WorkerJob job = MakeJob(arguments, data, size);
-    job.memoryBudget = RawMemoryAllowance(size);
-    job.cpuSeconds = RawCpuSeconds(size);
+    WorkerJob job;
+    job.kind = WorkerKind::Raw;
+    job.arguments = std::span(reinterpret_cast<const std::uint8_t*>(&arguments), sizeof arguments);
+    job.file = File();
+    // The worker reads the file into its memory beside what the decode may take.
+    job.memoryBudget = RawMemoryAllowance(m_size) + m_size;
+    job.cpuSeconds = CpuSeconds(m_size);
     WorkerData pixels;
-    if (pool->Call(job, {}, &pixels) != WorkerOutcome::Done)
+    if (job.file < 0 || pool->Call(job, {}, &pixels) != WorkerOutcome::Done)
         return false;
     const std::uint64_t bytes = std::uint64_t{width} * height * 4;
     if (pixels.Size() != bytes)
