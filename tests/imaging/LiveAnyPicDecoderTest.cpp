@@ -8,6 +8,7 @@
 #include "media/plugins/PluginManager.h"
 #include "platform/Registry.h"
 #include "platform/image/Bitmap32.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "tests/platform/image/PictureFixtures.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/PeakMemory.h"
@@ -125,6 +126,21 @@ TEST_F(PluginPictures, RawDecodesAtHalfSizeForASmallBox)
     CLiveAnyPicDecoder capped;
     EXPECT_FALSE(capped.Open(File("camera.CR2"), bytes, 1000));
     EXPECT_EQ(capped.ErrorCode(), 7);
+}
+
+// A RAW file's thumbnail, as the program makes it: Darkroom identifies and
+// decodes the file in the program's decode workers.
+TEST_F(PluginPictures, ARawThumbnailIsDecodedByTheProgramsDecodeWorkers)
+{
+    DecodeWorkerPool workers(tulk::test::BuildPath("DECODE_WORKER"));
+    const DecodeWorkerPool::Scope current(workers);
+    CLivePicDecoder decoder(96, 96);
+    Bitmap32 bitmap;
+    ASSERT_TRUE(decoder.OpenFile(File("camera.CR2")));
+    ASSERT_TRUE(decoder.GetImage(bitmap));
+    EXPECT_EQ(bitmap.Width(), 96);
+    EXPECT_EQ(bitmap.Height(), 63);
+    EXPECT_EQ(workers.Workers().size(), 1u);
 }
 
 // A RAW file whose directory claims a sensor of 6000 x 6000 over no sensor

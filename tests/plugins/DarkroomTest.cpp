@@ -370,6 +370,9 @@ TEST_F(DarkroomInWorkers, AWorkerKilledMidDecodeFailsThatPictureAndTheNextDecode
 // next RAW file decodes.
 TEST_F(DarkroomInWorkers, HostileSmallRawFilesAreRefusedWithinTheirLimits)
 {
+    // A worker started and used, so that the times below are the files' own.
+    std::uint32_t width = 0, height = 0;
+    ASSERT_EQ(StepThrough(100, 80, width, height), PS_Ok);
     const std::vector<std::uint8_t> good = g_picture;
     tulk::test::TempHome folder(false);
     const std::string command = "python3 '" + std::string(tulk::test::BuildPath("HOSTILE_WRITER")) + "' --files '"
@@ -384,7 +387,6 @@ TEST_F(DarkroomInWorkers, HostileSmallRawFilesAreRefusedWithinTheirLimits)
         g_picture = ReadBytes(entry.path());
         ASSERT_LT(g_picture.size(), 64u << 10) << entry.path();
         std::int32_t status = PS_Ok;
-        std::uint32_t width = 0, height = 0;
         const auto start = std::chrono::steady_clock::now();
         const std::uint64_t growth =
             tulk::test::PeakMemoryGrowth([&] { status = StepThrough(6000, 4000, width, height); });
@@ -397,7 +399,6 @@ TEST_F(DarkroomInWorkers, HostileSmallRawFilesAreRefusedWithinTheirLimits)
     }
     EXPECT_EQ(tried, 2);
     g_picture = good;
-    std::uint32_t width = 0, height = 0;
     EXPECT_EQ(StepThrough(3000, 2000, width, height), PS_Ok);
     EXPECT_EQ(width, 254u);
     EXPECT_EQ(height, 168u);
@@ -421,6 +422,7 @@ TEST_F(DarkroomInWorkers, AWellFormed50MegapixelRawDecodesAtFullSize)
     // The gradient runs across the whole picture, opaque to its last pixel.
     EXPECT_NE(decoded.pixels[2], decoded.pixels[decoded.pixels.size() - 2]);
     EXPECT_EQ(decoded.pixels.back(), 0xFF);
+    EXPECT_EQ(workers.Workers().size(), 1u); // decoded there, not here
     g_picture = small;
 }
 
