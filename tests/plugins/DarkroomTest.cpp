@@ -363,11 +363,11 @@ TEST_F(DarkroomInWorkers, AWorkerKilledMidDecodeFailsThatPictureAndTheNextDecode
     EXPECT_NE(workers.Workers().front(), worker);
 }
 
-// Small RAW files whose headers claim a large sensor that their few
-// kilobytes cannot fill (a Sony file of the first Sony coding, a lossy DNG
-// of tiles that all point at one JPEG tile, named as a Canon file): each is
-// refused within what its bytes allow, the program barely grows, and the
-// next RAW file decodes.
+// Every hostile RAW file, small files whose headers claim a large sensor
+// that their few kilobytes cannot fill (among them a Sony file of the first
+// Sony coding and a lossy DNG of tiles that all point at one JPEG tile, named
+// as a Canon file): each is refused within what its bytes allow, the program
+// barely grows, and the next RAW file decodes.
 TEST_F(DarkroomInWorkers, HostileSmallRawFilesAreRefusedWithinTheirLimits)
 {
     // A worker started and used, so that the times below are the files' own.
@@ -375,14 +375,11 @@ TEST_F(DarkroomInWorkers, HostileSmallRawFilesAreRefusedWithinTheirLimits)
     ASSERT_EQ(StepThrough(100, 80, width, height), PS_Ok);
     const std::vector<std::uint8_t> good = g_picture;
     tulk::test::TempHome folder(false);
-    const std::string command = "python3 '" + std::string(tulk::test::BuildPath("HOSTILE_WRITER")) + "' --files '"
-                                + folder.path().string() + "' >/dev/null";
+    const std::string command = "python3 '" + std::string(tulk::test::BuildPath("HOSTILE_WRITER")) + "' --raw-files '"
+                                + folder.path().string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     int tried = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        const std::string kind = entry.path().extension().string();
-        if (kind != ".arw" && kind != ".cr2")
-            continue;
         ++tried;
         g_picture = ReadBytes(entry.path());
         ASSERT_LT(g_picture.size(), 64u << 10) << entry.path();
@@ -397,7 +394,7 @@ TEST_F(DarkroomInWorkers, HostileSmallRawFilesAreRefusedWithinTheirLimits)
         for (const pid_t worker : workers.Workers())
             EXPECT_LT(PeakResidentBytes(worker), std::uint64_t{300} << 20) << entry.path();
     }
-    EXPECT_EQ(tried, 2);
+    EXPECT_EQ(tried, 5);
     g_picture = good;
     EXPECT_EQ(StepThrough(3000, 2000, width, height), PS_Ok);
     EXPECT_EQ(width, 254u);

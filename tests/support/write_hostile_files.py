@@ -15,6 +15,8 @@ Usage:
                                                   every hostile file at full
                                                   size, for the budget test
                                                   and the benchmark
+  tests/support/write_hostile_files.py --raw-files DIR
+                                                  only the RAW files of them
 
 Needs cjpeg (libjpeg-turbo-progs) for the JPEG tables some files borrow.
 """
@@ -722,14 +724,20 @@ def full_files():
         ("mov-claims-2e24-samples.mov", movie_claiming_samples(1 << 24)),
         ("mov-claims-2e26-samples.mov", movie_claiming_samples(1 << 26)),
         ("mov-unknown-first-box-claims-2e24-samples.mov", movie_claiming_samples(1 << 24, b"ft\xf2p")),
-        ("dng-16000-lying-1k.dng", dng_lying(16000)),
-        ("dng-16000-ljpeg-lying-1k.dng", dng_lying(16000, 7)),
-        ("dng-20000-no-sensor-data.dng", dng(20000, 20000, 0)),
         ("jpeg-prog-100-coefficient-scans-8192.jpg", jpeg_progressive_coefficient_scans(8192, 100)),
         ("png-9x8000000-1-bit.png", png_narrow_tall(9, 8000000)),
         ("png-12-texts-of-8-mb.png", png_inflating_texts(12, 8)),
         ("tiff-1x70000000.tif", tiff_one_column(70000000)),
         ("tiff-jpeg-tiles-no-data-16384.tif", tiff_jpeg_tiles_no_data(16384)),
+    ] + raw_files()
+
+
+def raw_files():
+    """The RAW files among the full files: (name, bytes)."""
+    return [
+        ("dng-16000-lying-1k.dng", dng_lying(16000)),
+        ("dng-16000-ljpeg-lying-1k.dng", dng_lying(16000, 7)),
+        ("dng-20000-no-sensor-data.dng", dng(20000, 20000, 0)),
         ("arw-sony-6000x4000-8k.arw", sony_arw(6000, 4000, 8192)),
         # Named as a Canon file: the RAW decoder knows a picture by its bytes.
         ("cr2-lossy-dng-4800x3600-one-tile.cr2", lossy_dng(4800, 3600, 128)),
@@ -1010,9 +1018,9 @@ def write_road_seeds(corpus, write):
 
 
 def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "--files":
+    if len(sys.argv) == 3 and sys.argv[1] in ("--files", "--raw-files"):
         os.makedirs(sys.argv[2], exist_ok=True)
-        for name, data in full_files():
+        for name, data in full_files() if sys.argv[1] == "--files" else raw_files():
             with open(os.path.join(sys.argv[2], name), "wb") as out:
                 out.write(data)
         return
