@@ -339,6 +339,7 @@ TEST_F(DarkroomInWorkers, AWorkerKilledMidDecodeFailsThatPictureAndTheNextDecode
     // The header was read in the worker; the decode runs there too.
     ASSERT_EQ(workers.Workers().size(), 1u);
     const pid_t worker = workers.Workers().front();
+    const std::uint64_t idle = ResidentBytes(worker);
     auto step = std::async(std::launch::async, [&] {
         PluginImageBlock block = MakeDefaultImageBlock();
         PluginNotification answer;
@@ -347,7 +348,7 @@ TEST_F(DarkroomInWorkers, AWorkerKilledMidDecodeFailsThatPictureAndTheNextDecode
     // Past the picture's bytes, the worker holds the decoder's sensor data:
     // it is decoding.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ResidentBytes(worker) < g_picture.size() + (std::uint64_t{40} << 20)
+    while (ResidentBytes(worker) < idle + g_picture.size() + (std::uint64_t{40} << 20)
            && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(kill(worker, SIGKILL), 0);
