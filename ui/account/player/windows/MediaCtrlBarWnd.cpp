@@ -114,7 +114,7 @@ void SelectFace(CBmpButtonWnd& button, unsigned face)
 
 CMediaCtrlBarWnd::CMediaCtrlBarWnd(const UiTheme& theme, MediaPlayback*& playback, QWidget* parent)
     : QWidget(parent), m_table(BarTable()), m_winMgr(m_table.data()), m_playback(playback),
-      m_info(new CMediaInfoWnd(this)),
+      m_info(new CMediaInfoWnd(theme, this)),
       m_play(MakeButton(theme, this, kPlayFaces, {28, 28})), m_stop(MakeButton(theme, this, kStopFaces, {24, 24})),
       m_mute(MakeButton(theme, this, kMuteFaces, {19, 18})), m_seek(MakeSlider(theme, this, 15, 3)),
       m_volume(MakeSlider(theme, this, 10, 2))

@@ -1,5 +1,7 @@
 #include "ui/account/player/windows/MediaInfoWnd.h"
 
+#include "ui/controls/UiTheme.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,13 +10,17 @@ namespace {
 
 constexpr int kCorner = 5;
 constexpr int kSideMargin = 4;
-const QColor kFrameColour(110, 110, 110);
-const QColor kTextColour(230, 230, 230);
-const QColor kBackground(20, 20, 20);
+constexpr int kTextColour = 55;
+constexpr int kBackground = 56;
+constexpr int kFrameColour = 57;
+constexpr int kFont = 17;
 
 } // namespace
 
-CMediaInfoWnd::CMediaInfoWnd(QWidget* parent) : QWidget(parent) {}
+CMediaInfoWnd::CMediaInfoWnd(const UiTheme& theme, QWidget* parent) : QWidget(parent), m_theme(theme)
+{
+    setFont(theme.GetFont(kFont));
+}
 
 void CMediaInfoWnd::SetInfoText(const QString& text)
 {
@@ -48,10 +54,10 @@ void CMediaInfoWnd::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath outline;
     outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCorner, kCorner);
-    painter.fillPath(outline, kBackground);
-    painter.setPen(QPen(kFrameColour, 1));
+    painter.fillPath(outline, m_theme.GetBrush(kBackground));
+    painter.setPen(m_theme.GetPen(kFrameColour));
     painter.drawPath(outline);
-    painter.setPen(kTextColour);
+    painter.setPen(m_theme.GetColor(kTextColour));
     const QFontMetrics metrics(font());
     const int lineHeight = metrics.height();
     const int gap = (height() - 2 * lineHeight) / 3;

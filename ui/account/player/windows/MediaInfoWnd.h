@@ -4,11 +4,13 @@
 
 #include <QWidget>
 
+class UiTheme;
+
 // The rounded strip of the control bar (child 59649) that shows the item's
-// title over its time, current over total.
+// title over its time, current over total, in the theme's colours and font.
 class CMediaInfoWnd : public QWidget {
 public:
-    explicit CMediaInfoWnd(QWidget* parent);
+    CMediaInfoWnd(const UiTheme& theme, QWidget* parent);
 
     void SetInfoText(const QString& text);
     void SetTotalTime(int hours, int minutes, int seconds);
@@ -22,6 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const UiTheme& m_theme;
     control_bar_texts::Times m_times;
     QString m_title;
 };

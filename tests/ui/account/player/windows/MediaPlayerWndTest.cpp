@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -60,6 +61,7 @@ protected:
     void SetUp() override
     {
         TestApp();
+        GetUiTheme().Init(); // the program's colours, as it starts
         CMediaPlayerWnd::Options options;
         options.zoomState = 2;
         player = std::make_unique<CMediaPlayerWnd>(GetUiTheme(), Clock::Real(),
@@ -162,6 +164,36 @@ TEST_F(MediaPlayerWndTest, A320By240VideoAt200PercentShowsItsFramesIn640By480)
 
 // Paused late in the movie and moved back to its start, the view shows the
 // start's picture at once, as the time does, while it stays paused.
+// The strip of the bar draws in the theme's colours and font: its frame in
+// colour 57 round a fill of colour 56, the text in colour 55 and font 17.
+TEST_F(MediaPlayerWndTest, TheInformationStripDrawsInTheThemesColours)
+{
+    const UiTheme& theme = GetUiTheme();
+    player->PrepareOpen(true);
+    CMediaInfoWnd& strip = player->ControlBar().Info();
+    ASSERT_EQ(strip.Title(), QStringLiteral("Loading..."));
+    EXPECT_EQ(strip.font(), theme.GetFont(17));
+    const QImage shot = strip.grab().toImage();
+    ASSERT_GT(shot.width(), 20);
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, 0).rgb(), theme.GetColor(57).rgb()) << "frame";
+    EXPECT_EQ(shot.pixelColor(2, shot.height() / 2).rgb(), theme.GetColor(56).rgb()) << "fill";
+    // The darkest pixel of the title's line is the text's own colour.
+    const int line = QFontMetrics(strip.font()).height();
+    const int gap = (shot.height() - 2 * line) / 3;
+    QColor darkest = Qt::white;
+    for (int y = gap; y < gap + line; ++y) {
+        for (int x = 4; x < shot.width() - 4; ++x) {
+            if (shot.pixelColor(x, y).lightness() < darkest.lightness())
+                darkest = shot.pixelColor(x, y);
+        }
+    }
+    const QColor text = theme.GetColor(55);
+    EXPECT_NEAR(darkest.red(), text.red(), 24);
+    EXPECT_NEAR(darkest.green(), text.green(), 24);
+    EXPECT_NEAR(darkest.blue(), text.blue(), 24);
+    Grab(strip, "media-info-strip.png");
+}
+
 TEST_F(MediaPlayerWndTest, ASeekWhilePausedShowsThePictureOfTheNewPlace)
 {
     // The fixture's frames grow lighter by one level a frame from 16.
