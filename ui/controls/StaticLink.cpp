@@ -94,8 +94,21 @@ void CStaticLink::leaveEvent(QEvent* event)
 void CStaticLink::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The second click of a double click is part of it, not a click of its
+    // own: a link double-clicked out of habit opens its page once.
+    if (std::exchange(m_doubleClicking, false))
+        return;
+    if (rect().contains(event->position().toPoint()))
         Clicked();
+}
+
+void CStaticLink::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_doubleClicking = true;
+    QLabel::mouseDoubleClickEvent(event);
 }
 
 void CStaticLink::Clicked()

@@ -33,6 +33,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void Clicked();
@@ -46,4 +47,5 @@ private:
     QColor m_visitedColour;
     bool m_visited = false;
     bool m_hovering = false;
+    bool m_doubleClicking = false;
 };

@@ -121,6 +121,30 @@ TEST_F(StaticsTest, LinkHandlerReplacesOpeningAndHoverColours)
     EXPECT_EQ(link.CurrentColor(), GetUiTheme().GetColor(48));
 }
 
+// A double click comes as press, release, double click, release: it opens
+// the page, or runs the handler, once.
+TEST_F(StaticsTest, ADoubleClickedLinkActsOnce)
+{
+    for (const bool withHandler : {false, true}) {
+        SCOPED_TRACE(withHandler ? "handler" : "address");
+        opened.clear();
+        CStaticLink link(GetUiTheme());
+        link.resize(100, 20);
+        link.setText(QStringLiteral("https://example.org/album"));
+        int calls = 0;
+        if (withHandler)
+            link.SetClickHandler([&](CStaticLink&, void*) { ++calls; }, nullptr);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+            SendMouse(link, type, QPoint(2, 2));
+        EXPECT_EQ(calls + static_cast<int>(opened.size()), 1);
+        EXPECT_TRUE(link.IsVisited());
+        // The next single click is a click again.
+        Click(link);
+        EXPECT_EQ(calls + static_cast<int>(opened.size()), 2);
+    }
+}
+
 TEST_F(StaticsTest, GroupFrameDrawsItsLineAndCaption)
 {
     const QColor background(231, 235, 240);
