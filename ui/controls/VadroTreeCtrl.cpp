@@ -235,8 +235,10 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
         const bool wrapped = IsWrappedRow(item);
         const QRect lines = wrapped ? WrappedLines(item) : QRect(0, 0, 1000, metrics.height());
         const int w = wrapped ? lines.width() : metrics.horizontalAdvance(label);
-        const QRect textRect(column * kColumn + 4, row.top() + (kRowHeight - metrics.height()) / 2, lines.width(),
-                             lines.height());
+        // The text stands at the top of its row as the button and the images
+        // do, one line of the tree's own font high.
+        const int lineHeight = QFontMetrics(this->font()).height();
+        const QRect textRect(column * kColumn + 4, row.top(), lines.width(), wrapped ? lines.height() : lineHeight);
         if (w > 0) {
             const QRect filled(textRect.left() - 2, textRect.top(), w + 4, textRect.height());
             painter->fillRect(filled, m_theme.PickTreeItemColor(false, selected, focused, false, disabled));
@@ -247,7 +249,8 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
             }
         }
         painter->setPen(text);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | (wrapped ? Qt::TextWordWrap : Qt::TextSingleLine),
+        painter->drawText(textRect,
+                          Qt::AlignLeft | (wrapped ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter | Qt::TextSingleLine),
                           label);
     }
     painter->restore();

@@ -179,6 +179,32 @@ TEST_F(TreeTest, RowsColumnsAndTheTextPlace)
     EXPECT_EQ(FirstInk(editing, plainRow.top(), plainRow.height()), -1);
 }
 
+// The text and its highlight stand at the top of the row, one line of the
+// tree's font high, level with the button and the image drawn at the top.
+TEST_F(TreeTest, TheTextStandsAtTheTopOfItsRowAsItsImageDoes)
+{
+    tree->setCurrentItem(parent);
+    parent->setSelected(true);
+    const QImage shot = tree->viewport()->grab().toImage();
+    const QRect row = tree->visualItemRect(parent);
+    const int line = QFontMetrics(tree->font()).height();
+    ASSERT_LT(line, row.height());
+    const int left = CVadroTreeCtrl::TextLeft(parent) - 2;
+    const QRgb plainBackground = GetUiTheme().GetColor(0).rgb();
+    const QRgb highlight = shot.pixel(left + 1, row.top() + 1);
+    EXPECT_NE(highlight, plainBackground);
+    EXPECT_EQ(shot.pixel(left + 1, row.top() + line - 2), highlight);
+    EXPECT_EQ(shot.pixel(left + 1, row.top() + line + 1), plainBackground);
+    // The image at the top of the row, as before.
+    EXPECT_EQ(shot.pixel(23, row.top()), qRgb(255, 0, 0));
+    // The text's ink lies within that line.
+    bool inkBelow = false;
+    for (int y = row.top() + line; y <= row.bottom(); ++y)
+        for (int x = left + 2; x < shot.width(); ++x)
+            inkBelow = inkBelow || qGray(shot.pixel(x, y)) < 100;
+    EXPECT_FALSE(inkBelow);
+}
+
 TEST_F(TreeTest, ALabelUnderItsEditorIsLeftOutUntilTheEditEnds)
 {
     plain->setFlags(plain->flags() | Qt::ItemIsEditable);
