@@ -2,6 +2,8 @@
 #include "ui/controls/menus/MenuShadow.h"
 #include "ui/controls/menus/MenuXP.h"
 #include "ui/controls/menus/ShadeColor.h"
+#include "tests/support/windows/ManagedDisplay.h"
+#include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +14,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStyle>
+#include <QTemporaryDir>
 
 #include <map>
 #include <memory>
@@ -199,6 +203,9 @@ TEST_F(MenuXPTest, HookedPopupIsFourPixelsLargerOnePixelHigherAndFramed)
     // The shadow corner pixels that the tables leave out stay clear.
     EXPECT_EQ(qAlpha(shot.pixel(shot.width() - 1, 0)), 0);
     EXPECT_GT(qAlpha(shot.pixel(shot.width() - 1, 10)), 0);
+    // All four columns and rows of the shadow, the innermost the darkest.
+    EXPECT_EQ(qAlpha(shot.pixel(shot.width() - 4, 10)), 255 * (100 - 78) / 100);
+    EXPECT_EQ(qAlpha(shot.pixel(10, shot.height() - 4)), 255 * (100 - 78) / 100);
     framed.hide();
 
     CMenuXP::RemoveHook();
@@ -273,4 +280,58 @@ TEST_F(MenuXPTest, GreyedItemsAndBarItemsOfAnInactiveWindowWriteInTheButtonShado
     const QRect item = bar.actionGeometry(bar.actions()[0]);
     EXPECT_EQ(darkestInk(bar.grab().toImage(), item),
               bar.palette().color(QPalette::Normal, QPalette::Dark).rgb());
+}
+
+// An X display without a compositing manager shows the clear pixels of a
+// see-through window in black. There the pop-up's shadow darkens the screen
+// saved beneath it, as the tables say, and the pixels the tables leave out
+// stay as they were. Run on a display of its own with openbox: the test runs
+// itself again there.
+TEST_F(MenuXPTest, APopupsShadowDarkensTheScreenBeneathItOnAnXDisplay)
+{
+    if (!tulk::test::OnXDisplay()) {
+        const QTemporaryDir folder;
+        tulk::test::RunOnManagedDisplay(folder.path());
+        return;
+    }
+    CMenuXP::InstallHook();
+    QWidget window;
+    window.setGeometry(100, 100, 400, 300);
+    const QColor green(200, 230, 200);
+    QPalette colours = window.palette();
+    colours.setColor(QPalette::Window, green);
+    window.setPalette(colours);
+    window.setAutoFillBackground(true);
+    CMenuXP::SetXPStyle(window, true);
+    window.show();
+    QScreen* const screen = QGuiApplication::primaryScreen();
+    const auto onScreen = [screen](const QRect& area) {
+        return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    };
+    // The window shows before the menu opens over it.
+    const QPoint inside = window.mapToGlobal(QPoint(40, 40));
+    ASSERT_TRUE(tulk::test::PumpUntil(
+        [&] { return window.isVisible() && onScreen(QRect(inside, QSize(1, 1))).pixelColor(0, 0) == green; }));
+
+    QMenu menu(&window);
+    for (const QString& text : {QStringLiteral("&Open"), QStringLiteral("&Rename"), QStringLiteral("&Delete")})
+        menu.addAction(text);
+    CMenuXP::PrepareMenu(&window, menu, true, false);
+    menu.popup(inside);
+    const QRgb frame = menu.palette().color(QPalette::Shadow).rgb();
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return menu.isVisible() && onScreen(menu.geometry()).pixel(0, 5) == frame; }));
+    const QImage shot = onScreen(menu.geometry());
+    const int w = shot.width();
+    const int h = shot.height();
+    const auto darkened = [&green](int factor) {
+        return QColor(green.red() * factor / 100, green.green() * factor / 100, green.blue() * factor / 100).rgb();
+    };
+    EXPECT_EQ(shot.pixel(w - 1, 0), green.rgb());
+    EXPECT_EQ(shot.pixel(w - 1, 6), darkened(93));
+    EXPECT_EQ(shot.pixel(w - 4, 20), darkened(78));
+    EXPECT_EQ(shot.pixel(20, h - 1), darkened(93));
+    EXPECT_EQ(shot.pixel(w - 1, h - 1), green.rgb());
+    EXPECT_EQ(shot.pixel(0, h - 1), green.rgb());
+    menu.hide();
+    CMenuXP::RemoveHook();
 }

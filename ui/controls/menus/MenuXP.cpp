@@ -6,9 +6,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QVariant>
 
 #include <algorithm>
@@ -20,6 +22,7 @@ constexpr char kWindowProperty[] = "XPWndProp_MenuXP";
 constexpr char kOwnerDrawn[] = "tulkMenuXP";
 constexpr char kFramed[] = "tulkMenuXPFramed";
 constexpr char kItemData[] = "tulkMenuItemData";
+constexpr char kBackground[] = "tulkMenuXPBackground";
 
 struct MenuXPState {
     CMenuXP::Profile profile;
@@ -52,6 +55,33 @@ QFont ItemFont(const UiTheme& theme, bool isDefault)
 bool IsDefaultItem(const QAction& action, const QMenu& menu)
 {
     return menu.defaultAction() == &action;
+}
+
+// An X display without a compositing manager shows the see-through pixels of
+// a window as black. There the pop-up's shadow is painted from the screen
+// saved under it before it shows, as the system's own menus do; the other
+// platforms compose every window over what lies beneath.
+bool PaintsShadowFromScreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QImage ScreenUnder(const QWidget& window)
+{
+    const QRect area = window.geometry();
+    QScreen* screen = QGuiApplication::screenAt(area.topLeft());
+    if (screen == nullptr)
+        screen = window.screen();
+    if (screen == nullptr)
+        return {};
+    const QPoint origin = screen->geometry().topLeft();
+    QImage image =
+        screen->grabWindow(0, area.x() - origin.x(), area.y() - origin.y(), area.width(), area.height()).toImage();
+    if (image.isNull())
+        return {};
+    if (image.size() != area.size())
+        image = image.scaled(area.size());
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 // Mnemonic keys, the pop-up's placement and its frame, for prepared menus.
@@ -90,7 +120,12 @@ protected:
                 CMenuXP::SetPressedBarItem(*bar, bar->actionGeometry(bar->activeAction()));
             // One pixel higher, so that a pop-up under a menu bar item overlaps its bottom edge.
             menu->move(menu->pos() - QPoint(0, 1));
+            // Not on the screen yet: what is there now is what it covers.
+            if (!menu->testAttribute(Qt::WA_TranslucentBackground))
+                menu->setProperty(kBackground, ScreenUnder(*menu));
         }
+        if (event->type() == QEvent::Hide)
+            menu->setProperty(kBackground, QVariant());
         return false;
     }
 };
@@ -158,7 +193,7 @@ void CMenuXP::PrepareMenu(QWidget* window, QMenu& menu, bool xpStyle, bool menuB
     // The frame, shadow and placement of the pop-up window come with the hook.
     const bool framed = IsHookInstalled() && HasXPStyle(window);
     menu.setProperty(kFramed, framed);
-    menu.setAttribute(Qt::WA_TranslucentBackground, framed);
+    menu.setAttribute(Qt::WA_TranslucentBackground, framed && !PaintsShadowFromScreen());
     menu.setContentsMargins(0, 0, framed ? 4 : 0, framed ? 4 : 0);
     if (menu.style() != style)
         menu.setStyle(style);
@@ -281,4 +316,9 @@ void CMenuXP::RemoveHook()
 bool CMenuXP::IsHookInstalled()
 {
     return State().hookCount > 0;
+}
+
+QImage CMenuXP::SavedBackground(const QWidget& menu)
+{
+    return menu.property(kBackground).value<QImage>();
 }

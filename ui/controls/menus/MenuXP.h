@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QRect>
 
 #include <cstdint>
@@ -70,6 +71,10 @@ public:
     static void InstallHook();
     static void RemoveHook();
     static bool IsHookInstalled();
+    // The screen under a framed pop-up, saved as it was about to show, from
+    // which its shadow is painted where windows cannot be see-through; null
+    // when none was saved.
+    static QImage SavedBackground(const QWidget& menu);
 
     // The label (text before the first tab) and shortcut of an item.
     static QString Label(const QAction& action);

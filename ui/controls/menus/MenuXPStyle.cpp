@@ -342,9 +342,34 @@ void CMenuXPStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     const QRect frame(0, 0, full.width() - 4, full.height() - 4);
     painter->save();
     if (element == PE_PanelMenu) {
+        // The panel covers the whole window; the menu clips its frame to a
+        // 3-pixel border, too narrow for the 4-pixel shadow.
+        const bool seeThrough = widget->testAttribute(Qt::WA_TranslucentBackground);
+        const QImage under = seeThrough ? QImage() : CMenuXP::SavedBackground(*widget);
+        // Beneath the shadow: the screen under the pop-up, in the window's
+        // colour when it could not be saved.
+        const auto beneath = [&](int x, int y) {
+            return under.valid(x, y) ? under.pixelColor(x, y) : option->palette.color(QPalette::Window);
+        };
         painter->setCompositionMode(QPainter::CompositionMode_Source);
-        painter->fillRect(full, Qt::transparent);
+        if (seeThrough)
+            painter->fillRect(full, Qt::transparent);
+        else if (under.size() == full.size())
+            painter->drawImage(0, 0, under);
+        else
+            painter->fillRect(full, beneath(-1, -1));
         painter->fillRect(frame, c.background);
+        // The shadow darkens what lies beneath the window: each colour part
+        // times the factor, in hundredths.
+        ForEachMenuShadowPixel(full.width(), full.height(), [&](int x, int y, int factor) {
+            if (seeThrough) {
+                painter->fillRect(QRect(x, y, 1, 1), QColor(0, 0, 0, 255 * (100 - factor) / 100));
+                return;
+            }
+            const QColor source = beneath(x, y);
+            painter->fillRect(QRect(x, y, 1, 1), QColor(source.red() * factor / 100, source.green() * factor / 100,
+                                                         source.blue() * factor / 100));
+        });
         painter->restore();
         return;
     }
@@ -360,9 +385,5 @@ void CMenuXPStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
         if (to > from)
             painter->fillRect(QRect(from, 0, to - from, 1), ShadeColor(c.face, 20, 0));
     }
-    // The shadow darkens what lies beneath the window.
-    ForEachMenuShadowPixel(full.width(), full.height(), [&](int x, int y, int factor) {
-        painter->fillRect(QRect(x, y, 1, 1), QColor(0, 0, 0, 255 * (100 - factor) / 100));
-    });
     painter->restore();
 }

@@ -15,6 +15,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/QuietTransferHost.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/windows/ManagedDisplay.h"
 #include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
@@ -34,14 +35,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolBar>
@@ -69,78 +67,6 @@ std::string FileKey(int n)
 {
     return std::string(31, 'F') + static_cast<char>('0' + n);
 }
-
-// A virtual display of its own with openbox managing its windows, for what
-// only a window manager does (its keys, its closing of a window). Not
-// started where the machine has no Xvfb or openbox.
-class ManagedDisplay {
-public:
-    explicit ManagedDisplay(const QString& folder)
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
-            return;
-        // Xvfb takes a free display and writes its number.
-        m_server.setStandardErrorFile(QProcess::nullDevice());
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-        if (!ReadUntil(m_server, "\n"))
-            return;
-        m_name = QStringLiteral(":") + QString::fromLatin1(m_server.readLine()).trimmed();
-        // Alt+F4 closes the active window, as in openbox's usual keys.
-        const QString config = folder + QStringLiteral("/openbox.xml");
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        file.write(R"(<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard>)"
-                   R"(<keybind key="A-F4"><action name="Close"/></keybind></keyboard></openbox_config>)");
-        file.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), m_name);
-        m_manager.setProcessEnvironment(environment);
-        m_manager.setStandardErrorFile(QProcess::nullDevice());
-        // It runs the start-up command once it manages the display.
-        m_manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
-                                                    config, QStringLiteral("--startup"),
-                                                    QStringLiteral("echo managing")});
-        m_started = ReadUntil(m_manager, "managing");
-    }
-    ~ManagedDisplay()
-    {
-        for (QProcess* process : {&m_manager, &m_server}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(kStopMs))
-                    process->kill();
-            }
-        }
-    }
-    ManagedDisplay(const ManagedDisplay&) = delete;
-    ManagedDisplay& operator=(const ManagedDisplay&) = delete;
-
-    bool IsStarted() const { return m_started; }
-    const QString& Name() const { return m_name; }
-
-private:
-    static constexpr int kStopMs = 5000;
-
-    // Waits until the output holds the text (peeked, not read).
-    static bool ReadUntil(QProcess& process, const char* text)
-    {
-        while (!process.peek(4096).contains(text)) {
-            if (!process.waitForReadyRead(kWaitMs))
-                return false;
-        }
-        return true;
-    }
-
-    QProcess m_server;
-    QProcess m_manager;
-    QString m_name;
-    bool m_started = false;
-};
 
 class RecordingHost : public tulk::test::NullImageViewerHost {
 public:
@@ -594,26 +520,8 @@ TEST_F(ImageViewerTest, F11OrClosingTheFullScreenWindowLeavesIt)
 // itself again there.
 TEST_F(ImageViewerTest, AltF4UnderAWindowManagerLeavesFullScreen)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-        ManagedDisplay display(QString::fromStdString(m_home.path().string()));
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() || !display.IsStarted())
-            GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
-        const ::testing::TestInfo* const test = ::testing::UnitTest::GetInstance()->current_test_info();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display.Name());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        QProcess run;
-        run.setProcessEnvironment(environment);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=%1.%2")
-                       .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
-        // Longer than the waits of the run itself, which then tells what failed.
-        const bool finished = run.waitForFinished(3 * kWaitMs);
-        const QString output = QString::fromLocal8Bit(run.readAll());
-        ASSERT_TRUE(finished) << output.toStdString();
-        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+    if (!OnXDisplay()) {
+        RunOnManagedDisplay(QString::fromStdString(m_home.path().string()), {QStringLiteral("xdotool")});
         return;
     }
     Show(0);
