@@ -95,8 +95,9 @@ QRect CCollapsibleSizerBar::GetButtonRect() const
 
 void CCollapsibleSizerBar::DrawTracker(QPainter& painter, const QRect& rect)
 {
+    // The bar's own inverted mark, narrowed to its middle line.
     const int middle = rect.left() + rect.width() / 2;
-    painter.fillRect(QRect(middle, rect.top(), 1, rect.height()), palette().color(QPalette::Button));
+    CSizerBar::DrawTracker(painter, QRect(middle, rect.top(), 1, rect.height()));
 }
 
 void CCollapsibleSizerBar::paintEvent(QPaintEvent*)

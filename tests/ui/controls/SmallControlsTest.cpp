@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 #include <vector>
 
 namespace {
@@ -104,6 +109,36 @@ TEST_F(SmallControlsTest, CollapsibleBarSwitchesThePaneWidth)
     EXPECT_TRUE(window.bar.GetButtonRect().isEmpty());
     window.bar.Collapse();
     EXPECT_TRUE(window.bar.IsCollapsed());
+}
+
+// While the bar is dragged its mark is one inverted line at its middle: the
+// button-face colour XORed into what lies under it, the rest left as it is.
+TEST_F(SmallControlsTest, ACollapsibleBarsDragMarkIsOneInvertedLineAtItsMiddle)
+{
+    PaneWindow window;
+    window.bar.Button()->click();  // expanded: the bar can go right
+    ASSERT_FALSE(window.bar.IsCollapsed());
+    const QColor under(200, 100, 50);
+    QPalette colours = window.palette();
+    colours.setColor(QPalette::Window, under);
+    window.setPalette(colours);
+    window.setAutoFillBackground(true);
+    const QRect bar = window.bar.geometry();
+    SendMouse(window.bar, QEvent::MouseButtonPress, QPoint(2, 10));
+    // A move with the button held, as the drag gives it.
+    QMouseEvent move(QEvent::MouseMove, QPointF(42, 10), QPointF(window.bar.mapToGlobal(QPoint(42, 10))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window.bar, &move);
+    const QImage shot = window.grab().toImage();
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    const int middle = bar.left() + 40 + bar.width() / 2;
+    EXPECT_EQ(shot.pixel(middle, 10), qRgb(under.red() ^ face.red(), under.green() ^ face.green(),
+                                           under.blue() ^ face.blue()));
+    EXPECT_EQ(shot.pixel(middle + 1, 10), under.rgb());
+    EXPECT_EQ(shot.pixel(middle - 1, 10), under.rgb());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window.bar, &escape);
+    SendMouse(window.bar, QEvent::MouseButtonRelease, QPoint(42, 10));
 }
 
 TEST_F(SmallControlsTest, PromptEditShowsItsPromptOnlyWhileEmptyAndAway)
