@@ -83,8 +83,8 @@ void CSearchPane::paintEvent(QPaintEvent*)
     QRegion outside(client);
     outside -= QRegion(frame.adjusted(0, 0, 1, 1));
     painter.setClipRegion(outside);
-    // Direction 0 of the theme's gradients runs from left to right.
-    CGradientFill(client, m_theme.GetColor(5), m_theme.GetColor(6), true).Draw(painter, client);
+    // From top to bottom, as the panes round it.
+    CGradientFill(client, m_theme.GetColor(5), m_theme.GetColor(6), false).Draw(painter, client);
     painter.setClipping(false);
     painter.setPen(m_theme.GetColor(7));
     painter.setBrush(m_theme.GetColor(22));

@@ -72,6 +72,30 @@ TEST_F(SearchPaneTest, LayoutQueryAnswersZeroCollapsedAndEightyUnitsOpen)
     EXPECT_EQ(bar.bottom(), pane->height() - 4 - 1);
 }
 
+// Round its bar the pane shows the panes' gradient, from theme colour 5 at
+// the top to 6 at the bottom, as the workspace pane round it does.
+TEST_F(SearchPaneTest, TheGradientRoundTheBarRunsFromTopToBottom)
+{
+    GetUiTheme().Init();
+    QWidget parent;
+    auto* pane = new CSearchPane(GetUiTheme(), &parent, &host);
+    pane->ToggleCollapsed();
+    parent.show();
+    pane->resize(600, DialogUnitsToPixels(0, 0, 0, 80).height());
+    const QImage shot = pane->grab().toImage();
+    const int h = shot.height();
+    const QColor top = GetUiTheme().GetColor(5);
+    const QColor bottom = GetUiTheme().GetColor(6);
+    // The 4 rows below the bar: each one colour across the whole width.
+    const auto at = [&](int y) {
+        return QColor(top.red() + (bottom.red() - top.red()) * y / h, top.green() + (bottom.green() - top.green()) * y / h,
+                      top.blue() + (bottom.blue() - top.blue()) * y / h)
+            .rgb();
+    };
+    for (const int x : {1, 300, 598})
+        EXPECT_EQ(shot.pixel(x, h - 1), at(h - 1)) << x;
+}
+
 // Start needs a text, and for the public albums a sign-in; the own albums
 // can be searched signed out. Enter in an empty field starts nothing.
 TEST_F(SearchPaneTest, StartFollowsTextChoiceAndSignIn)
