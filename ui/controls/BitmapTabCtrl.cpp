@@ -94,6 +94,12 @@ void CBitmapTabCtrl::paintEvent(QPaintEvent*)
     }
 }
 
+void CBitmapTabCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The tab was reported by the first press; a double click is no press of its own.
+    event->accept();
+}
+
 void CBitmapTabCtrl::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {

@@ -51,6 +51,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The second press of a double click selects nothing anew.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void LayoutTabs();

@@ -81,6 +81,17 @@ TEST_F(BitmapTabCtrlTest, ClicksSelectAndNotifyAndGapsDoNothing)
     EXPECT_EQ(tabs.GetSelectedIndex(), 2);
 }
 
+// A double click comes as press, release, double click, release: the tab is
+// reported once, as the page under it is laid out once.
+TEST_F(BitmapTabCtrlTest, ADoubleClickReportsTheTabOnce)
+{
+    AddThree();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        SendMouse(tabs, type, QPoint(300, 10));
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, std::uint32_t>>{{1, 22}}));
+}
+
 TEST_F(BitmapTabCtrlTest, SizeQueryAnswersOnlyItsOwnIdAndCode)
 {
     SetDlgCtrlID(tabs, 7);
