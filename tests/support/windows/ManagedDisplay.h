@@ -110,6 +110,8 @@ inline void RunOnManagedDisplay(const QString& folder, const QStringList& tools 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display.Name());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The run's display is the virtual one alone, not a desktop's it was started from.
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     QProcess run;
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);

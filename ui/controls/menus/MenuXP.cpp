@@ -59,11 +59,13 @@ bool IsDefaultItem(const QAction& action, const QMenu& menu)
 
 // An X display without a compositing manager shows the see-through pixels of
 // a window as black. There the pop-up's shadow is painted from the screen
-// saved under it before it shows, as the system's own menus do; the other
-// platforms compose every window over what lies beneath.
+// saved under it before it shows, as the system's own menus do. A Wayland
+// desktop composes every window, also those of its X server, whose screen
+// holds only the X windows: there, and on the other platforms, the pop-up
+// lets what lies beneath show through.
 bool PaintsShadowFromScreen()
 {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    return QGuiApplication::platformName() == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 QImage ScreenUnder(const QWidget& window)
