@@ -11,8 +11,9 @@
 // message, and the one installed handler receives the formatted text.
 
 // 0 debug, 1 information, 2 warning, 3 error, 4 critical. Level 0 is dropped
-// before it reaches the handler, and so is any level below the log's own
-// (PPL_Log::SetLevel), before the message is formatted.
+// before it reaches the handler, and so is any level from 1 up to below the
+// log's own (PPL_Log::SetLevel), before the message is formatted. Levels
+// outside 0 to 4 are handed on with an empty level word.
 using PPL_LogLevel = int;
 
 // The receiver of log lines. Write gets the message without a line end; it
@@ -60,7 +61,10 @@ public:
     void SetLevel(PPL_LogLevel level);
     // Whether a message of the level would reach the handler: callers that
     // build costly arguments for a line ask first.
-    bool Wants(PPL_LogLevel level) const { return level >= m_level.load(std::memory_order_relaxed); }
+    bool Wants(PPL_LogLevel level) const
+    {
+        return level < 0 || (level > 0 && level >= m_level.load(std::memory_order_relaxed));
+    }
 
     void PrintV(PPL_LogLevel level, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
 

@@ -86,10 +86,12 @@ TEST_F(LogTest, HandlerGetsFormattedTextAndLevelButNeverLevelZero)
     PPL_LogPrint(PPL_GetLog(), 0, "debug %d", 1);
     PPL_LogPrint(2, "disk %s at %d%%", "full", 99);
     PPL_LogPrint(7, "odd level");
+    PPL_LogPrint(-1, "negative level");
 
-    ASSERT_EQ(handler->lines.size(), 2u);
+    ASSERT_EQ(handler->lines.size(), 3u);
     EXPECT_EQ(handler->lines[0], std::make_pair(std::string("disk full at 99%"), 2));
     EXPECT_EQ(handler->lines[1], std::make_pair(std::string("odd level"), 7));
+    EXPECT_EQ(handler->lines[2], std::make_pair(std::string("negative level"), -1));
 
     // Below the log's level nothing is formatted or handed on; debug lines
     // stay dropped whatever level is asked for.
@@ -101,8 +103,8 @@ TEST_F(LogTest, HandlerGetsFormattedTextAndLevelButNeverLevelZero)
     PPL_GetLog().SetLevel(0);
     EXPECT_FALSE(PPL_LogWants(0));
     EXPECT_TRUE(PPL_LogWants(1));
-    ASSERT_EQ(handler->lines.size(), 3u);
-    EXPECT_EQ(handler->lines[2], std::make_pair(std::string("kept error"), 3));
+    ASSERT_EQ(handler->lines.size(), 4u);
+    EXPECT_EQ(handler->lines[3], std::make_pair(std::string("kept error"), 3));
     handler->Release();
 }
 
