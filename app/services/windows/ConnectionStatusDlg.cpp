@@ -1,5 +1,6 @@
 #include "app/services/windows/ConnectionStatusDlg.h"
 
+#include "core/runtime/PPL_Socket.h"
 #include "core/text/TextFormat.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -10,15 +11,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <arpa/inet.h>
 #include <cinttypes>
 #include <ctime>
 #include <map>
 #include <mutex>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <set>
-#include <sys/socket.h>
 #include <thread>
 
 namespace {
@@ -42,8 +39,11 @@ int ConnectionStatusTemplateId()
 
 std::string DottedAddress(std::uint32_t address)
 {
-    return FormatString("%u.%u.%u.%u", (address >> 24) & 0xFFu, (address >> 16) & 0xFFu, (address >> 8) & 0xFFu,
-                        address & 0xFFu);
+    PPL_SockAddr socketAddress;
+    socketAddress.SetAddress(address);
+    std::string text;
+    socketAddress.ToString(text);
+    return text;
 }
 
 std::string ConnectedSinceText(const ConnectionStatusEntry& entry)
@@ -70,15 +70,12 @@ struct CConnectionStatusDlg::LookupCache {
 
 std::string ReverseLookupAddress(std::uint32_t address)
 {
-    sockaddr_in socketAddress{};
-    socketAddress.sin_family = AF_INET;
-    socketAddress.sin_addr.s_addr = htonl(address);
-    char host[NI_MAXHOST] = {};
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress, host, sizeof host,
-                    nullptr, 0, NI_NAMEREQD)
-        != 0)
+    PPL_SockAddr socketAddress;
+    socketAddress.SetAddress(address);
+    std::string name;
+    if (socketAddress.ReverseLookup(name) != PPL_OK)
         return {};
-    return host;
+    return name;
 }
 
 CConnectionStatusDlg::CConnectionStatusDlg(IConnectionStatusSource& source, QWidget* parent, ReverseLookup lookUp)
