@@ -20,7 +20,12 @@ int CFilePtrList::SetAt(const std::string& key, CObject* object)
 {
     if (!m_map || !object)
         return 0;
+    // The list owns what it holds: an object replaced under its key (two
+    // records of one name, say) would otherwise be lost.
+    CObject* const replaced = Lookup(key);
     m_map->SetAt(key, object);
+    if (replaced != object)
+        delete replaced;
     return 1;
 }
 

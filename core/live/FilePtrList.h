@@ -20,8 +20,8 @@ public:
 
     // Makes the map; 1, or 0 when memory runs out.
     [[nodiscard]] int Create();
-    // Stores or replaces the object under the key (a replaced object is not
-    // deleted); 0 without map or for a null object, else 1.
+    // Stores or replaces the object under the key, deleting a replaced
+    // object; 0 without map or for a null object, else 1.
     [[nodiscard]] int SetAt(const std::string& key, CObject* object);
     // The object under the key, or null.
     CObject* Lookup(const std::string& key) const;

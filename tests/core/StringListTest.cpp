@@ -96,6 +96,24 @@ TEST(FilePtrList, OwnsAndIteratesItsObjects)
     EXPECT_EQ(deleted, 3);
 }
 
+TEST(FilePtrList, ReplacingAnObjectDeletesTheOldOne)
+{
+    int deleted = 0;
+    {
+        CFilePtrList list;
+        ASSERT_EQ(list.Create(), 1);
+        auto* first = new Record("first", &deleted);
+        ASSERT_EQ(list.SetAt("a.jpg", first), 1);
+        // The same object again stays.
+        ASSERT_EQ(list.SetAt("a.jpg", first), 1);
+        EXPECT_EQ(deleted, 0);
+        ASSERT_EQ(list.SetAt("a.jpg", new Record("second", &deleted)), 1);
+        EXPECT_EQ(deleted, 1);
+        EXPECT_EQ(static_cast<Record*>(list.Lookup("a.jpg"))->m_name, "second");
+    }
+    EXPECT_EQ(deleted, 2);
+}
+
 TEST(FilePtrList, RemoveAllWithoutDeletionLeavesObjectsToTheCaller)
 {
     int deleted = 0;
