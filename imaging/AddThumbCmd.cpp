@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 CAddThumbCmd::CAddThumbCmd(CLiveThumbObject* thumb, const CLiveImageObject* image)
     : CLiveCmd(kNoCullKey), m_thumb(thumb), m_image(image)
@@ -26,10 +27,12 @@ int CAddThumbCmd::Execute()
 int CAddThumbCmd::StoreImage(const CLiveImageObject& image, const std::string& fileGuid,
                              const std::string& fileDate, int resX, int resY)
 {
-    if (!image.HasData())
+    // The cache may let go of a picture's bytes on another thread (its file
+    // changed) while they are being written: the row is written from a copy.
+    std::vector<std::uint8_t> bytes;
+    if (!image.CopyData(bytes))
         return 0;
-    return StoreBytes(image.GetData(), image.GetSize(), image.GetWidth(), image.GetHeight(), fileGuid, fileDate, resX,
-                      resY);
+    return StoreBytes(bytes.data(), bytes.size(), image.GetWidth(), image.GetHeight(), fileGuid, fileDate, resX, resY);
 }
 
 int CAddThumbCmd::StoreBytes(const void* bytes, std::size_t size, int width, int height, const std::string& fileGuid,

@@ -22,7 +22,7 @@ public:
     CAddThumbCmd(CLiveThumbObject* thumb, const CLiveImageObject* image);
     [[nodiscard]] int Execute() override;
 
-    // Stores the image's JPEG bytes as the file's thumbnail row, with the
+    // Stores a copy of the image's JPEG bytes as the file's thumbnail row, with the
     // image's size as the thumbnail size, the file's resolution and its Date
     // as ThumbUpdateDate; answers as Execute does. Runs on the database
     // thread.

@@ -12,6 +12,7 @@
 #include "tests/support/DispatchFixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,35 @@ TEST_F(ThumbnailCmdsTest, StoredThumbnailIsFoundAgainAfterTheProfileReopens)
     CGetDBThumbFromFileGuidCmd getAgain(kFile, &again, &length);
     EXPECT_EQ(RunForResult(getAgain), 1);
     EXPECT_EQ(again, bytes);
+}
+
+// The cache lets go of a picture's bytes when its file changes, on whichever
+// thread noticed the change, while a command may be storing that picture.
+// Here the bytes go while the thumbnail row is being written.
+TEST_F(ThumbnailCmdsTest, AddStoresThePictureAsItWasWhenItsBytesGoMeanwhile)
+{
+    const auto thumb = ThumbWithFile();
+    const auto image = Jpeg();
+    sqlite3* const thumbs = GetLiveThumbDB()->GetConnection().Handle();
+    ASSERT_NE(thumbs, nullptr);
+    sqlite3_update_hook(
+        thumbs,
+        [](void* picture, int, const char*, const char*, sqlite3_int64) {
+            static_cast<CLiveImageObject*>(picture)->FreeData();
+        },
+        image.get());
+    CAddThumbCmd add(thumb.get(), image.get());
+    const int stored = RunForResult(add);
+    sqlite3_update_hook(thumbs, nullptr, nullptr);
+    ASSERT_EQ(stored, 1);
+
+    const CT_FileGUIDToThumbnail row;
+    void* bytes = nullptr;
+    int length = 0;
+    ASSERT_TRUE(GetLiveThumbDB()->GetBlob(row, &row.Thumbnail, &row.FileGUID, kFile, &bytes, &length));
+    const std::string blob(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
+    std::free(bytes);
+    EXPECT_EQ(blob, kJpeg);
 }
 
 TEST_F(ThumbnailCmdsTest, AddWritesNothingWithoutFileRecordOrPicture)
