@@ -137,12 +137,13 @@ bool CLiveImageCache::ProbeImageFile(const std::string& path, int& width, int& h
     return CLiveImageDecoder().ProbeImageFile(path, width, height);
 }
 
-const void* CLiveImageCache::AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length,
-                                                int* cachedLength)
+bool CLiveImageCache::AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length,
+                                         std::vector<std::uint8_t>& copy)
 {
+    copy.clear();
     std::unique_ptr<CLiveImageObject> image = CLiveImageDecoder().WrapJpeg(bytes, length);
-    if (!image || !cachedLength)
-        return nullptr;
+    if (!image)
+        return false;
     CLiveImageDescriptor descriptor;
     descriptor.SetRotation(0);
     descriptor.SetRequestedSize(96, 96);
@@ -150,8 +151,5 @@ const void* CLiveImageCache::AddStoredThumbnail(const std::string& fileGuid, voi
     descriptor.SetFileGuidText(fileGuid);
     image->SetGuidText(fileGuid);
     const CLiveImageObject* const cached = Add(descriptor, std::move(image));
-    if (!cached || !cached->HasData())
-        return nullptr;
-    *cachedLength = static_cast<int>(cached->GetSize());
-    return cached->GetData();
+    return cached && cached->CopyData(copy);
 }

@@ -52,8 +52,8 @@ public:
     void ReleaseImages();
 
     // The stored thumbnail of a file as the 96 by 96 variant, unturned.
-    const void* AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length,
-                                   int* cachedLength) override;
+    bool AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length,
+                            std::vector<std::uint8_t>& copy) override;
     bool ProbeImageFile(const std::string& path, int& width, int& height) const override;
 
     // Tells this cache from every other one of the process, also from a later

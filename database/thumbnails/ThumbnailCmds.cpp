@@ -5,17 +5,18 @@
 
 #include <cstdlib>
 
-CGetDBThumbFromFileGuidCmd::CGetDBThumbFromFileGuidCmd(std::string fileGuid, const void** bytes, int* length)
-    : CLiveCmd(kNoCullKey), m_fileGuid(std::move(fileGuid)), m_bytes(bytes), m_length(length)
+CGetDBThumbFromFileGuidCmd::CGetDBThumbFromFileGuidCmd(std::string fileGuid, std::vector<std::uint8_t>* bytes)
+    : CLiveCmd(kNoCullKey), m_fileGuid(std::move(fileGuid)), m_bytes(bytes)
 {
 }
 
 int CGetDBThumbFromFileGuidCmd::Execute()
 {
-    if (m_fileGuid.empty() || !m_bytes || !m_length)
+    if (!m_bytes)
         return 0;
-    *m_bytes = nullptr;
-    *m_length = 0;
+    m_bytes->clear();
+    if (m_fileGuid.empty())
+        return 0;
     CLiveThumbDB* const thumbs = GetLiveThumbDB();
     IThumbnailImageCache* const cache = GetThumbnailImageCache();
     if (!thumbs || !cache)
@@ -28,11 +29,5 @@ int CGetDBThumbFromFileGuidCmd::Execute()
         std::free(stored);
         return 0;
     }
-    int cachedLength = 0;
-    const void* const cached = cache->AddStoredThumbnail(m_fileGuid, stored, storedLength, &cachedLength);
-    if (!cached)
-        return 0;
-    *m_bytes = cached;
-    *m_length = cachedLength;
-    return 1;
+    return cache->AddStoredThumbnail(m_fileGuid, stored, storedLength, *m_bytes) ? 1 : 0;
 }

@@ -2,21 +2,22 @@
 
 #include "core/threads/LiveCmd.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Reads the stored thumbnail of a file from the thumbnail database into the
-// session's image cache and points the caller's variables at the cached
-// bytes, which stay the cache's: the caller only reads them. Answers 1 when
-// the thumbnail is cached; 0 (bytes null, length 0) for an empty FileGUID,
-// a file without a stored thumbnail, bytes that are no picture, or no
-// image cache. Null out pointers are refused and left alone.
+// session's image cache and gives the caller a copy of the cached bytes (the
+// cache may free its own on another thread at any time). Answers 1 when the
+// thumbnail is cached; 0 (bytes empty) for an empty FileGUID, a file without
+// a stored thumbnail, bytes that are no picture, or no image cache. A null
+// out pointer is refused.
 class CGetDBThumbFromFileGuidCmd : public CLiveCmd {
 public:
-    CGetDBThumbFromFileGuidCmd(std::string fileGuid, const void** bytes, int* length);
+    CGetDBThumbFromFileGuidCmd(std::string fileGuid, std::vector<std::uint8_t>* bytes);
     [[nodiscard]] int Execute() override;
 
 private:
     std::string m_fileGuid;
-    const void** m_bytes;
-    int* m_length;
+    std::vector<std::uint8_t>* m_bytes;
 };

@@ -10,12 +10,9 @@ bool DB_AddDBThumbFromThumbRecord(const CT_FileGUIDToThumbnail* record, const vo
     return RunDbCommandNow(command);
 }
 
-bool DB_GetDBThumbFromFileGuid(const std::string& fileGuid, const void** bytes, int* length)
+bool DB_GetDBThumbFromFileGuid(const std::string& fileGuid, std::vector<std::uint8_t>& bytes)
 {
-    if (!bytes || !length)
-        return false;
-    *bytes = nullptr;
-    *length = 0;
-    CGetDBThumbFromFileGuidCmd command(fileGuid, bytes, length);
-    return RunDbCommandNow(command) && *bytes && *length > 0;
+    bytes.clear();
+    CGetDBThumbFromFileGuidCmd command(fileGuid, &bytes);
+    return RunDbCommandNow(command) && !bytes.empty();
 }

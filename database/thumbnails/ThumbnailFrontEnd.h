@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class CT_FileGUIDToThumbnail;
 
@@ -9,7 +11,7 @@ class CT_FileGUIDToThumbnail;
 // it stored (a length below 1 stores nothing); false when it could not run.
 [[nodiscard]] bool DB_AddDBThumbFromThumbRecord(const CT_FileGUIDToThumbnail* record, const void* bytes,
                                                 int length);
-// Reads a file's stored thumbnail into the session's image cache and points
-// the caller at the cached bytes, which stay the cache's. True when bytes
-// and a positive length came back; the out values are null and 0 otherwise.
-[[nodiscard]] bool DB_GetDBThumbFromFileGuid(const std::string& fileGuid, const void** bytes, int* length);
+// Reads a file's stored thumbnail into the session's image cache and gives
+// the caller a copy of the cached bytes. True when bytes came back; they are
+// empty otherwise.
+[[nodiscard]] bool DB_GetDBThumbFromFileGuid(const std::string& fileGuid, std::vector<std::uint8_t>& bytes);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The picture side's in-memory image cache (and its picture reader), as the
 // database reaches it. The database reads stored thumbnails but neither
@@ -11,12 +13,13 @@ public:
     virtual ~IThumbnailImageCache() = default;
 
     // Takes over a malloc block of a file's stored thumbnail (JPEG bytes),
-    // keeps it as the file's 96 by 96 thumbnail and answers the bytes the
-    // cache now holds, which stay the cache's, with their length. Null when
+    // keeps it as the file's 96 by 96 thumbnail and copies the bytes the
+    // cache now holds into `copy`: the cache lets go of its own on any
+    // thread once the file changes or the budget needs the room. False when
     // the bytes are no readable picture or the cache cannot keep them; the
     // block is freed then.
-    [[nodiscard]] virtual const void* AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length,
-                                                         int* cachedLength) = 0;
+    [[nodiscard]] virtual bool AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length,
+                                                  std::vector<std::uint8_t>& copy) = 0;
     // Forgets every picture kept of the file, stale once the file changed.
     // False when there was none.
     virtual bool RemoveFile(const std::string& fileGuid) = 0;

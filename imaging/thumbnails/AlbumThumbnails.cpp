@@ -18,6 +18,7 @@
 #include "platform/image/JpegDecoder.h"
 
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -51,10 +52,10 @@ bool FetchThumbnails(const std::string& albumGuid, std::array<Bitmap32, 4>& bitm
     thumbnails = {};
     for (int i = 0; i < guids.GetCount() && i < 4; ++i) {
         const std::string guid = guids.GetAt(i);
-        const void* bytes = nullptr;
-        int length = 0;
+        std::vector<std::uint8_t> bytes;
         const auto slot = static_cast<std::size_t>(i);
-        if (!guid.empty() && GetFileThumbnail(guid, &bytes, &length) && DecodeJpegToBitmap(bytes, length, bitmaps[slot]))
+        if (!guid.empty() && GetFileThumbnail(guid, bytes)
+            && DecodeJpegToBitmap(bytes.data(), static_cast<int>(bytes.size()), bitmaps[slot]))
             thumbnails[slot] = &bitmaps[slot];
     }
     return true;
@@ -142,19 +143,17 @@ bool GetFileThumbnailImage(const std::string& fileGuid, CLiveImageObject** image
     return true;
 }
 
-bool GetFileThumbnail(const std::string& fileGuid, const void** bytes, int* length)
+bool GetFileThumbnail(const std::string& fileGuid, std::vector<std::uint8_t>& bytes)
 {
-    if (DB_GetDBThumbFromFileGuid(fileGuid, bytes, length))
+    if (DB_GetDBThumbFromFileGuid(fileGuid, bytes))
         return true;
     CLiveImageObject* image = nullptr;
-    if (!GetFileThumbnailImage(fileGuid, &image) || !image || !image->HasData())
+    if (!GetFileThumbnailImage(fileGuid, &image) || !image)
         return false;
     image->ReleaseBitmap(); // the composition decodes the bytes itself
     // The thumbnail made is stored by a queued command that need not have
-    // run yet; its bytes are the image cache's, as a stored one's are.
-    *bytes = image->GetData();
-    *length = static_cast<int>(image->GetSize());
-    return true;
+    // run yet; its bytes are copied, as a stored one's are.
+    return image->CopyData(bytes);
 }
 
 bool DecodeJpegToBitmap(const void* bytes, int length, Bitmap32& bitmap, std::uint64_t maxPixels)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CLiveImageObject;
 class CT_AlbumInfo;
@@ -25,9 +26,9 @@ using BitmapResourceLoader = std::function<bool(int resource, Bitmap32& bitmap)>
 // thread); false without a session or when the file has no record or
 // picture. Windows never wait for it: they ask with CFileThumbnailCmd.
 [[nodiscard]] bool GetFileThumbnailImage(const std::string& fileGuid, CLiveImageObject** image);
-// The file's stored thumbnail bytes (the cache's), building the thumbnail
-// first when none is stored.
-[[nodiscard]] bool GetFileThumbnail(const std::string& fileGuid, const void** bytes, int* length);
+// A copy of the file's stored thumbnail bytes, building the thumbnail first
+// when none is stored.
+[[nodiscard]] bool GetFileThumbnail(const std::string& fileGuid, std::vector<std::uint8_t>& bytes);
 // Decodes JPEG bytes into the bitmap; false for bytes that are no JPEG or a
 // picture of more than `maxPixels` (thumbnails and avatars may be another
 // member's).

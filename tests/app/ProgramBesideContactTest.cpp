@@ -394,9 +394,8 @@ TEST_F(ProgramBesideContactTest, AWatchedFolderReachesTheContactAndItsFilmIsTran
     for (const std::string& file : files) {
         CT_FileInfo row;
         ASSERT_TRUE(DB_GetFileInfo(file, &row));
-        const void* bytes = nullptr;
-        int length = 0;
-        thumbnails[row.Name.GetValue()] = GetFileThumbnail(file, &bytes, &length) ? length : 0;
+        std::vector<std::uint8_t> bytes;
+        thumbnails[row.Name.GetValue()] = GetFileThumbnail(file, bytes) ? static_cast<int>(bytes.size()) : 0;
         if (row.Name.GetValue() == "clip.mp4") {
             EXPECT_EQ(row.DecodeState.GetValue(), 2) << "the copy is made";
         }

@@ -37,7 +37,7 @@ constexpr char kOldDate[] = "20200101 00:00:00";
 // file as a picture of a set size when told to.
 class FakePictures : public IThumbnailImageCache {
 public:
-    const void* AddStoredThumbnail(const std::string&, void*, int, int*) override { return nullptr; }
+    bool AddStoredThumbnail(const std::string&, void*, int, std::vector<std::uint8_t>&) override { return false; }
     bool RemoveFile(const std::string& fileGuid) override
     {
         removed.push_back(fileGuid);

@@ -58,7 +58,7 @@ constexpr std::uint32_t kFolderMessage = 0x8001;
 // one chosen file can be made to wait for the test.
 class FakePictures : public IThumbnailImageCache {
 public:
-    const void* AddStoredThumbnail(const std::string&, void*, int, int*) override { return nullptr; }
+    bool AddStoredThumbnail(const std::string&, void*, int, std::vector<std::uint8_t>&) override { return false; }
     bool RemoveFile(const std::string& fileGuid) override
     {
         removed.push_back(fileGuid);

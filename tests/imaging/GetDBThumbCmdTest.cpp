@@ -151,11 +151,9 @@ TEST_F(GetDBThumbCmdTest, AddStoresOnlyWhenRecordAndBytesAreGiven)
     EXPECT_TRUE(DB_AddDBThumbFromThumbRecord(row.get(), nullptr, 5));
     EXPECT_TRUE(DB_AddDBThumbFromThumbRecord(nullptr, kJpeg.data(), 5));
     EXPECT_EQ(Rows(kFile), 0);
-    const void* bytes = &kJpeg;
-    int length = 3;
-    EXPECT_FALSE(DB_GetDBThumbFromFileGuid(kFile, &bytes, &length));
-    EXPECT_EQ(bytes, nullptr);
-    EXPECT_EQ(length, 0);
+    std::vector<std::uint8_t> bytes(3, 0xFF);
+    EXPECT_FALSE(DB_GetDBThumbFromFileGuid(kFile, bytes));
+    EXPECT_TRUE(bytes.empty());
 }
 
 TEST_F(GetDBThumbCmdTest, FileGuidWithQuotesIsStoredAndReadAsAValue)
@@ -164,11 +162,9 @@ TEST_F(GetDBThumbCmdTest, FileGuidWithQuotesIsStoredAndReadAsAValue)
     const auto row = Row(odd);
     ASSERT_TRUE(DB_AddDBThumbFromThumbRecord(row.get(), kJpeg.data(), static_cast<int>(kJpeg.size())));
     EXPECT_EQ(Rows(odd), 1);
-    const void* bytes = nullptr;
-    int length = 0;
-    ASSERT_TRUE(DB_GetDBThumbFromFileGuid(odd, &bytes, &length));
-    ASSERT_EQ(length, static_cast<int>(kJpeg.size()));
-    EXPECT_EQ(std::memcmp(bytes, kJpeg.data(), kJpeg.size()), 0);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(DB_GetDBThumbFromFileGuid(odd, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kJpeg);
 }
 
 } // namespace get_dbthumb_cmd_test

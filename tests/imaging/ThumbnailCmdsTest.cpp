@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace tulk::test;
 
@@ -53,6 +55,14 @@ protected:
         image->SetWidth(96);
         image->SetHeight(64);
         return image;
+    }
+
+    static CLiveImageDescriptor ThumbnailVariant()
+    {
+        CLiveImageDescriptor thumbnail;
+        thumbnail.SetFileGuidText(kFile);
+        thumbnail.SetRequestedSize(96, 96);
+        return thumbnail;
     }
 
     void Reopen()
@@ -94,28 +104,46 @@ TEST_F(ThumbnailCmdsTest, StoredThumbnailIsFoundAgainAfterTheProfileReopens)
     EXPECT_EQ(row.XFileSize.GetValue(), 3000);
     EXPECT_EQ(row.YFileSize.GetValue(), 2000);
 
-    const void* bytes = nullptr;
-    int length = 0;
-    CGetDBThumbFromFileGuidCmd get(kFile, &bytes, &length);
+    std::vector<std::uint8_t> bytes;
+    CGetDBThumbFromFileGuidCmd get(kFile, &bytes);
     EXPECT_EQ(RunForResult(get), 1);
-    ASSERT_EQ(length, static_cast<int>(kJpeg.size()));
-    EXPECT_EQ(std::string(static_cast<const char*>(bytes), kJpeg.size()), kJpeg);
-    // The bytes handed out are those of the cached thumbnail variant.
-    CLiveImageDescriptor thumbnail;
-    thumbnail.SetFileGuidText(kFile);
-    thumbnail.SetRequestedSize(96, 96);
-    const CLiveImageObject* const cached = m_cache.Lookup(thumbnail);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kJpeg);
+    // The thumbnail is now cached as the file's 96 by 96 variant.
+    const CLiveImageObject* const cached = m_cache.Lookup(ThumbnailVariant());
     ASSERT_NE(cached, nullptr);
-    EXPECT_EQ(bytes, cached->GetData());
     EXPECT_EQ(cached->GetWidth(), 96);
     EXPECT_EQ(cached->GetHeight(), 64);
     EXPECT_EQ(cached->GetGuidText(), kFile);
 
-    // Asked again, the cached copy is answered and the new read let go.
-    const void* again = nullptr;
-    CGetDBThumbFromFileGuidCmd getAgain(kFile, &again, &length);
+    // Asked again, the cached variant answers and the new read is let go.
+    std::vector<std::uint8_t> again;
+    CGetDBThumbFromFileGuidCmd getAgain(kFile, &again);
     EXPECT_EQ(RunForResult(getAgain), 1);
     EXPECT_EQ(again, bytes);
+    EXPECT_EQ(m_cache.Lookup(ThumbnailVariant()), cached);
+}
+
+// The cache frees a picture's bytes on whichever thread sees its file change
+// (or when its budget needs the room) while a reader of the stored thumbnail
+// may still be using what it was given.
+TEST_F(ThumbnailCmdsTest, GetHandsOutBytesThatOutliveTheCachedPicture)
+{
+    const auto thumb = ThumbWithFile();
+    const auto image = Jpeg();
+    CAddThumbCmd add(thumb.get(), image.get());
+    ASSERT_EQ(RunForResult(add), 1);
+    std::vector<std::uint8_t> bytes;
+    CGetDBThumbFromFileGuidCmd get(kFile, &bytes);
+    ASSERT_EQ(RunForResult(get), 1);
+
+    ASSERT_TRUE(m_cache.RemoveFile(kFile));
+    // Blocks of the freed size are handed out again and overwritten.
+    std::vector<std::unique_ptr<char[]>> reuse;
+    for (int i = 0; i < 8; ++i) {
+        reuse.push_back(std::make_unique<char[]>(kJpeg.size()));
+        std::memset(reuse.back().get(), 0, kJpeg.size());
+    }
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kJpeg);
 }
 
 // The cache lets go of a picture's bytes when its file changes, on whichever
@@ -167,33 +195,27 @@ TEST_F(ThumbnailCmdsTest, AddWritesNothingWithoutFileRecordOrPicture)
 
 TEST_F(ThumbnailCmdsTest, GetAnswersNothingForMissingOrUncachableThumbnails)
 {
-    const void* bytes = &kJpeg;
-    int length = 7;
-    CGetDBThumbFromFileGuidCmd none(kFile, &bytes, &length);
+    std::vector<std::uint8_t> bytes(7, 0xFF);
+    CGetDBThumbFromFileGuidCmd none(kFile, &bytes);
     EXPECT_EQ(RunForResult(none), 0);
-    EXPECT_EQ(bytes, nullptr);
-    EXPECT_EQ(length, 0);
+    EXPECT_TRUE(bytes.empty());
 
     // Stored bytes that are no picture are not cached.
     const auto thumb = ThumbWithFile();
     const auto image = Jpeg("not a picture");
     CAddThumbCmd add(thumb.get(), image.get());
     ASSERT_EQ(RunForResult(add), 1);
-    bytes = &kJpeg;
-    length = 7;
-    CGetDBThumbFromFileGuidCmd refused(kFile, &bytes, &length);
+    bytes.assign(7, 0xFF);
+    CGetDBThumbFromFileGuidCmd refused(kFile, &bytes);
     EXPECT_EQ(RunForResult(refused), 0);
-    EXPECT_EQ(bytes, nullptr);
-    EXPECT_EQ(length, 0);
+    EXPECT_TRUE(bytes.empty());
 
-    // Refused inputs leave the caller's variables alone.
-    bytes = &kJpeg;
-    CGetDBThumbFromFileGuidCmd emptyGuid("", &bytes, &length);
+    bytes.assign(7, 0xFF);
+    CGetDBThumbFromFileGuidCmd emptyGuid("", &bytes);
     EXPECT_EQ(RunForResult(emptyGuid), 0);
-    EXPECT_EQ(bytes, &kJpeg);
-    CGetDBThumbFromFileGuidCmd noLength(kFile, &bytes, nullptr);
-    EXPECT_EQ(RunForResult(noLength), 0);
-    EXPECT_EQ(bytes, &kJpeg);
+    EXPECT_TRUE(bytes.empty());
+    CGetDBThumbFromFileGuidCmd noBytes(kFile, nullptr);
+    EXPECT_EQ(RunForResult(noBytes), 0);
 }
 
 } // namespace thumbnail_cmds_test

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -149,14 +150,14 @@ int HostedMediaPreparer::PreparePicture(const CT_FileInfo& record, int variant, 
     // The stored thumbnail is the picture at 96 x 96 unturned: it saves
     // decoding the file again.
     if (variant == HV_IT && rotation == 0 && width == kStoredThumbSide && height == kStoredThumbSide) {
-        const void* bytes = nullptr;
-        int length = 0;
-        CGetDBThumbFromFileGuidCmd read(guid, &bytes, &length);
+        std::vector<std::uint8_t> bytes;
+        CGetDBThumbFromFileGuidCmd read(guid, &bytes);
         if (!RunDbCommandNow(read))
             return 3;
-        if (bytes && length > 0
-            && MediaFileCache_AddImage(guid, date, length, static_cast<const char*>(bytes), width, height, 0,
-                                       transformation, true) == 1
+        if (!bytes.empty()
+            && MediaFileCache_AddImage(guid, date, static_cast<int>(bytes.size()),
+                                       reinterpret_cast<const char*>(bytes.data()), width, height, 0, transformation,
+                                       true) == 1
             && FindCached(guid, date, key, path))
             return 0;
     }

@@ -8,6 +8,9 @@
 #include "netcore/directory/MemoryDataSource.h"
 #include "protocol/ProfileMessages.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 std::string ValueOf(const ProfileMap& profile, const std::string& key)
@@ -23,11 +26,10 @@ bool GetOwnAvatarThumbnail(CLiveOption& settings, std::string& bytes)
     std::string avatar;
     if (settings.GetStdString("AvatarFileGUID", avatar) == 0 || avatar.empty())
         return false;
-    const void* block = nullptr;
-    int length = 0;
-    if (!GetFileThumbnail(avatar, &block, &length) || !block || length < 1)
+    std::vector<std::uint8_t> block;
+    if (!GetFileThumbnail(avatar, block))
         return false;
-    bytes.assign(static_cast<const char*>(block), static_cast<std::size_t>(length));
+    bytes.assign(block.begin(), block.end());
     return true;
 }
 
@@ -41,21 +43,17 @@ std::unique_ptr<MemoryDataSource> CreateOwnAvatarSource(CLiveOption& settings)
 
 std::string ReadStoredThumbnail(const std::string& fileGuid)
 {
-    const void* bytes = nullptr;
-    int length = 0;
-    CGetDBThumbFromFileGuidCmd read(fileGuid, &bytes, &length);
-    return read.Execute() == 1 && bytes && length > 0
-               ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(length))
-               : std::string();
+    std::vector<std::uint8_t> bytes;
+    CGetDBThumbFromFileGuidCmd read(fileGuid, &bytes);
+    return read.Execute() == 1 ? std::string(bytes.begin(), bytes.end()) : std::string();
 }
 
 bool ComputeThumbnailMD5(const std::string& fileGuid, std::string& md5)
 {
-    const void* bytes = nullptr;
-    int length = 0;
-    if (!GetFileThumbnail(fileGuid, &bytes, &length) || !bytes || length < 1)
+    std::vector<std::uint8_t> bytes;
+    if (!GetFileThumbnail(fileGuid, bytes))
         return false;
-    return ComputeMD5Hex(bytes, static_cast<std::size_t>(length), md5);
+    return ComputeMD5Hex(bytes.data(), bytes.size(), md5);
 }
 
 std::unique_ptr<csm::SetProfileValue> NewProfileValue(const std::string& field, std::optional<std::string> value)

@@ -211,10 +211,9 @@ TEST_F(AlbumThumbnailsTest, AMissingThumbnailIsMadeOnThePictureDispatcher)
     ASSERT_EQ(hold.started->Wait(kWaitMs), PPL_OK);
     std::atomic<bool> done{false};
     bool made = false;
-    const void* bytes = nullptr;
-    int size = 0;
+    std::vector<std::uint8_t> bytes;
     std::thread asker([&] {
-        made = GetFileThumbnail(sand, &bytes, &size);
+        made = GetFileThumbnail(sand, bytes);
         done = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -222,10 +221,9 @@ TEST_F(AlbumThumbnailsTest, AMissingThumbnailIsMadeOnThePictureDispatcher)
     (void)hold.release->Set();
     asker.join();
     ASSERT_TRUE(made);
-    EXPECT_GT(size, 0);
+    EXPECT_FALSE(bytes.empty());
     ASSERT_TRUE(WaitForDatabaseIdle()); // the new thumbnail's row is stored by a queued command
-    const void* stored = nullptr;
-    int storedSize = 0;
-    EXPECT_TRUE(DB_GetDBThumbFromFileGuid(sand, &stored, &storedSize));
-    EXPECT_GT(storedSize, 0);
+    std::vector<std::uint8_t> stored;
+    EXPECT_TRUE(DB_GetDBThumbFromFileGuid(sand, stored));
+    EXPECT_FALSE(stored.empty());
 }

@@ -81,11 +81,10 @@ protected:
     }
     static std::string StoredBytes(const std::string& guid)
     {
-        const void* bytes = nullptr;
-        int length = 0;
-        if (!DB_GetDBThumbFromFileGuid(guid, &bytes, &length))
+        std::vector<std::uint8_t> bytes;
+        if (!DB_GetDBThumbFromFileGuid(guid, bytes))
             return {};
-        return {static_cast<const char*>(bytes), static_cast<std::size_t>(length)};
+        return {bytes.begin(), bytes.end()};
     }
     // Serves the bytes at the path of the loopback server; its address.
     std::string Serve(const std::string& name, const std::string& bytes)

@@ -220,10 +220,9 @@ TEST_F(MediaAlbumFilesTest, AScanTakesEveryMediaFileWithItsKindAndEachGetsAThumb
         EXPECT_GT(row->MediaBitrate.GetValue(), 0) << name;
     }
     for (const auto& [name, kind] : kAlbum) {
-        const void* bytes = nullptr;
-        int length = 0;
-        EXPECT_TRUE(GetFileThumbnail(FileGuidOf(m_folder / name), &bytes, &length)) << name;
-        EXPECT_GT(length, 0) << name;
+        std::vector<std::uint8_t> bytes;
+        EXPECT_TRUE(GetFileThumbnail(FileGuidOf(m_folder / name), bytes)) << name;
+        EXPECT_FALSE(bytes.empty()) << name;
     }
 
     // A scan that takes no audio or video leaves them out.

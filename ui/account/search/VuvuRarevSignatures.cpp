@@ -56,14 +56,12 @@ bool LoadRemotePictureForSignature(const std::string& fileGuid, const std::strin
     if (match != entries.end())
         return DecodeFile(match->path, picture);
 
-    const void* bytes = nullptr;
-    int length = 0;
-    if (!DB_GetDBThumbFromFileGuid(fileGuid, &bytes, &length) || length <= 0)
+    std::vector<std::uint8_t> bytes;
+    if (!DB_GetDBThumbFromFileGuid(fileGuid, bytes))
         return false;
     CLivePicDecoder decoder(kDecodeBox, kDecodeBox);
-    const bool decoded =
-        decoder.OpenMemory(std::span(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(length))) &&
-        decoder.IsJpeg() && decoder.GetImage(picture);
+    const bool decoded = decoder.OpenMemory(std::span<const std::uint8_t>(bytes)) && decoder.IsJpeg()
+                         && decoder.GetImage(picture);
     decoder.Close();
     return decoded && !picture.IsEmpty();
 }

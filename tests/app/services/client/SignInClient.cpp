@@ -1496,9 +1496,8 @@ std::string SignInClient::ThumbRows(const std::string& album)
         return "error database";
     std::size_t stored = 0;
     for (const std::string& file : files) {
-        const void* bytes = nullptr;
-        int length = 0;
-        stored += DB_GetDBThumbFromFileGuid(file, &bytes, &length) ? 1U : 0U;
+        std::vector<std::uint8_t> bytes;
+        stored += DB_GetDBThumbFromFileGuid(file, bytes) ? 1U : 0U;
     }
     return "ok " + std::to_string(stored) + " " + std::to_string(files.size());
 }

@@ -16,7 +16,9 @@
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/StaticPic.h"
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace about_me_page {
 
@@ -36,10 +38,9 @@ constexpr int kPictureKinds = 1; // the picker's pictures
 QImage StoredThumbnail(const std::string& fileGuid)
 {
     QImage picture;
-    const void* bytes = nullptr;
-    int length = 0;
-    if (!fileGuid.empty() && DB_GetDBThumbFromFileGuid(fileGuid, &bytes, &length) && length > 0)
-        (void)picture.loadFromData(static_cast<const uchar*>(bytes), length, "JPEG");
+    std::vector<std::uint8_t> bytes;
+    if (!fileGuid.empty() && DB_GetDBThumbFromFileGuid(fileGuid, bytes))
+        (void)picture.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "JPEG");
     return picture;
 }
 
