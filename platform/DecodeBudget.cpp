@@ -59,11 +59,19 @@ thread_local DecodeBudget* t_current = nullptr;
 } // namespace
 
 DecodeBudget::DecodeBudget(std::size_t limit)
-    : m_state(std::make_shared<State>(std::min(limit, kDefaultLimit), t_current ? t_current->m_state : nullptr))
+    : m_state(std::make_shared<State>(std::min(limit, kCeiling), t_current ? t_current->m_state : nullptr))
 {
 }
 
 DecodeBudget::~DecodeBudget() = default;
+
+std::size_t DecodeBudget::Justified(std::uint64_t inputBytes, std::uint32_t bytesPerInputByte) noexcept
+{
+    // Compared before multiplying, so that no length can wrap the product.
+    if (bytesPerInputByte != 0 && inputBytes > kCeiling / bytesPerInputByte)
+        return kCeiling;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(inputBytes * bytesPerInputByte), kDefaultLimit, kCeiling);
+}
 
 bool DecodeBudget::Take(std::size_t bytes) noexcept
 {

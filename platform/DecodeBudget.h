@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace platform {
@@ -20,11 +21,23 @@ class DecodeBudget {
     struct State;
 
 public:
-    // The most any single decode may use, whatever it is given.
+    // What a decode may use where nothing says more: also the least a file
+    // may cost, however few its bytes.
     static constexpr std::size_t kDefaultLimit = std::size_t{300} << 20;
+    // The most any single decode may use, whatever its input justifies: a
+    // panorama of 300 megapixels decoded whole, with a decoder's own tables.
+    static constexpr std::size_t kCeiling = std::size_t{3} << 30;
 
-    // A budget of `limit` bytes, or of kDefaultLimit where that is tighter.
+    // A budget of `limit` bytes, or of kCeiling where that is tighter.
     explicit DecodeBudget(std::size_t limit = kDefaultLimit);
+
+    // What `inputBytes` of outside data may cost when each of its bytes can
+    // stand for at most `bytesPerInputByte` bytes of decoded memory: never
+    // less than kDefaultLimit (a few bytes still get a small picture's
+    // decode), never more than kCeiling. A format's ratio bounds what its
+    // genuine files need, so a file's cost follows its own bytes, and a
+    // small file claiming a huge picture gets no more than the default.
+    static std::size_t Justified(std::uint64_t inputBytes, std::uint32_t bytesPerInputByte) noexcept;
     ~DecodeBudget();
     DecodeBudget(const DecodeBudget&) = delete;
     DecodeBudget& operator=(const DecodeBudget&) = delete;

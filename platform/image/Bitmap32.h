@@ -24,9 +24,11 @@ public:
     // the rows (the early passes of an interlaced picture).
     enum class Writes { Rows, Scattered };
 
-    // The most pixels any picture may have: 2^28, a gigabyte of pixels; the
-    // largest camera pictures have about a quarter as many.
-    static constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
+    // The most pixels any picture may have: 2^29, two gigabytes of pixels;
+    // a 30,000 by 10,000 panorama has 300 million. What a picture may
+    // cost beyond its pixels' count is its decode's budget, which follows
+    // the file's bytes (PictureBudget).
+    static constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 29;
     // The most pixels a picture that another member sent may have: 2^26, a
     // bitmap of 256 MiB (a 64-megapixel photo still shows; well-kept image
     // libraries stop near 90 megapixels).

@@ -5,6 +5,8 @@
 #include "platform/image/PictureWork.h"
 #include "platform/image/WorkerData.h"
 #include "platform/image/ImageDecoder.h"
+#include "platform/image/PictureBudget.h"
+#include "platform/DecodeBudget.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,8 +39,9 @@ constexpr int kWallTimesCpu = 4;
 constexpr int kWallSlackSeconds = 4;
 // How often the sanitized builds' watchdog looks at a worker's memory.
 constexpr int kWatchStepMs = 50;
-// A sanitized worker's resident memory beyond this is an overrun: room for a
-// decode's budget, the sanitizers' shadow and quarantine, and the program.
+// A sanitized worker's resident memory beyond this, and what a job's budget
+// has above the default, is an overrun: room for a decode's budget, the
+// sanitizers' shadow and quarantine, and the program.
 constexpr std::uint64_t kSanitizedResidentLimit = std::uint64_t{1} << 30;
 
 class Descriptor {
@@ -242,6 +245,9 @@ bool DecodeWorkerPool::Decode(ImageType type, std::span<const std::uint8_t> byte
     job.kind = WorkerKind::Picture;
     job.arguments = std::span(reinterpret_cast<const std::uint8_t*>(&arguments), sizeof arguments);
     job.input = bytes;
+    // What the picture's bytes justify, as its decode's own budget in the
+    // worker.
+    job.memoryBudget = PictureBudget::ForBytes(type, bytes.size());
     PictureAnswer answer;
     WorkerData data;
     const WorkerOutcome outcome =
@@ -326,7 +332,12 @@ WorkerOutcome DecodeWorkerPool::Run(Worker& worker, const WorkerJob& job, std::s
         }
         if (ready > 0)
             break;
-        if (decodewire::kSanitized && ResidentBytes(worker.pid) > kSanitizedResidentLimit) {
+        if (decodewire::kSanitized
+            && ResidentBytes(worker.pid)
+                   > kSanitizedResidentLimit
+                         + (request.memoryBudget > platform::DecodeBudget::kDefaultLimit
+                                ? request.memoryBudget - platform::DecodeBudget::kDefaultLimit
+                                : 0)) {
             broken = true;
             return WorkerOutcome::Failed;
         }

@@ -8,6 +8,7 @@
 #include "platform/image/ImageFilters.h"
 #include "platform/image/JpegDecoder.h"
 #include "platform/image/PcxDecoder.h"
+#include "platform/image/PictureBudget.h"
 #include "platform/image/PictDecoder.h"
 #include "platform/image/PngDecoder.h"
 #include "platform/image/PnmDecoder.h"
@@ -108,7 +109,7 @@ bool ImageDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimit
 bool ImageDecoder::DecodeHere(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
                               ImageInfo& info)
 {
-    platform::DecodeBudget budget;
+    platform::DecodeBudget budget(PictureBudget::ForBytes(Type(), bytes.size()));
     const platform::DecodeBudget::Scope scope(budget);
     if (!DecodePicture(bytes, limits, bitmap, info))
         return false;

@@ -48,10 +48,11 @@ public:
     [[nodiscard]] bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
                               ImageInfo& info);
     // Decodes in this process, within a budget of its own
-    // (platform::DecodeBudget), which is part of the caller's where the call
-    // is part of a larger decode: whatever the header claims, the decode
-    // never holds more memory at once than the tighter of the two, and fails
-    // where it would. What a decode worker runs.
+    // (platform::DecodeBudget) of what the bytes justify (PictureBudget),
+    // which is part of the caller's where the call is part of a larger
+    // decode: whatever the header claims, the decode never holds more memory
+    // at once than the tighter of the two, and fails where it would. What a
+    // decode worker runs.
     [[nodiscard]] bool DecodeHere(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
                                   ImageInfo& info);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -24,11 +25,29 @@ TEST(DecodeBudget, TakesUntilTheLimitAndRefusesWithoutTakingPart)
     EXPECT_EQ(budget.InUse(), 100u);
 }
 
-TEST(DecodeBudget, NoBudgetIsLargerThanTheDefault)
+TEST(DecodeBudget, NoBudgetIsLargerThanTheCeiling)
 {
     EXPECT_EQ(DecodeBudget().Limit(), DecodeBudget::kDefaultLimit);
-    EXPECT_EQ(DecodeBudget(DecodeBudget::kDefaultLimit * 4).Limit(), DecodeBudget::kDefaultLimit);
+    EXPECT_EQ(DecodeBudget(DecodeBudget::kDefaultLimit * 4).Limit(), DecodeBudget::kDefaultLimit * 4);
+    EXPECT_EQ(DecodeBudget(DecodeBudget::kCeiling * 2).Limit(), DecodeBudget::kCeiling);
     EXPECT_EQ(DecodeBudget(4096).Limit(), 4096u);
+}
+
+// What input justifies: its bytes times the ratio, between the default and
+// the ceiling, also where the product would wrap.
+TEST(DecodeBudget, InputJustifiesItsBytesTimesTheRatioBetweenTheDefaultAndTheCeiling)
+{
+    struct Case {
+        std::uint64_t bytes;
+        std::uint32_t ratio;
+        std::size_t expected;
+    };
+    const std::size_t mib = std::size_t{1} << 20;
+    for (const Case& c : {Case{4096, 256, DecodeBudget::kDefaultLimit}, Case{0, 256, DecodeBudget::kDefaultLimit},
+                          Case{40 * mib, 0, DecodeBudget::kDefaultLimit}, Case{4 * mib, 256, 1024 * mib},
+                          Case{100 * mib, 256, DecodeBudget::kCeiling},
+                          Case{UINT64_MAX / 2, 64, DecodeBudget::kCeiling}})
+        EXPECT_EQ(DecodeBudget::Justified(c.bytes, c.ratio), c.expected) << c.bytes << " x " << c.ratio;
 }
 
 TEST(DecodeBudget, ScopesMakeABudgetCurrentOnTheirThreadOnly)

@@ -3,6 +3,8 @@
 #include "platform/image/LiveJpegEncoder.h"
 #include "tests/platform/image/PictureFixtures.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/LargeJpeg.h"
+#include "tests/support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,45 @@ TEST_F(DecodeWorkerPoolTest, AWorkerDecodesAsTheReaderDoesInProcess)
     EXPECT_EQ(fitted.bitmap.Width(), 96);
     EXPECT_EQ(fitted.bitmap.Height(), 72);
     EXPECT_EQ(fitted.info.width, 640);
+}
+
+// What a picture may cost follows its own bytes: a camera's 100-megapixel
+// JPEG decodes whole, in a worker and in process, though its pixels alone
+// are 400 MB; hand-made files of a few kilobytes, or a few hundred, that
+// claim as large a picture are refused within the default 300 MiB and cost
+// the process no more.
+TEST_F(DecodeWorkerPoolTest, WhatAPictureMayCostFollowsItsOwnBytes)
+{
+    const Bytes photo = MakeLargeJpeg(10000, 10000);
+    ASSERT_GT(photo.size(), std::size_t{10} << 20) << "as long as a camera's photo";
+    // A panorama's headers and first rows: a frame of 300 megapixels over 4 KB.
+    Bytes cut = MakeLargeJpeg(30000, 10000);
+    cut.resize(4096);
+    const struct {
+        const char* name;
+        ImageType type;
+        Bytes bytes;
+        bool decodes;
+    } cases[] = {
+        {"a 100-megapixel photo", ImageType::Jpeg, photo, true},
+        {"zero rows of 12000 x 12000", ImageType::Png, ZeroGreyPng(12000, 12000), false},
+        {"a 30000-wide frame over 4 KB", ImageType::Jpeg, cut, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded worker = DecodeThrough(&pool, c.type, c.bytes, {});
+        ASSERT_EQ(worker.ok, c.decodes);
+        Decoded here;
+        const std::uint64_t growth = PeakMemoryGrowth([&] { here = DecodeThrough(nullptr, c.type, c.bytes, {}); });
+        ASSERT_EQ(here.ok, c.decodes);
+        if (!c.decodes) {
+            EXPECT_LT(growth, std::uint64_t{300} << 20);
+            continue;
+        }
+        EXPECT_EQ(worker.bitmap.Width(), 10000);
+        EXPECT_EQ(worker.bitmap.Height(), 10000);
+        EXPECT_TRUE(std::ranges::equal(worker.bitmap.Bits(), here.bitmap.Bits()));
+    }
 }
 
 TEST_F(DecodeWorkerPoolTest, AWorkerKilledMidDecodeFailsThatPictureAndTheNextOneDecodes)

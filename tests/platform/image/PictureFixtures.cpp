@@ -643,9 +643,12 @@ Bytes EncodeJpeg(const CLiveJpegEncoder& encoder, const Bitmap32& bitmap)
 
 Bytes TallGreyPng()
 {
-    constexpr std::uint32_t kWidth = 9;
-    constexpr std::uint32_t kHeight = 8'000'000;
-    const Bytes rows(static_cast<std::size_t>(kWidth + 1) * kHeight, 0);
+    return ZeroGreyPng(9, 8'000'000);
+}
+
+Bytes ZeroGreyPng(std::uint32_t width, std::uint32_t height)
+{
+    const Bytes rows(static_cast<std::size_t>(width + 1) * height, 0);
     uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
     Bytes packed(packedSize);
     EXPECT_EQ(compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
@@ -659,8 +662,8 @@ Bytes TallGreyPng()
         PutBe32(png, static_cast<std::uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
     };
     Bytes header;
-    PutBe32(header, kWidth);
-    PutBe32(header, kHeight);
+    PutBe32(header, width);
+    PutBe32(header, height);
     header.insert(header.end(), {8, 0, 0, 0, 0});
     chunk("IHDR", header);
     chunk("IDAT", packed);

@@ -29,6 +29,9 @@ Bytes EncodeJpeg(const CLiveJpegEncoder& encoder, const Bitmap32& bitmap);
 // A valid grey PNG 9 pixels wide and 8 million tall, of some 80 KB: a whole
 // picture within the decode budget whose rows alone cost seconds.
 Bytes TallGreyPng();
+// A valid grey PNG of width by height zero pixels, deflated at a thousand
+// to one: a few hundred kilobytes that claim a large picture.
+Bytes ZeroGreyPng(std::uint32_t width, std::uint32_t height);
 
 // Writers of each format, as small as the format allows.
 Bytes Bmp24BottomUp();
