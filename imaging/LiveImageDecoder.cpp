@@ -10,6 +10,7 @@
 #include "platform/image/ImageFilters.h"
 #include "platform/image/ImageSource.h"
 #include "platform/image/JpegDecoder.h"
+#include "platform/image/PictureBudget.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,8 +35,9 @@ std::unique_ptr<CLiveImageObject> CLiveImageDecoder::DecodeToJpeg(const std::str
                                                                   int maxHeight, int /*bitsPerPixel*/, int quality,
                                                                   int rotation, int /*progress*/) const
 {
-    // The decode, the turn, the watermark and the encoding keep one budget.
-    platform::DecodeBudget budget;
+    // The decode, the turn, the watermark and the encoding keep one budget,
+    // of what the file's bytes justify.
+    platform::DecodeBudget budget(PictureBudget::ForFile(path));
     const platform::DecodeBudget::Scope scope(budget);
     CLivePicDecoder decoder(maxWidth, maxHeight);
     Bitmap32 bitmap;

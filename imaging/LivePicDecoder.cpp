@@ -4,6 +4,7 @@
 #include "database/tables/ContentType.h"
 #include "imaging/PluginPictureDecoder.h"
 #include "platform/image/ImageFilters.h"
+#include "platform/image/PictureBudget.h"
 
 #include <climits>
 #include <memory>
@@ -45,7 +46,8 @@ int CLivePicDecoder::ChooseScaleDenominator(int width, int height, int maxWidth,
 bool CLivePicDecoder::OpenFile(const std::string& path)
 {
     Close();
-    const platform::DecodeBudget::Scope scope(m_budget);
+    m_budget.emplace(PictureBudget::ForFile(path));
+    const platform::DecodeBudget::Scope scope(*m_budget);
     if (IsMediaPluginFile(path))
         return OpenWithPlugin(path);
     if (!m_source.ReadFile(path))
@@ -79,7 +81,8 @@ bool CLivePicDecoder::OpenWithPlugin(const std::string& path)
 bool CLivePicDecoder::OpenMemory(std::span<const std::uint8_t> bytes)
 {
     Close();
-    const platform::DecodeBudget::Scope scope(m_budget);
+    m_budget.emplace(PictureBudget::ForData(bytes));
+    const platform::DecodeBudget::Scope scope(*m_budget);
     m_source.UseMemory(bytes);
     return ReadHeader();
 }
@@ -101,9 +104,9 @@ bool CLivePicDecoder::ReadHeader()
 bool CLivePicDecoder::GetImage(Bitmap32& bitmap)
 {
     bitmap.Clear();
-    if (m_width <= 0)
+    if (m_width <= 0 || !m_budget)
         return false;
-    const platform::DecodeBudget::Scope scope(m_budget);
+    const platform::DecodeBudget::Scope scope(*m_budget);
     Bitmap32 decoded;
     if (m_plugin) {
         IPluginPictureDecoder* const plugins = GetPluginPictureDecoder();

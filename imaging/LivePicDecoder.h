@@ -6,6 +6,7 @@
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/ImageSource.h"
 
+#include <optional>
 #include <string>
 
 // Decodes a picture into a 32-bit bitmap no larger than a box: JPEG at the
@@ -15,8 +16,8 @@
 // then a bilinear resize into the box with
 // the proportions kept, never enlarged. Pictures beyond the pixel cap are
 // refused from their header. The file's bytes, the decode and the fit into
-// the box keep one budget (platform::DecodeBudget), part of the one current
-// where the decoder is made.
+// the box keep one budget (platform::DecodeBudget) of what the file's bytes
+// justify (PictureBudget), part of the one current where it is opened.
 class CLivePicDecoder {
 public:
     // A side of -1 (or any other value below 1) leaves it unbounded.
@@ -51,7 +52,7 @@ private:
     int m_maxWidth;
     int m_maxHeight;
     std::uint64_t m_maxPixels;
-    platform::DecodeBudget m_budget;
+    std::optional<platform::DecodeBudget> m_budget;
     ImageSource m_source;
     std::string m_path; // of a file the plug-ins read
     bool m_plugin = false;

@@ -1,6 +1,7 @@
 #include "platform/image/LiveJpegStreamDecoder.h"
 
 #include "platform/image/JpegLibrary.h"
+#include "platform/image/PictureBudget.h"
 
 #include <algorithm>
 #include <vector>
@@ -15,6 +16,14 @@ constexpr std::size_t kChunk = 2048;
 // fewer of them.
 constexpr int kMaxShownPasses = 8;
 constexpr std::uint64_t kShownPassPixels = std::uint64_t{32} << 20;
+
+// The passes shown of a progressive picture of that many pixels: from 1,
+// its final picture only, to kMaxShownPasses.
+int ShownPasses(std::uint64_t pixels)
+{
+    return static_cast<int>(std::clamp<std::uint64_t>(kShownPassPixels / std::max<std::uint64_t>(pixels, 1), 1,
+                                                      kMaxShownPasses));
+}
 
 // The library's source: refills its buffer from the stream a chunk at a
 // time; at the end of the data it hands over an end marker, so the library
@@ -69,7 +78,7 @@ void TermSource(j_decompress_ptr /*info*/)
 } // namespace
 
 struct CLiveJpegStreamDecoder::State {
-    State()
+    explicit State(std::size_t limit) : budget(limit)
     {
         UseJpegErrorManager(error);
         // A progressive picture whose data ends early ends with the scans it
@@ -130,7 +139,7 @@ CLiveJpegStreamDecoder::~CLiveJpegStreamDecoder() = default;
 
 bool CLiveJpegStreamDecoder::Open(JpegStreamSource& source, ImageInfo& info, std::uint64_t maxPixels)
 {
-    m_state = std::make_unique<State>();
+    m_state = std::make_unique<State>(PictureBudget::ForBytes(ImageType::Jpeg, source.Length()));
     m_state->source.stream = &source;
     const platform::DecodeBudget::Scope scope(m_state->budget);
     if (!OpenWithLibrary(m_state->info, m_state->error, m_state->source, info, maxPixels)) {
@@ -195,8 +204,7 @@ CLiveJpegStreamDecoder::Result DecodeWithLibrary(jpeg_decompress_struct& jpeg, J
         return CLiveJpegStreamDecoder::Result::Failed;
     cmykRow.resize(cmyk ? bitmap.Stride() : 0);
     if (progressive) {
-        const std::uint64_t pixels = std::uint64_t{jpeg.output_width} * jpeg.output_height;
-        const auto shown = static_cast<int>(std::clamp<std::uint64_t>(kShownPassPixels / pixels, 1, kMaxShownPasses));
+        const int shown = ShownPasses(std::uint64_t{jpeg.output_width} * jpeg.output_height);
         for (int pass = 1; !jpeg_input_complete(&jpeg); ++pass) {
             if (pass >= shown && !ConsumeRest(jpeg))
                 return CLiveJpegStreamDecoder::Result::Failed;
@@ -219,9 +227,11 @@ CLiveJpegStreamDecoder::Result DecodeWithLibrary(jpeg_decompress_struct& jpeg, J
 
 } // namespace
 
-bool CLiveJpegStreamDecoder::IsMultiScan() const
+bool CLiveJpegStreamDecoder::WritesRowsOnce() const
 {
-    return m_state && jpeg_has_multiple_scans(&m_state->info);
+    return m_state
+           && (!jpeg_has_multiple_scans(&m_state->info)
+               || ShownPasses(std::uint64_t{m_state->info.image_width} * m_state->info.image_height) == 1);
 }
 
 CLiveJpegStreamDecoder::Result CLiveJpegStreamDecoder::GetImage(Bitmap32& bitmap)

@@ -25,9 +25,9 @@ public:
 // and decodes progressive pictures pass by pass (a few passes, then the
 // rest of the data at once and the final picture). When the data ends early
 // a progressive picture ends with the passes received. The decode keeps a
-// budget of its own (platform::DecodeBudget), part of the one current where
-// Open is called: the caller's pictures of the same decode count with it.
-// Never throws.
+// budget of its own (platform::DecodeBudget) of what the source's length
+// justifies (PictureBudget), part of the one current where Open is called:
+// the caller's pictures of the same decode count with it. Never throws.
 class CLiveJpegStreamDecoder {
 public:
     enum class Result {
@@ -50,9 +50,12 @@ public:
     // Reads the header from the source, which must outlive the decode.
     [[nodiscard]] bool Open(JpegStreamSource& source, ImageInfo& info,
                             std::uint64_t maxPixels = Bitmap32::kMaxPixels);
-    // Whether the open picture decodes in passes (progressive, or its
-    // colours in scans of their own), each of which rewrites every row.
-    bool IsMultiScan() const;
+    // Whether the open picture's rows are written once, in order: a picture
+    // of one scan, or one of several scans (progressive, or its colours in
+    // scans of their own) so large that its scans are taken in unseen and
+    // only the final picture is decoded. Other multi-scan pictures decode in
+    // passes, each of which rewrites every row.
+    bool WritesRowsOnce() const;
     // Decodes the open picture; after the last progressive pass the bitmap
     // holds the final picture.
     [[nodiscard]] Result GetImage(Bitmap32& bitmap);

@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kStripRows = 16; // one row of 4:2:0 blocks
 
-// Two identical rows of blocks, a restart between them.
-std::vector<std::uint8_t> EncodeStrip(int width)
+// The strip's pixels: RGB rows.
+std::vector<std::uint8_t> StripPixels(int width)
 {
     std::mt19937 noise(7);
     std::uniform_int_distribution<int> grain(-12, 12);
@@ -31,6 +31,15 @@ std::vector<std::uint8_t> EncodeStrip(int width)
             pixel[2] = static_cast<std::uint8_t>(200 - base / 2 + grain(noise));
         }
     }
+    return rgb;
+}
+
+// Rows of the strip's pixels, over and over: two rows of blocks with a
+// restart between them, or a whole progressive picture.
+std::vector<std::uint8_t> Encode(int width, int height, bool progressive)
+{
+    const auto stride = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint8_t> rgb = StripPixels(width);
     jpeg_error_mgr error{};
     jpeg_compress_struct info{};
     info.err = jpeg_std_error(&error); // the test's own pictures never fail
@@ -39,14 +48,17 @@ std::vector<std::uint8_t> EncodeStrip(int width)
     unsigned long size = 0;
     jpeg_mem_dest(&info, &out, &size);
     info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = 2 * kStripRows;
+    info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 85, TRUE);
-    info.restart_in_rows = 1;
+    if (progressive)
+        jpeg_simple_progression(&info);
+    else
+        info.restart_in_rows = 1;
     jpeg_start_compress(&info, TRUE);
-    for (int y = 0; y < 2 * kStripRows; ++y) {
+    for (int y = 0; y < height; ++y) {
         JSAMPROW row = &rgb[static_cast<std::size_t>(y % kStripRows) * stride];
         jpeg_write_scanlines(&info, &row, 1);
     }
@@ -59,11 +71,13 @@ std::vector<std::uint8_t> EncodeStrip(int width)
 
 } // namespace
 
-std::vector<std::uint8_t> MakeLargeJpeg(int width, int height)
+std::vector<std::uint8_t> MakeLargeJpeg(int width, int height, bool progressive)
 {
     if (width <= 0 || height <= 0 || height % kStripRows != 0)
         throw std::invalid_argument("a large JPEG's height is a multiple of 16");
-    const std::vector<std::uint8_t> strip = EncodeStrip(width);
+    if (progressive)
+        return Encode(width, height, true);
+    const std::vector<std::uint8_t> strip = Encode(width, 2 * kStripRows, false);
     // The headers up to the scan's data, the first row of blocks' data (up
     // to its restart marker), and the frame's height to patch.
     std::size_t frame = 0;
@@ -102,9 +116,9 @@ std::vector<std::uint8_t> MakeLargeJpeg(int width, int height)
     return jpeg;
 }
 
-void WriteLargeJpeg(const std::filesystem::path& path, int width, int height)
+void WriteLargeJpeg(const std::filesystem::path& path, int width, int height, bool progressive)
 {
-    const std::vector<std::uint8_t> bytes = MakeLargeJpeg(width, height);
+    const std::vector<std::uint8_t> bytes = MakeLargeJpeg(width, height, progressive);
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!file)

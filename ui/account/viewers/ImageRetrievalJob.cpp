@@ -17,6 +17,7 @@
 #include "platform/image/ImageFilters.h"
 #include "platform/image/LiveJpegEncoder.h"
 #include "platform/image/LiveJpegStreamDecoder.h"
+#include "platform/image/PictureBudget.h"
 #include "transfers/PLDataSinkSrc.h"
 #include "transfers/TransferManager.h"
 #include "transfers/TransferTypes.h"
@@ -225,8 +226,12 @@ bool ImageRetrievalJob::ExpectRemotePicture(CTransferManager& transfers, const s
 
 void ImageRetrievalJob::Run()
 {
-    // Everything the job decodes, turns and encodes keeps one budget.
-    platform::DecodeBudget budget;
+    // Everything the job decodes, turns and encodes keeps one budget, of
+    // what the picture's bytes justify; a member's picture is bounded by the
+    // size asked for.
+    platform::DecodeBudget budget(m_cached   ? PictureBudget::ForBytes(ImageType::Jpeg, m_cachedLength)
+                                  : m_remote ? platform::DecodeBudget::kDefaultLimit
+                                             : PictureBudget::ForFile(m_path));
     const platform::DecodeBudget::Scope scope(budget);
     if (m_cached)
         DecodeCachedPicture();
@@ -367,14 +372,16 @@ bool ImageRetrievalJob::DecodeProgressive(JpegStreamSource& source, bool cache)
     shown->SetHasAlpha(info.hasAlpha);
     Report(ImageRetrievalReport::Started, shown, info.width, info.height);
 
-    // A picture of one pass is decoded into the shown picture, whose rows
-    // are final once written: the view reads only the rows reported. A
-    // multi-pass picture is decoded into a bitmap of the decoder's: the rows
+    // A picture whose rows are written once (one pass, or a large one
+    // decoded in its final pass only) is decoded into the shown picture,
+    // whose rows are final once written: the view reads only the rows
+    // reported, and the job holds the picture once. A multi-pass picture
+    // is decoded into a bitmap of the decoder's: the rows
     // of its first pass are copied into the shown picture before they are
     // reported, and never written there again, so the view reads only rows
     // that no thread writes any more. Later passes only sharpen the
     // decoder's bitmap, which then becomes the finished picture.
-    const bool inPlace = !decoder.IsMultiScan();
+    const bool inPlace = decoder.WritesRowsOnce();
     Bitmap32 decoded;
     int copied = 0;
     bool multiPass = false;

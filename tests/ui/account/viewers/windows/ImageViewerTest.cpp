@@ -13,6 +13,8 @@
 #include "imaging/LiveThumbObject.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/LargeJpeg.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/QuietTransferHost.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/ManagedDisplay.h"
@@ -47,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -206,7 +209,14 @@ protected:
         (void)UseMediaCache();
         std::filesystem::create_directories(PicturesFolder());
         WriteJpeg(PicturesFolder() + "file4.jpg", width, height);
-        AddFile(4, true, kContentTypePicture, "harbour at dusk", true);
+        ShowStoredFile(4);
+    }
+
+    // File n, stored in the pictures folder as "file<n>.jpg", shown at full
+    // size.
+    void ShowStoredFile(int n)
+    {
+        AddFile(n, true, kContentTypePicture, "harbour at dusk", true);
         // Its record has no size yet: the viewer reads the file's header.
         CLiveObject* object = nullptr;
         ASSERT_TRUE(m_files->GetObjectById(m_ids.back(), &object));
@@ -214,7 +224,7 @@ protected:
         static_cast<CLiveThumbObject*>(object)->GetFileRecord()->ResY.SetValue(0);
         object->Release();
         m_settings.SetDWORD("DefaultLocalPreview", 3, true);
-        Show(4);
+        Show(n);
     }
 
     bool WaitForFinal(int width)
@@ -780,6 +790,54 @@ TEST_F(ImageViewerTest, ALocalJpegAtFullSizeIsPaintedToTheLastRow)
     m_viewer->GetFullScreenView().resize(1024, 768);
     m_viewer->GetFullScreenView().ShowToolbar();
     EXPECT_TRUE(m_viewer->GetFullScreenView().grab().save(folder + QStringLiteral("/image-viewer-full-screen.png")));
+}
+
+// Large pictures open whole, at full size, through the viewer's own road: a
+// camera's 100-megapixel JPEG, a 30,000 x 10,000 panorama and a progressive
+// 36-megapixel photo, each as long as a genuine one. The client holds the
+// picture once: its memory grows by the picture's pixels (4 bytes each),
+// the cache copy's bytes and, of the progressive one, the decoder's
+// coefficients (3 bytes a pixel), never by a second picture.
+TEST_F(ImageViewerTest, LargePicturesOpenWholeAtFullSizeHeldOnce)
+{
+    (void)UseMediaCache();
+    std::filesystem::create_directories(PicturesFolder());
+    const struct {
+        int n;
+        int width;
+        int height;
+        bool progressive;
+    } cases[] = {{4, 10000, 10000, false}, {5, 30000, 10000, false}, {6, 6400, 5600, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const std::string path = PicturesFolder() + "file" + std::to_string(c.n) + ".jpg";
+        WriteLargeJpeg(path, c.width, c.height, c.progressive);
+        const std::uint64_t pixels =
+            std::uint64_t{4} * static_cast<std::uint64_t>(c.width) * static_cast<std::uint64_t>(c.height);
+        CViewerCtrl& view = m_viewer->GetNormalView();
+        const std::uint64_t growth = PeakMemoryGrowth([&] {
+            ShowStoredFile(c.n);
+            (void)WaitFor([&] {
+                QApplication::processEvents();
+                return (view.GetBitmap() && view.IsFinal()) || m_viewer->GetStatusKind() == CImageViewer::Failed;
+            });
+        });
+        ASSERT_EQ(m_viewer->GetStatusKind(), CImageViewer::Showing);
+        ASSERT_TRUE(view.GetBitmap() && view.IsFinal());
+        EXPECT_EQ(m_viewer->GetRequest().width, c.width) << "the size read from the header";
+        const Bitmap32& picture = *view.GetBitmap();
+        EXPECT_EQ(picture.Width(), c.width);
+        EXPECT_EQ(picture.Height(), c.height);
+        EXPECT_EQ(view.GetPaintedRows(), -1);
+        // The last row is decoded, not left as allocated.
+        EXPECT_EQ(picture.Pixel(c.width - 1, c.height - 1)[3], 255);
+        const std::uint64_t coefficients = c.progressive ? pixels * 3 / 4 : 0;
+        EXPECT_LT(growth, pixels + coefficients + pixels / 4) << "the picture is held once";
+        std::printf("peak memory growth opening %d x %d%s (%.0f MB of pixels, file %.1f MB): %.0f MB\n", c.width,
+                    c.height, c.progressive ? " progressive" : "", static_cast<double>(pixels) / 1e6,
+                    static_cast<double>(std::filesystem::file_size(path)) / 1e6, static_cast<double>(growth) / 1e6);
+        m_viewer->SetCollection(nullptr, 0);
+    }
 }
 
 TEST_F(ImageViewerTest, AWatchedFileThatChangesIsShownAgain)
