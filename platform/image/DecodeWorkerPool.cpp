@@ -245,9 +245,10 @@ bool DecodeWorkerPool::Decode(ImageType type, std::span<const std::uint8_t> byte
     job.kind = WorkerKind::Picture;
     job.arguments = std::span(reinterpret_cast<const std::uint8_t*>(&arguments), sizeof arguments);
     job.input = bytes;
-    // What the picture's bytes justify, as its decode's own budget in the
-    // worker.
+    // What the picture's bytes justify: its decode's budget in the worker
+    // and the seconds to fill it.
     job.memoryBudget = PictureBudget::ForBytes(type, bytes.size());
+    job.cpuSeconds = PictureBudget::CpuSeconds(type, bytes.size());
     PictureAnswer answer;
     WorkerData data;
     const WorkerOutcome outcome =

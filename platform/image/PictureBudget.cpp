@@ -1,11 +1,15 @@
 #include "platform/image/PictureBudget.h"
 
 #include "platform/DecodeBudget.h"
+#include "platform/image/DecodeWire.h"
 
 #include <array>
 #include <fstream>
 
 namespace {
+
+// Decoded memory a slow machine fills in a second of CPU time.
+constexpr std::uint64_t kFilledPerSecond = std::uint64_t{384} << 20;
 
 // Enough of a file's start for every signature SniffImageType knows (a
 // PICT's header follows 512 bytes of nothing).
@@ -67,4 +71,11 @@ std::size_t PictureBudget::ForFile(const std::string& path)
     file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
     const auto got = static_cast<std::size_t>(file.gcount());
     return ForBytes(SniffImageType(std::span<const std::uint8_t>(head.data(), got)), static_cast<std::uint64_t>(length));
+}
+
+std::uint32_t PictureBudget::CpuSeconds(ImageType type, std::uint64_t length)
+{
+    const std::uint64_t beyond = ForBytes(type, length) - platform::DecodeBudget::kDefaultLimit;
+    const auto extra = static_cast<std::uint32_t>(beyond / kFilledPerSecond);
+    return decodewire::CpuSeconds(length) + extra * (decodewire::kSanitized ? 10 : 1);
 }

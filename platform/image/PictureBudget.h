@@ -28,4 +28,10 @@ public:
     // Of a file: its length and the type its first bytes sniff as; the
     // default where it cannot be read.
     static std::size_t ForFile(const std::string& path);
+
+    // The CPU seconds a decode worker may spend on the picture: what its
+    // length gets (decodewire::CpuSeconds, about a second for a small file)
+    // and a second for every 384 MiB its budget has beyond the default, the
+    // time a slow machine takes to fill that much picture.
+    static std::uint32_t CpuSeconds(ImageType type, std::uint64_t length);
 };

@@ -104,9 +104,9 @@ void ExpectRefused(const Bytes& bytes)
 TEST(Bitmap32, SizesAreCheckedIn64Bits)
 {
     std::size_t bytes = 0;
-    EXPECT_TRUE(Bitmap32::ByteSize(16384, 16384, bytes)); // exactly the cap
-    EXPECT_EQ(bytes, std::size_t{1} << 30);
-    EXPECT_FALSE(Bitmap32::ByteSize(16385, 16384, bytes));
+    EXPECT_TRUE(Bitmap32::ByteSize(32768, 16384, bytes)); // exactly the cap
+    EXPECT_EQ(bytes, std::size_t{1} << 31);
+    EXPECT_FALSE(Bitmap32::ByteSize(32769, 16384, bytes));
     EXPECT_FALSE(Bitmap32::ByteSize(65536, 65536, bytes)); // 2^34 bytes, 0 in 32 bits
     EXPECT_FALSE(Bitmap32::ByteSize(0x7FFFFFFF, 2, bytes));
     EXPECT_FALSE(Bitmap32::ByteSize(0, 5, bytes));

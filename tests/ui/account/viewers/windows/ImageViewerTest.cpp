@@ -11,6 +11,7 @@
 #include "database/media/MediaFileCmds.h"
 #include "database/tables/ContentType.h"
 #include "imaging/LiveThumbObject.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/LargeJpeg.h"
@@ -213,8 +214,8 @@ protected:
     }
 
     // File n, stored in the pictures folder as "file<n>.jpg", shown at full
-    // size.
-    void ShowStoredFile(int n)
+    // size, turned by the degrees.
+    void ShowStoredFile(int n, int rotation = 0)
     {
         AddFile(n, true, kContentTypePicture, "harbour at dusk", true);
         // Its record has no size yet: the viewer reads the file's header.
@@ -222,6 +223,7 @@ protected:
         ASSERT_TRUE(m_files->GetObjectById(m_ids.back(), &object));
         static_cast<CLiveThumbObject*>(object)->GetFileRecord()->ResX.SetValue(0);
         static_cast<CLiveThumbObject*>(object)->GetFileRecord()->ResY.SetValue(0);
+        static_cast<CLiveThumbObject*>(object)->GetFileRecord()->Rotation.SetValue(rotation);
         object->Release();
         m_settings.SetDWORD("DefaultLocalPreview", 3, true);
         Show(n);
@@ -838,6 +840,32 @@ TEST_F(ImageViewerTest, LargePicturesOpenWholeAtFullSizeHeldOnce)
                     static_cast<double>(std::filesystem::file_size(path)) / 1e6, static_cast<double>(growth) / 1e6);
         m_viewer->SetCollection(nullptr, 0);
     }
+}
+
+// A turned picture is decoded whole, as the program decodes every picture
+// that is not streamed: in a decode worker, whose limits follow the file's
+// bytes too, so that a 100-megapixel photo turned upside down still shows at
+// full size.
+TEST_F(ImageViewerTest, ATurnedLargePictureIsDecodedWholeInADecodeWorker)
+{
+    DecodeWorkerPool pool(BuildPath("DECODE_WORKER"));
+    const DecodeWorkerPool::Scope workers(pool);
+    (void)UseMediaCache();
+    std::filesystem::create_directories(PicturesFolder());
+    WriteLargeJpeg(PicturesFolder() + "file4.jpg", 10000, 10000);
+    ShowStoredFile(4, 180);
+    CViewerCtrl& view = m_viewer->GetNormalView();
+    (void)WaitFor([&] {
+        QApplication::processEvents();
+        return (view.GetBitmap() && view.IsFinal()) || m_viewer->GetStatusKind() == CImageViewer::Failed;
+    });
+    ASSERT_EQ(m_viewer->GetStatusKind(), CImageViewer::Showing);
+    EXPECT_EQ(pool.Workers().size(), 1u) << "decoded by a worker";
+    ASSERT_TRUE(view.GetBitmap());
+    EXPECT_EQ(view.GetBitmap()->Width(), 10000);
+    EXPECT_EQ(view.GetBitmap()->Height(), 10000);
+    // The pattern's darker left edge is on the right once turned.
+    EXPECT_GT(view.GetBitmap()->Pixel(0, 0)[1], view.GetBitmap()->Pixel(9999, 0)[1]);
 }
 
 TEST_F(ImageViewerTest, AWatchedFileThatChangesIsShownAgain)
