@@ -375,12 +375,12 @@ bool ImageRetrievalJob::DecodeProgressive(JpegStreamSource& source, bool cache)
     // A picture whose rows are written once (one pass, or a large one
     // decoded in its final pass only) is decoded into the shown picture,
     // whose rows are final once written: the view reads only the rows
-    // reported, and the job holds the picture once. A multi-pass picture
-    // is decoded into a bitmap of the decoder's: the rows
-    // of its first pass are copied into the shown picture before they are
-    // reported, and never written there again, so the view reads only rows
-    // that no thread writes any more. Later passes only sharpen the
-    // decoder's bitmap, which then becomes the finished picture.
+    // reported, and the job holds the picture once. A multi-pass picture is
+    // decoded into a bitmap of the decoder's: the rows of its first pass are
+    // copied into the shown picture before they are reported, and never
+    // written there again, so the view reads only rows that no thread writes
+    // any more. Later passes only sharpen the decoder's bitmap, which then
+    // becomes the finished picture.
     const bool inPlace = decoder.WritesRowsOnce();
     Bitmap32 decoded;
     int copied = 0;
