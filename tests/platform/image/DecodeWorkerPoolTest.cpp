@@ -1,3 +1,4 @@
+#include "platform/image/DecodeWire.h"
 #include "platform/image/DecodeWorkerPool.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/LiveJpegEncoder.h"
@@ -128,6 +129,10 @@ TEST_F(DecodeWorkerPoolTest, WhatAPictureMayCostFollowsItsOwnBytes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Gigabytes of pictures, with the sanitizers' shadow of them, are the
+        // normal build's to decode.
+        if (c.decodes && decodewire::kSanitized)
+            continue;
         const Decoded worker = DecodeThrough(&pool, c.type, c.bytes, {});
         ASSERT_EQ(worker.ok, c.decodes);
         Decoded here;

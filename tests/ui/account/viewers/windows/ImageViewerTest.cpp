@@ -11,6 +11,7 @@
 #include "database/media/MediaFileCmds.h"
 #include "database/tables/ContentType.h"
 #include "imaging/LiveThumbObject.h"
+#include "platform/image/DecodeWire.h"
 #include "platform/image/DecodeWorkerPool.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/FakeClock.h"
@@ -802,6 +803,8 @@ TEST_F(ImageViewerTest, ALocalJpegAtFullSizeIsPaintedToTheLastRow)
 // coefficients (3 bytes a pixel), never by a second picture.
 TEST_F(ImageViewerTest, LargePicturesOpenWholeAtFullSizeHeldOnce)
 {
+    if (decodewire::kSanitized)
+        GTEST_SKIP() << "gigabytes of pictures and their memory are the normal build's to measure";
     (void)UseMediaCache();
     std::filesystem::create_directories(PicturesFolder());
     const struct {
@@ -848,18 +851,27 @@ TEST_F(ImageViewerTest, LargePicturesOpenWholeAtFullSizeHeldOnce)
 // full size.
 TEST_F(ImageViewerTest, ATurnedLargePictureIsDecodedWholeInADecodeWorker)
 {
+    if (decodewire::kSanitized)
+        GTEST_SKIP() << "gigabytes of pictures are the normal build's to decode";
     DecodeWorkerPool pool(BuildPath("DECODE_WORKER"));
     const DecodeWorkerPool::Scope workers(pool);
     (void)UseMediaCache();
     std::filesystem::create_directories(PicturesFolder());
     WriteLargeJpeg(PicturesFolder() + "file4.jpg", 10000, 10000);
-    ShowStoredFile(4, 180);
     CViewerCtrl& view = m_viewer->GetNormalView();
-    (void)WaitFor([&] {
-        QApplication::processEvents();
-        return (view.GetBitmap() && view.IsFinal()) || m_viewer->GetStatusKind() == CImageViewer::Failed;
+    const std::uint64_t growth = PeakMemoryGrowth([&] {
+        ShowStoredFile(4, 180);
+        (void)WaitFor([&] {
+            QApplication::processEvents();
+            return (view.GetBitmap() && view.IsFinal()) || m_viewer->GetStatusKind() == CImageViewer::Failed;
+        });
     });
     ASSERT_EQ(m_viewer->GetStatusKind(), CImageViewer::Showing);
+    // The file's bytes, the decoded picture and, while it is turned, the
+    // turned one; the worker's memory is its own.
+    const std::uint64_t pixels = std::uint64_t{4} * 10000 * 10000;
+    EXPECT_LT(growth, 2 * pixels + pixels / 4);
+    std::printf("peak memory growth opening 10000 x 10000 turned: %.0f MB\n", static_cast<double>(growth) / 1e6);
     EXPECT_EQ(pool.Workers().size(), 1u) << "decoded by a worker";
     ASSERT_TRUE(view.GetBitmap());
     EXPECT_EQ(view.GetBitmap()->Width(), 10000);
