@@ -843,6 +843,18 @@ TEST_F(ImageViewerTest, LargePicturesOpenWholeAtFullSizeHeldOnce)
                     static_cast<double>(std::filesystem::file_size(path)) / 1e6, static_cast<double>(growth) / 1e6);
         m_viewer->SetCollection(nullptr, 0);
     }
+    // Opened again, the 100-megapixel photo comes from the cache's copy,
+    // whose bytes justify it as the file's did.
+    Show(4);
+    CViewerCtrl& view = m_viewer->GetNormalView();
+    (void)WaitFor([&] {
+        QApplication::processEvents();
+        return (view.GetBitmap() && view.IsFinal()) || m_viewer->GetStatusKind() == CImageViewer::Failed;
+    });
+    ASSERT_EQ(m_viewer->GetStatusKind(), CImageViewer::Showing);
+    ASSERT_TRUE(view.GetBitmap());
+    EXPECT_EQ(view.GetBitmap()->Width(), 10000);
+    EXPECT_EQ(view.GetBitmap()->Height(), 10000);
 }
 
 // A turned picture is decoded whole, as the program decodes every picture
