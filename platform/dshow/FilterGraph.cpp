@@ -83,6 +83,11 @@ std::u16string FileExtension(const std::u16string& path)
 
 } // namespace
 
+const CLSID& FileSourceClass(LPCWSTR file)
+{
+    return file && FileExtension(file) == u".avi" ? CLSID_AsyncReader : CLSID_MediaDemuxSource;
+}
+
 // The graph's IMediaFilter, an object of its own because its Run, Pause,
 // Stop and GetState have the shapes of a filter's, not IMediaControl's.
 class CFilterGraph::MediaFilter : public CUnknown, public IMediaFilter {
@@ -413,9 +418,9 @@ HRESULT CFilterGraph::AddSourceFilter(LPCWSTR file, LPCWSTR name, IBaseFilter** 
         return E_POINTER;
     *filter = nullptr;
     ComPtr<IBaseFilter> source;
-    // An AVI file is a byte stream that the AVI splitter pulls; the others
-    // are read by the demultiplexing source, one pin per stream.
-    const bool avi = FileExtension(file) == u".avi";
+    // The demultiplexing source offers one pin per stream; the AVI
+    // splitter pulls an AVI file's bytes.
+    const bool avi = FileSourceClass(file) == CLSID_AsyncReader;
     HRESULT hr = avi ? CreateAsyncFileSource(source.Out()) : CreateDemuxSource(source.Out());
     if (FAILED(hr))
         return hr;

@@ -12,6 +12,11 @@ namespace platform {
 
 HRESULT CoCreateMediaInstance(REFCLSID clsid, IUnknown* outer, std::uint32_t context, REFIID iid, void** object);
 
+// The class of the source filter a graph reads a file with, by its name: an
+// AVI file is a byte stream for the AVI splitter (the asynchronous reader),
+// every other file goes to the demultiplexing source.
+const CLSID& FileSourceClass(LPCWSTR file);
+
 // The system's filters with their registration (name, merit, pins), for the
 // graph's choice of filters.
 const std::vector<RegisteredFilter>& SystemFilters();

@@ -2,13 +2,10 @@
 
 #include "media/graphs/MediaExtensionLists.h"
 #include "media/plugins/RgbaDestination.h"
-#include "platform/DecodeBudget.h"
-#include "platform/com/TaskMemory.h"
 #include "platform/com/WideText.h"
 #include "platform/dshow/MediaFilterInterfaces.h"
 #include "platform/dshow/MediaType.h"
 #include "platform/dshow/SystemClasses.h"
-#include "platform/image/ImageDecoder.h"
 #include "plugins/tessera/FillFilter.h"
 #include "plugins/tessera/PasteFilter.h"
 #include "plugins/tessera/PropertiesDialog.h"
@@ -219,7 +216,6 @@ TesseraImpl::TesseraImpl()
 
 TesseraImpl::~TesseraImpl()
 {
-    m_detector.Reset();
     m_callback.Reset();
     UnlockModule();
 }
@@ -375,14 +371,11 @@ HRESULT TesseraImpl::GetMetadata(LPCWSTR path, IDataBag** metadata)
     if (!path || !metadata || !m_callback)
         return E_POINTER;
     *metadata = nullptr;
-    ComPtr<IMediaDet> detector;
-    HRESULT hr = GetMediaDetector(path, detector.Out());
-    if (FAILED(hr))
-        return hr;
-    if (!detector)
-        return E_POINTER;
+    const MediaFacts& facts = InstanceFacts(path);
+    if (FAILED(facts.result))
+        return facts.result;
     ComPtr<IDataBag> bag;
-    hr = m_callback->CreateDataBag(bag.Out());
+    HRESULT hr = m_callback->CreateDataBag(bag.Out());
     if (FAILED(hr))
         return hr;
     if (!bag)
@@ -391,26 +384,21 @@ HRESULT TesseraImpl::GetMetadata(LPCWSTR path, IDataBag** metadata)
         HRESULT step = bag->SetType(u"METADATA");
         if (SUCCEEDED(step))
             step = bag->AddString(u"FILEPATH", path);
-        double length = 0;
-        if (SUCCEEDED(step))
-            step = detector->get_StreamLength(&length);
         if (FAILED(step))
             return step;
+        const double length = facts.length;
         const double milliseconds = std::trunc(length * 1000.0);
         step = bag->AddLong(u"DURATION", milliseconds > 0 && milliseconds < 2147483647.0
                                              ? static_cast<std::int32_t>(milliseconds)
                                              : 0);
         Streams streams;
         if (SUCCEEDED(step))
-            step = ClassifyStreams(path, detector.Get(), streams);
+            step = ClassifyStreams(path, facts, streams);
         if (FAILED(step))
             return step;
         if (streams.hasVideo) {
             if (!streams.noPicture) {
-                double rate = 0;
-                step = detector->get_FrameRate(&rate);
-                if (SUCCEEDED(step))
-                    step = bag->AddDouble(u"FRAMERATE", rate);
+                step = bag->AddDouble(u"FRAMERATE", facts.frameRate);
                 if (SUCCEEDED(step))
                     step = bag->AddLong(u"WIDTH", streams.width);
                 if (SUCCEEDED(step))
@@ -419,10 +407,10 @@ HRESULT TesseraImpl::GetMetadata(LPCWSTR path, IDataBag** metadata)
             if (SUCCEEDED(step))
                 step = bag->AddLong(u"DATATYPE", kMediaTypeVideo);
         } else {
-            if (GetCoverArt(detector.Get())) {
-                step = bag->AddLong(u"WIDTH", m_cover.Width());
+            if (facts.coverWidth > 0 && facts.coverHeight > 0) {
+                step = bag->AddLong(u"WIDTH", facts.coverWidth);
                 if (SUCCEEDED(step))
-                    step = bag->AddLong(u"HEIGHT", m_cover.Height());
+                    step = bag->AddLong(u"HEIGHT", facts.coverHeight);
             }
             if (SUCCEEDED(step))
                 step = bag->AddLong(u"DATATYPE", kMediaTypeAudio);
@@ -607,36 +595,25 @@ HRESULT TesseraImpl::CanTransformFile(LPCWSTR path, IUnknown* destination, VARIA
     return S_OK;
 }
 
-HRESULT TesseraImpl::OpenStreams(LPCWSTR path, ComPtr<IMediaDet>& detector, Streams& streams)
-{
-    const HRESULT hr = GetMediaDetector(path, detector.Out());
-    if (FAILED(hr))
-        return hr;
-    if (!detector)
-        return E_POINTER;
-    return ClassifyStreams(path, detector.Get(), streams);
-}
-
 HRESULT TesseraImpl::ChooseImageSize(LPCWSTR path, IUnknown* destination)
 {
     // The host asks its loaded instance this for every file, from several
-    // picture threads at once: the answer comes from a detector of the
-    // file's own and touches nothing the instance keeps.
-    ComPtr<IMediaDet> detector;
-    HRESULT hr = OpenDetector(path, detector);
+    // picture threads at once: the answer comes from a probe of the file's
+    // own and touches nothing the instance keeps.
+    MediaFacts facts;
     Streams streams;
+    HRESULT hr = ProbeOf(path).Probe(facts, nullptr);
     if (SUCCEEDED(hr))
-        hr = ClassifyStreams(path, detector.Get(), streams);
+        hr = ClassifyStreams(path, facts, streams);
     if (FAILED(hr))
         return hr;
     std::int32_t width = kDefaultPictureSide, height = kDefaultPictureSide;
-    Bitmap32 cover;
     if (streams.hasVideo && !streams.noPicture) {
         width = streams.width;
         height = streams.height;
-    } else if (!streams.hasVideo && ReadCoverArt(detector.Get(), cover)) {
-        width = cover.Width();
-        height = cover.Height();
+    } else if (!streams.hasVideo && facts.coverWidth > 0 && facts.coverHeight > 0) {
+        width = facts.coverWidth;
+        height = facts.coverHeight;
     }
     return SetImageSize(m_callback.Get(), destination, width, height, 32);
 }
@@ -679,13 +656,9 @@ HRESULT TesseraImpl::TransformFile(BSTR path, IRgbaDestination* destination, IUn
 
 HRESULT TesseraImpl::RenderPicture(LPCWSTR path, std::int32_t width, std::int32_t height, Bitmap32& picture)
 {
-    ComPtr<IMediaDet> detector;
+    const MediaFacts& facts = InstanceFacts(path);
     Streams streams;
-    HRESULT hr = OpenStreams(path, detector, streams);
-    if (FAILED(hr))
-        return hr;
-    bool hasAudio = false;
-    hr = HasAudioStream(detector.Get(), hasAudio);
+    HRESULT hr = ClassifyStreams(path, facts, streams);
     if (FAILED(hr))
         return hr;
     if (streams.hasVideo && streams.noPicture) {
@@ -693,8 +666,8 @@ HRESULT TesseraImpl::RenderPicture(LPCWSTR path, std::int32_t width, std::int32_
         return S_OK;
     }
     if (!streams.hasVideo) {
-        if (hasAudio)
-            picture = Copy(GetCoverArt(detector.Get()) ? m_cover : AudioPicture());
+        if (facts.audioStreams > 0)
+            picture = Copy(m_cover.IsEmpty() ? AudioPicture() : m_cover);
         return S_OK;
     }
 
@@ -714,33 +687,40 @@ HRESULT TesseraImpl::RenderPicture(LPCWSTR path, std::int32_t width, std::int32_
         return E_FAIL;
     const long frameWidth = std::max(1L, static_cast<long>(std::floor(streams.width / fit + 0.5)));
     const long frameHeight = std::max(1L, static_cast<long>(std::floor(streams.height / fit + 0.5)));
-    double length = 0;
-    hr = detector->get_StreamLength(&length);
-    if (FAILED(hr))
-        return hr;
+    const double length = facts.videoLength;
     if (!(length > 0))
         return E_FAIL;
+    // The instance's file, the one its facts are of.
+    const MediaProbe probe = ProbeOf(m_file.c_str());
     if (tiles == 1)
-        return GrabFrame(detector.Get(), 0.1 * length, frameWidth, frameHeight, picture);
+        return probe.GrabFrames(0.1 * length, 0, 1, frameWidth, frameHeight, [&](std::span<const BYTE> dib) {
+            return PictureFromDib(dib.data(), dib.size(), picture) ? S_OK : E_FAIL;
+        });
 
     if (!picture.Create(static_cast<int>(columns * kTilePitch + kSheetMargin),
                         static_cast<int>(rows * kTilePitch + kSheetMargin)))
         return E_OUTOFMEMORY;
     FillFilter(kSheetBackground).Apply(picture);
     const double step = length / tiles;
-    double time = step / 2;
+    unsigned placed = 0;
+    Bitmap32 frame;
     Bitmap32 tile;
-    for (unsigned row = 0; row < rows; ++row)
-        for (unsigned column = 0; column < columns; ++column) {
-            hr = GrabTile(detector.Get(), time, frameWidth, frameHeight, tile);
-            if (FAILED(hr))
-                return hr;
-            time += step;
-            PasteFilter(tile, static_cast<int>(column * kTilePitch + kSheetMargin),
-                        static_cast<int>(row * kTilePitch + kSheetMargin))
-                .Apply(picture);
-        }
-    return S_OK;
+    return probe.GrabFrames(step / 2, step, tiles, frameWidth, frameHeight, [&](std::span<const BYTE> dib) {
+        if (!PictureFromDib(dib.data(), dib.size(), frame))
+            return E_FAIL;
+        // The frame centred on a grey tile.
+        if (!tile.Create(kTileSide, kTileSide))
+            return E_OUTOFMEMORY;
+        FillFilter(kTileBackground).Apply(tile);
+        PasteFilter(frame, (kTileSide - frame.Width()) / 2, (kTileSide - frame.Height()) / 2).Apply(tile);
+        const unsigned column = placed % columns;
+        const unsigned row = placed / columns;
+        ++placed;
+        PasteFilter(tile, static_cast<int>(column * kTilePitch + kSheetMargin),
+                    static_cast<int>(row * kTilePitch + kSheetMargin))
+            .Apply(picture);
+        return S_OK;
+    });
 }
 
 HRESULT TesseraImpl::TransformSource(IFileSource* source, IRgbaDestination* destination)
@@ -790,195 +770,46 @@ HRESULT TesseraImpl::QueryCanStreamSource(IFileSource* source, IUnknown* stream)
     return FAILED(hr) ? hr : E_FAIL;
 }
 
-// The detector and the streams
+// The probe and the streams
 
-HRESULT TesseraImpl::GetMediaDetector(LPCWSTR path, IMediaDet** detector)
+MediaProbe TesseraImpl::ProbeOf(LPCWSTR path)
 {
-    if (!path || !detector)
-        return E_POINTER;
-    *detector = nullptr;
-    if (!m_detector) {
-        const HRESULT hr = OpenDetector(path, m_detector);
-        // The detector stays with the instance even when the file failed.
-        if (FAILED(hr))
-            return hr;
-    }
-    *detector = ComPtr<IMediaDet>::Share(m_detector.Get()).Detach();
-    return S_OK;
-}
-
-HRESULT TesseraImpl::OpenDetector(LPCWSTR path, ComPtr<IMediaDet>& detector)
-{
-    HRESULT hr = CoCreateMediaInstance(CLSID_MediaDet, nullptr, CLSCTX_ALL, IID_IMediaDet, detector.OutVoid());
-    if (FAILED(hr))
-        return hr;
-    if (!detector)
-        return E_POINTER;
     const std::string narrow = Narrow(path);
     if (Lists().IsQuickTimeFile(narrow) && SUCCEEDED(EnsureQuickTimeSource()))
-        hr = LoadSourceIntoDetector(detector.Get(), path, CLSID_QuickTimeSourceFilter);
-    else if (MediaExtensionLists::IsMp3FileName(narrow))
-        hr = LoadSourceIntoDetector(detector.Get(), path, CLSID_Mp3SourceFilter);
-    else {
-        BSTR file = SysAllocString(path);
-        hr = file ? detector->put_Filename(file) : E_OUTOFMEMORY;
-        SysFreeString(file);
+        return MediaProbe(narrow, CLSID_QuickTimeSourceFilter);
+    if (MediaExtensionLists::IsMp3FileName(narrow))
+        return MediaProbe(narrow, CLSID_Mp3SourceFilter);
+    return MediaProbe(narrow, FileSourceClass(path));
+}
+
+const MediaFacts& TesseraImpl::InstanceFacts(LPCWSTR path)
+{
+    if (!m_probed) {
+        // The facts stay with the instance even when the file failed.
+        m_probed = true;
+        m_file = path;
+        (void)ProbeOf(path).Probe(m_facts, &m_cover);
     }
-    return hr;
+    return m_facts;
 }
 
-HRESULT TesseraImpl::LoadSourceIntoDetector(IMediaDet* detector, LPCWSTR path, const CLSID& sourceClass)
+HRESULT TesseraImpl::ClassifyStreams(LPCWSTR path, const MediaFacts& facts, Streams& streams)
 {
-    ComPtr<IBaseFilter> source;
-    HRESULT hr = CoCreateMediaInstance(sourceClass, nullptr, CLSCTX_ALL, IID_IBaseFilter, source.OutVoid());
-    if (FAILED(hr))
-        return hr;
-    ComPtr<IFileSourceFilter> load;
-    if (FAILED(source.As(IID_IFileSourceFilter, load)))
-        return E_POINTER;
-    hr = load->Load(path, nullptr);
-    if (FAILED(hr))
-        return hr;
-    return detector->put_Filter(source.Get());
-}
-
-HRESULT TesseraImpl::ClassifyStreams(LPCWSTR path, IMediaDet* detector, Streams& streams)
-{
-    if (!detector)
-        return E_POINTER;
     streams = Streams{};
-    LONG count = 0;
-    HRESULT hr = detector->get_OutputStreams(&count);
-    if (FAILED(hr))
-        return hr;
-    int audioStreams = 0;
-    for (LONG i = 0; i < count; ++i) {
-        GUID type{};
-        hr = detector->put_CurrentStream(i);
-        if (SUCCEEDED(hr))
-            hr = detector->get_StreamType(&type);
-        if (FAILED(hr))
-            return hr;
-        if (type == MEDIATYPE_Video) {
-            CMediaType media;
-            hr = detector->get_StreamMediaType(&media);
-            if (FAILED(hr))
-                return hr;
-            if (!media.Format())
-                return E_POINTER;
-            // The block's size is checked before its header is read.
-            BITMAPINFOHEADER header{};
-            if (!GetVideoHeader(media, &header))
-                return VFW_E_INVALIDMEDIATYPE;
-            streams.width = header.biWidth;
-            streams.height = header.biHeight == std::numeric_limits<LONG>::min() ? 0 : std::abs(header.biHeight);
-            streams.hasVideo = true;
-            break;
-        }
-        if (type == MEDIATYPE_Audio)
-            ++audioStreams;
-    }
-    if (!streams.hasVideo && audioStreams == 1) {
+    if (FAILED(facts.result))
+        return facts.result;
+    if (facts.hasVideo) {
+        streams.hasVideo = true;
+        streams.width = facts.width;
+        streams.height = facts.height;
+    } else if (facts.audioStreams == 1) {
         std::int32_t mediaType = kMediaTypeUnknown;
-        hr = GetMediaType(path, &mediaType);
+        const HRESULT hr = GetMediaType(path, &mediaType);
         if (FAILED(hr))
             return hr;
         if (mediaType == kMediaTypeVideo)
             streams.hasVideo = streams.noPicture = true;
     }
-    return S_OK;
-}
-
-HRESULT TesseraImpl::HasAudioStream(IMediaDet* detector, bool& hasAudio)
-{
-    hasAudio = false;
-    LONG count = 0;
-    HRESULT hr = detector->get_OutputStreams(&count);
-    if (FAILED(hr))
-        return hr;
-    for (LONG i = 0; i < count && !hasAudio; ++i) {
-        GUID type{};
-        hr = detector->put_CurrentStream(i);
-        if (SUCCEEDED(hr))
-            hr = detector->get_StreamType(&type);
-        if (FAILED(hr))
-            return hr;
-        hasAudio = type == MEDIATYPE_Audio;
-    }
-    return S_OK;
-}
-
-bool TesseraImpl::GetCoverArt(IMediaDet* detector)
-{
-    if (m_coverTried)
-        return m_coverPresent;
-    m_coverTried = true;
-    m_coverPresent = ReadCoverArt(detector, m_cover);
-    return m_coverPresent;
-}
-
-bool TesseraImpl::ReadCoverArt(IMediaDet* detector, Bitmap32& cover)
-{
-    ComPtr<IUnknown> filter;
-    ComPtr<IEmbeddedPicture> embedded;
-    if (FAILED(detector->get_Filter(filter.Out())) || !filter || FAILED(filter.As(IID_IEmbeddedPicture, embedded)))
-        return false;
-    // Taking the cover out of the file and decoding it is one decode of the
-    // file's data, under one budget.
-    platform::DecodeBudget budget;
-    const platform::DecodeBudget::Scope scope(budget);
-    LONG size = 0;
-    if (FAILED(embedded->GetPictureSize(&size)) || size <= 0)
-        return false;
-    platform::DecodeBudget::Charge bytesCharge;
-    if (!bytesCharge.TakeFromCurrent(static_cast<std::size_t>(size)))
-        return false;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (FAILED(embedded->GetPicture(bytes.data())))
-        return false;
-    // A cover is the file's own data: its header is checked against the pixel
-    // cap before any pixel memory is taken.
-    DecodeLimits limits;
-    limits.maxPixels = Bitmap32::kMaxPixels;
-    ImageInfo info;
-    if (!DecodeImage(std::span<const std::uint8_t>(bytes), limits, cover, info)) {
-        cover.Clear();
-        return false;
-    }
-    return true;
-}
-
-// Frames
-
-HRESULT GrabFrame(IMediaDet* detector, double time, long width, long height, Bitmap32& picture)
-{
-    LONG size = 0;
-    HRESULT hr = detector->GetBitmapBits(time, &size, nullptr, width, height);
-    if (FAILED(hr))
-        return hr;
-    if (size <= 0)
-        return E_FAIL;
-    auto* block = static_cast<char*>(CoTaskMemAlloc(static_cast<std::size_t>(size)));
-    if (!block)
-        return E_OUTOFMEMORY;
-    hr = detector->GetBitmapBits(time, &size, block, width, height);
-    const bool made = SUCCEEDED(hr)
-        && PictureFromDib(reinterpret_cast<const BYTE*>(block), static_cast<std::size_t>(size), picture);
-    CoTaskMemFree(block);
-    return made ? S_OK : E_FAIL;
-}
-
-HRESULT GrabTile(IMediaDet* detector, double time, long width, long height, Bitmap32& tile)
-{
-    Bitmap32 frame;
-    const HRESULT hr = GrabFrame(detector, time, width, height, frame);
-    if (FAILED(hr))
-        return hr;
-    if (!tile.Create(kTileSide, kTileSide))
-        return E_OUTOFMEMORY;
-    FillFilter(kTileBackground).Apply(tile);
-    PasteFilter(frame, static_cast<int>((kTileSide - width) / 2), static_cast<int>((kTileSide - height) / 2))
-        .Apply(tile);
     return S_OK;
 }
 

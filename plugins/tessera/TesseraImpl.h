@@ -3,6 +3,7 @@
 #include "media/plugins/PluginContract.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
+#include "platform/dshow/MediaProbe.h"
 #include "platform/image/Bitmap32.h"
 
 #include <atomic>
@@ -11,8 +12,9 @@
 namespace tessera {
 
 // The media plug-in's object: audio and video files by extension, their
-// streams through the media detector, and their pictures (a frame, a sheet
-// of frames, an MP3 file's cover, or a picture of its own). The host loads
+// streams through the media detector's probe (in the program's decode
+// workers), and their pictures (a frame, a sheet of frames, an MP3 file's
+// cover, or a picture of its own). The host loads
 // one instance and makes one per file it asks about; an instance serves the
 // first file it opens for the rest of its life, and is used by one caller at
 // a time.
@@ -92,27 +94,18 @@ public:
         std::int32_t width = 0;
         std::int32_t height = 0;
     };
-    // The detector's streams: the first video stream's frame size (its
-    // format block checked for size first), or a single sound stream in a
-    // file the lists call video.
-    platform::HRESULT ClassifyStreams(platform::LPCWSTR path, platform::IMediaDet* detector, Streams& streams);
+    // The probed streams: the first video stream's frame size, or a single
+    // sound stream in a file the lists call video.
+    platform::HRESULT ClassifyStreams(platform::LPCWSTR path, const platform::MediaFacts& facts, Streams& streams);
 
 private:
     ~TesseraImpl();
 
-    // The instance's detector, made for the first file it is asked about.
-    platform::HRESULT GetMediaDetector(platform::LPCWSTR path, platform::IMediaDet** detector);
-    // A fresh detector with the file loaded, its source chosen by the lists.
-    platform::HRESULT OpenDetector(platform::LPCWSTR path, platform::ComPtr<platform::IMediaDet>& detector);
-    platform::HRESULT LoadSourceIntoDetector(platform::IMediaDet* detector, platform::LPCWSTR path,
-                                             const platform::CLSID& sourceClass);
-    platform::HRESULT HasAudioStream(platform::IMediaDet* detector, bool& hasAudio);
-    // The instance's cover, read once from its detector.
-    bool GetCoverArt(platform::IMediaDet* detector);
-    static bool ReadCoverArt(platform::IMediaDet* detector, Bitmap32& cover);
-    // The file's detector and what its streams are.
-    platform::HRESULT OpenStreams(platform::LPCWSTR path, platform::ComPtr<platform::IMediaDet>& detector,
-                                  Streams& streams);
+    // The file's probe, its source chosen by the lists.
+    platform::MediaProbe ProbeOf(platform::LPCWSTR path);
+    // The facts of the first file the instance is asked about, and its cover,
+    // probed once.
+    const platform::MediaFacts& InstanceFacts(platform::LPCWSTR path);
     // The size a destination that asked for none gets.
     platform::HRESULT ChooseImageSize(platform::LPCWSTR path, platform::IUnknown* destination);
     // The picture of the file for a W x H request.
@@ -123,16 +116,10 @@ private:
     std::u16string m_instanceId;
     bool m_hasInstanceId = false;
     platform::ComPtr<IAppCallback> m_callback;
-    platform::ComPtr<platform::IMediaDet> m_detector;
+    bool m_probed = false;
+    std::u16string m_file;
+    platform::MediaFacts m_facts;
     Bitmap32 m_cover;
-    bool m_coverTried = false;
-    bool m_coverPresent = false;
 };
-
-// A picture of the detector's current video stream at `time` seconds,
-// width x height, at 32 bits top-down.
-platform::HRESULT GrabFrame(platform::IMediaDet* detector, double time, long width, long height, Bitmap32& picture);
-// The same frame centred on a grey 172 x 172 tile.
-platform::HRESULT GrabTile(platform::IMediaDet* detector, double time, long width, long height, Bitmap32& tile);
 
 } // namespace tessera

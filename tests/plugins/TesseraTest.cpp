@@ -622,14 +622,13 @@ private:
 
 TEST_F(TesseraTest, AShortVideoFormatBlockIsRefusedUnread)
 {
-    auto* plugin = new tessera::TesseraImpl;
-    tessera::TesseraImpl::Streams streams;
+    MediaFacts facts;
     for (const std::uint32_t bytes : {1u, 40u, 87u}) {
         ShortFormatDetector detector(bytes);
-        EXPECT_EQ(plugin->ClassifyStreams(u"/a/film.mp4", &detector, streams), VFW_E_INVALIDMEDIATYPE) << bytes;
-        EXPECT_FALSE(streams.hasVideo);
+        EXPECT_EQ(MediaProbe::ReadFacts(&detector, facts), VFW_E_INVALIDMEDIATYPE) << bytes;
+        EXPECT_EQ(facts.result, VFW_E_INVALIDMEDIATYPE);
+        EXPECT_FALSE(facts.hasVideo);
     }
-    plugin->Release();
 }
 
 TEST_F(TesseraTest, TheModuleRegistersItselfAndCountsItsLocks)

@@ -1,0 +1,186 @@
+#include "platform/dshow/MediaProbe.h"
+
+#include "platform/DecodeBudget.h"
+#include "platform/com/WideText.h"
+#include "platform/dshow/MediaFilterInterfaces.h"
+#include "platform/dshow/MediaType.h"
+#include "platform/dshow/SystemClasses.h"
+#include "platform/image/Bitmap32.h"
+#include "platform/image/ImageDecoder.h"
+
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The source's embedded picture, decoded: taking it out of the file and
+// decoding it is one decode of the file's data, under one budget.
+bool ReadCover(IMediaDet* detector, Bitmap32& cover)
+{
+    ComPtr<IUnknown> filter;
+    ComPtr<IEmbeddedPicture> embedded;
+    if (FAILED(detector->get_Filter(filter.Out())) || !filter || FAILED(filter.As(IID_IEmbeddedPicture, embedded)))
+        return false;
+    DecodeBudget budget;
+    const DecodeBudget::Scope scope(budget);
+    LONG size = 0;
+    if (FAILED(embedded->GetPictureSize(&size)) || size <= 0)
+        return false;
+    DecodeBudget::Charge bytesCharge;
+    if (!bytesCharge.TakeFromCurrent(static_cast<std::size_t>(size)))
+        return false;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (FAILED(embedded->GetPicture(bytes.data())))
+        return false;
+    // The header is checked against the pixel cap before any pixel memory
+    // is taken.
+    DecodeLimits limits;
+    limits.maxPixels = Bitmap32::kMaxPixels;
+    ImageInfo info;
+    if (!DecodeImage(std::span<const std::uint8_t>(bytes), limits, cover, info)) {
+        cover.Clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+MediaProbe::MediaProbe(std::string path, const CLSID& source) : m_path(std::move(path)), m_source(source) {}
+
+HRESULT MediaProbe::Probe(MediaFacts& facts, Bitmap32* cover) const
+{
+    return ProbeHere(facts, cover);
+}
+
+HRESULT MediaProbe::GrabFrames(double first, double step, std::uint32_t count, LONG width, LONG height,
+                               const std::function<HRESULT(std::span<const BYTE> dib)>& frame) const
+{
+    return GrabHere(first, step, count, width, height, frame);
+}
+
+HRESULT MediaProbe::Open(ComPtr<IMediaDet>& detector) const
+{
+    HRESULT hr = CoCreateMediaInstance(CLSID_MediaDet, nullptr, CLSCTX_ALL, IID_IMediaDet, detector.OutVoid());
+    if (FAILED(hr))
+        return hr;
+    if (!detector)
+        return E_POINTER;
+    std::u16string wide;
+    if (!Utf8ToUtf16(m_path, wide))
+        return E_INVALIDARG;
+    ComPtr<IBaseFilter> source;
+    hr = CoCreateMediaInstance(m_source, nullptr, CLSCTX_ALL, IID_IBaseFilter, source.OutVoid());
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IFileSourceFilter> load;
+    if (!source || FAILED(source.As(IID_IFileSourceFilter, load)))
+        return E_POINTER;
+    hr = load->Load(wide.c_str(), nullptr);
+    if (FAILED(hr))
+        return hr;
+    return detector->put_Filter(source.Get());
+}
+
+HRESULT MediaProbe::ReadFacts(IMediaDet* detector, MediaFacts& facts)
+{
+    facts = MediaFacts{};
+    if (!detector)
+        return facts.result = E_POINTER;
+    LONG count = 0;
+    HRESULT hr = detector->get_OutputStreams(&count);
+    if (FAILED(hr))
+        return facts.result = hr;
+    LONG video = -1;
+    for (LONG i = 0; i < count; ++i) {
+        GUID type{};
+        hr = detector->put_CurrentStream(i);
+        if (SUCCEEDED(hr))
+            hr = detector->get_StreamType(&type);
+        if (FAILED(hr))
+            return facts.result = hr;
+        if (type == MEDIATYPE_Audio)
+            ++facts.audioStreams;
+        if (!(type == MEDIATYPE_Video) || video >= 0)
+            continue;
+        CMediaType media;
+        hr = detector->get_StreamMediaType(&media);
+        if (FAILED(hr))
+            return facts.result = hr;
+        if (!media.Format())
+            return facts.result = E_POINTER;
+        // The block's size is checked before its header is read.
+        BITMAPINFOHEADER header{};
+        if (!GetVideoHeader(media, &header))
+            return facts.result = VFW_E_INVALIDMEDIATYPE;
+        hr = detector->get_FrameRate(&facts.frameRate);
+        if (SUCCEEDED(hr))
+            hr = detector->get_StreamLength(&facts.videoLength);
+        if (FAILED(hr))
+            return facts.result = hr;
+        facts.width = header.biWidth;
+        facts.height = header.biHeight == std::numeric_limits<LONG>::min() ? 0 : std::abs(header.biHeight);
+        facts.hasVideo = 1;
+        video = i;
+    }
+    hr = detector->put_CurrentStream(0);
+    if (SUCCEEDED(hr))
+        hr = detector->get_StreamLength(&facts.length);
+    // Pictures come from the video stream.
+    if (video >= 0)
+        (void)detector->put_CurrentStream(video);
+    return facts.result = hr;
+}
+
+HRESULT MediaProbe::ProbeHere(MediaFacts& facts, Bitmap32* cover) const
+{
+    facts = MediaFacts{};
+    ComPtr<IMediaDet> detector;
+    const HRESULT hr = Open(detector);
+    if (FAILED(hr))
+        return facts.result = hr;
+    if (FAILED(ReadFacts(detector.Get(), facts)) || facts.hasVideo)
+        return facts.result;
+    Bitmap32 picture;
+    if (ReadCover(detector.Get(), picture)) {
+        facts.coverWidth = picture.Width();
+        facts.coverHeight = picture.Height();
+        if (cover)
+            *cover = std::move(picture);
+    }
+    return facts.result;
+}
+
+HRESULT MediaProbe::GrabHere(double first, double step, std::uint32_t count, LONG width, LONG height,
+                             const std::function<HRESULT(std::span<const BYTE> dib)>& frame) const
+{
+    ComPtr<IMediaDet> detector;
+    HRESULT hr = Open(detector);
+    MediaFacts facts;
+    if (SUCCEEDED(hr))
+        hr = ReadFacts(detector.Get(), facts);
+    if (FAILED(hr))
+        return hr;
+    std::vector<char> dib;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const double time = first + step * i;
+        LONG size = 0;
+        hr = detector->GetBitmapBits(time, &size, nullptr, width, height);
+        if (FAILED(hr))
+            return hr;
+        if (size <= 0)
+            return E_FAIL;
+        dib.resize(static_cast<std::size_t>(size));
+        hr = detector->GetBitmapBits(time, &size, dib.data(), width, height);
+        if (SUCCEEDED(hr))
+            hr = frame(std::span<const BYTE>(reinterpret_cast<const BYTE*>(dib.data()), dib.size()));
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+} // namespace platform
