@@ -2,19 +2,41 @@
 
 #include "platform/DecodeBudget.h"
 #include "platform/com/WideText.h"
+#include "platform/dshow/MediaDet.h"
 #include "platform/dshow/MediaFilterInterfaces.h"
 #include "platform/dshow/MediaType.h"
+#include "platform/dshow/MediaWork.h"
 #include "platform/dshow/SystemClasses.h"
 #include "platform/image/Bitmap32.h"
+#include "platform/image/DecodeWire.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "platform/image/ImageDecoder.h"
+#include "platform/image/WorkerData.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace platform {
 
 namespace {
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The file, opened to be handed to a worker as it is.
+File OpenFile(const std::string& path)
+{
+    return File(std::fopen(path.c_str(), "rbe"), &std::fclose);
+}
+
+template <class T>
+std::span<const std::uint8_t> AsBytes(const T& value)
+{
+    return {reinterpret_cast<const std::uint8_t*>(&value), sizeof value};
+}
 
 // The source's embedded picture, decoded: taking it out of the file and
 // decoding it is one decode of the file's data, under one budget.
@@ -53,13 +75,91 @@ MediaProbe::MediaProbe(std::string path, const CLSID& source) : m_path(std::move
 
 HRESULT MediaProbe::Probe(MediaFacts& facts, Bitmap32* cover) const
 {
-    return ProbeHere(facts, cover);
+    DecodeWorkerPool* const pool = DecodeWorkerPool::Current();
+    if (!pool)
+        return ProbeHere(facts, cover);
+    facts = MediaFacts{};
+    const File file = OpenFile(m_path);
+    if (!file)
+        return facts.result = E_FAIL;
+    MediaProbeArguments arguments;
+    arguments.source = m_source;
+    arguments.withCover = cover ? 1 : 0;
+    WorkerJob job;
+    job.kind = WorkerKind::MediaProbe;
+    job.arguments = AsBytes(arguments);
+    job.file = fileno(file.get());
+    WorkerData data;
+    MediaFacts answer;
+    const WorkerOutcome outcome = pool->Call(job, std::span(reinterpret_cast<std::uint8_t*>(&answer), sizeof answer),
+                                             &data);
+    // A worker that died on the file or overran its limits fails it as a
+    // file nothing can read.
+    if (outcome == WorkerOutcome::Failed)
+        return facts.result = VFW_E_UNKNOWN_FILE_TYPE;
+    facts = answer;
+    if (outcome == WorkerOutcome::Refused)
+        return facts.result = FAILED(facts.result) ? facts.result : E_FAIL;
+    if (facts.coverWidth <= 0 || facts.coverHeight <= 0) {
+        facts.coverWidth = facts.coverHeight = 0;
+        return facts.result;
+    }
+    // The cover's pixels, where asked, are all the data holds.
+    std::size_t bytes = 0;
+    if (cover
+        && !(Bitmap32::ByteSize(facts.coverWidth, facts.coverHeight, bytes) && data.Size() == bytes
+             && cover->CreateZeroed(facts.coverWidth, facts.coverHeight) && data.Read(cover->Row(0), bytes, 0))) {
+        cover->Clear();
+        facts.coverWidth = facts.coverHeight = 0;
+    }
+    return facts.result;
 }
 
 HRESULT MediaProbe::GrabFrames(double first, double step, std::uint32_t count, LONG width, LONG height,
                                const std::function<HRESULT(std::span<const BYTE> dib)>& frame) const
 {
-    return GrabHere(first, step, count, width, height, frame);
+    DecodeWorkerPool* const pool = DecodeWorkerPool::Current();
+    if (!pool)
+        return GrabHere(first, step, count, width, height, frame);
+    const LONG dibSize = MediaDet::DibSize(width, height);
+    if (dibSize == 0)
+        return E_INVALIDARG;
+    const File file = OpenFile(m_path);
+    struct stat held {};
+    if (!file || fstat(fileno(file.get()), &held) != 0)
+        return VFW_E_UNKNOWN_FILE_TYPE;
+    MovieFrameArguments arguments;
+    arguments.source = m_source;
+    arguments.first = first;
+    arguments.step = step;
+    arguments.count = count;
+    arguments.width = width;
+    arguments.height = height;
+    WorkerJob job;
+    job.kind = WorkerKind::MovieFrame;
+    job.arguments = AsBytes(arguments);
+    job.file = fileno(file.get());
+    // Each frame is a seek and a decode of its own.
+    job.cpuSeconds = decodewire::CpuSeconds(static_cast<std::uint64_t>(held.st_size)) + count;
+    WorkerData data;
+    MovieFrameAnswer answer;
+    const WorkerOutcome outcome = pool->Call(job, std::span(reinterpret_cast<std::uint8_t*>(&answer), sizeof answer),
+                                             &data);
+    if (outcome == WorkerOutcome::Failed)
+        return VFW_E_UNKNOWN_FILE_TYPE;
+    if (outcome == WorkerOutcome::Refused)
+        return FAILED(answer.result) ? answer.result : E_FAIL;
+    const auto size = static_cast<std::size_t>(dibSize);
+    if (answer.frames != count || data.Size() != std::uint64_t{size} * count)
+        return E_FAIL;
+    std::vector<BYTE> dib(size);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!data.Read(dib.data(), size, std::uint64_t{size} * i))
+            return E_FAIL;
+        if (const HRESULT hr = frame(dib); FAILED(hr))
+            return hr;
+    }
+    return S_OK;
 }
 
 HRESULT MediaProbe::Open(ComPtr<IMediaDet>& detector) const

@@ -52,14 +52,16 @@ public:
     HRESULT GrabFrames(double first, double step, std::uint32_t count, LONG width, LONG height,
                        const std::function<HRESULT(std::span<const BYTE> dib)>& frame) const;
 
+    // The same in this process, as a worker does them.
+    HRESULT ProbeHere(MediaFacts& facts, Bitmap32* cover) const;
+    HRESULT GrabHere(double first, double step, std::uint32_t count, LONG width, LONG height,
+                     const std::function<HRESULT(std::span<const BYTE> dib)>& frame) const;
+
     // What a detector holding a file tells of it, its embedded picture aside.
     static HRESULT ReadFacts(IMediaDet* detector, MediaFacts& facts);
 
 private:
     HRESULT Open(ComPtr<IMediaDet>& detector) const;
-    HRESULT ProbeHere(MediaFacts& facts, Bitmap32* cover) const;
-    HRESULT GrabHere(double first, double step, std::uint32_t count, LONG width, LONG height,
-                     const std::function<HRESULT(std::span<const BYTE> dib)>& frame) const;
 
     std::string m_path;
     CLSID m_source;
