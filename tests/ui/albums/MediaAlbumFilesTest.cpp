@@ -20,9 +20,12 @@
 #include "imaging/thumbnails/AlbumThumbnails.h"
 #include "media/plugins/ImagePlugins.h"
 #include "media/plugins/LoadedPluginTypes.h"
+#include "media/plugins/MediaFileInfo.h"
+#include "media/plugins/PluginContract.h"
 #include "media/plugins/ShippedModules.h"
 #include "platform/Registry.h"
 #include "platform/image/Bitmap32.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "platform/image/LiveJpegEncoder.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/DngWriter.h"
@@ -40,15 +43,23 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
+#include <signal.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace tulk::test;
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -309,4 +320,137 @@ TEST_F(MediaAlbumFilesTest, AContactsRequestForTheWholeFileIsServedForEveryMedia
         source->SetStatus(StreamDropped);
     }
     transfers.StopThread();
+}
+
+namespace {
+
+// The program's decode workers, as the program makes them current.
+std::string DecodeWorkerProgram()
+{
+    return std::string(BuildPath("APP_MODULES")) + "/tulkdecode";
+}
+
+// Whether the process holds the file open: a worker holds a job's file from
+// the moment it takes the job.
+bool HoldsFile(pid_t process, const fs::path& file)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+        std::error_code unreadable;
+        if (fs::read_symlink(entry.path(), unreadable) == file)
+            return true;
+    }
+    return false;
+}
+
+// A movie whose bytes never come (a pipe kept open by its own writer): its
+// probe waits until it is ended from outside. Closing the writer ends it.
+class StalledMovie {
+public:
+    explicit StalledMovie(const fs::path& path) : m_path(path)
+    {
+        if (mkfifo(path.c_str(), 0600) == 0)
+            m_writer = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    }
+    ~StalledMovie() { Release(); }
+    StalledMovie(const StalledMovie&) = delete;
+    StalledMovie& operator=(const StalledMovie&) = delete;
+
+    bool Ready() const { return m_writer >= 0; }
+    void Release()
+    {
+        if (m_writer >= 0)
+            close(m_writer);
+        m_writer = -1;
+    }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+    int m_writer = -1;
+};
+
+} // namespace
+
+// The songs and movies added to an album are read by the program's decode
+// workers, not by the program: their kind, duration, bit rate and picture
+// size still reach the file's record.
+TEST_F(MediaAlbumFilesTest, SongsAndMoviesAreProbedInTheDecodeWorkers)
+{
+    DecodeWorkerPool workers(DecodeWorkerProgram());
+    const DecodeWorkerPool::Scope current(workers);
+    const struct {
+        const char* name;
+        const char* kind;
+        int width, height;
+    } files[] = {{"clip.mp4", "0003", 64, 48}, {"song.mp3", "0002", 96, 96}};
+    for (const auto& file : files) {
+        CT_FileInfo record;
+        ASSERT_TRUE(ReadFileFacts((m_folder / file.name).string(), record)) << file.name;
+        EXPECT_EQ(record.ContentTypeFlag.GetValue(), file.kind) << file.name;
+        EXPECT_GT(record.MediaDuration.GetValue(), 500) << file.name;
+        EXPECT_LT(record.MediaDuration.GetValue(), 1500) << file.name;
+        EXPECT_GT(record.MediaBitrate.GetValue(), 0) << file.name;
+        EXPECT_EQ(record.ResX.GetValue(), file.width) << file.name;
+        EXPECT_EQ(record.ResY.GetValue(), file.height) << file.name;
+    }
+    EXPECT_EQ(workers.Workers().size(), 1u);
+}
+
+// A worker killed while it probes a movie fails that movie as an unreadable
+// file; the next movie is probed by a fresh worker.
+TEST_F(MediaAlbumFilesTest, AProbeWhoseWorkerIsKilledFailsThatFileAndTheNextIsProbed)
+{
+    DecodeWorkerPool workers(DecodeWorkerProgram());
+    const DecodeWorkerPool::Scope current(workers);
+    StalledMovie stalled(m_folder / "stalled.mp4");
+    ASSERT_TRUE(stalled.Ready());
+    auto probe = std::async(std::launch::async, [&stalled] {
+        MediaFileInfo info;
+        return GetMediaFileInfo(stalled.Path().string(), &info);
+    });
+    pid_t prober = 0;
+    for (int wait = 0; wait < 200 && prober == 0; ++wait) {
+        for (const pid_t worker : workers.Workers())
+            if (HoldsFile(worker, stalled.Path()))
+                prober = worker;
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_NE(prober, 0) << "no worker took the movie";
+    if (prober != 0) {
+        EXPECT_EQ(kill(prober, SIGKILL), 0);
+    }
+    const bool ended = probe.wait_for(5s) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "the probe waits on past its worker's end";
+    stalled.Release(); // a probe still reading meets the pipe's end
+    EXPECT_EQ(probe.get(), 0);
+
+    MediaFileInfo info;
+    EXPECT_EQ(GetMediaFileInfo((m_folder / "clip.mp4").string(), &info), 1);
+    EXPECT_GT(info.duration, 500);
+    EXPECT_EQ(info.mediaType, kMediaTypeVideo);
+}
+
+// A movie whose probe never ends fails within its worker's deadline, and
+// so does its thumbnail: no caller waits for ever on one file.
+TEST_F(MediaAlbumFilesTest, AMovieWhoseProbeNeverEndsFailsWithinItsWorkersDeadline)
+{
+    DecodeWorkerPool workers(DecodeWorkerProgram());
+    const DecodeWorkerPool::Scope current(workers);
+    StalledMovie stalled(m_folder / "stalled.mp4");
+    ASSERT_TRUE(stalled.Ready());
+    const auto start = std::chrono::steady_clock::now();
+    auto probe = std::async(std::launch::async, [&stalled] {
+        MediaFileInfo info;
+        return GetMediaFileInfo(stalled.Path().string(), &info);
+    });
+    const bool ended = probe.wait_for(30s) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "the probe never ended";
+    stalled.Release();
+    EXPECT_EQ(probe.get(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+
+    MediaFileInfo info;
+    EXPECT_EQ(GetMediaFileInfo((m_folder / "song.mp3").string(), &info), 1);
+    EXPECT_EQ(info.mediaType, kMediaTypeAudio);
 }
