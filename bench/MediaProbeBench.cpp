@@ -3,7 +3,7 @@
 // the file at, and a 96 x 96 thumbnail, of a 720p H.264/AAC MP4 and of an
 // MP3 with a cover, each in this process and through the program's decode
 // workers (tulkdecode from the build's app folder).
-//   media_probe_bench [runs] [seconds of movie]
+//   media_probe_bench [runs] [seconds of movie] [more media files...]
 #include "bench/HdMovie.h"
 #include "media/plugins/AppCallback.h"
 #include "media/plugins/RgbaDestination.h"
@@ -55,8 +55,8 @@ bool Thumbnail(tessera::TesseraImpl& plugin, IAppCallback* callback, BSTR file)
     return SUCCEEDED(destination->Allocate(96, 96)) && SUCCEEDED(plugin.TransformFile(file, destination.Get(), nullptr));
 }
 
-// The median wall time of `runs` questions, in milliseconds; negative when
-// one failed.
+// The median wall time of `runs` questions, in milliseconds; -1 when one
+// failed.
 double Median(const std::string& path, const Question& question, int runs)
 {
     std::u16string wide;
@@ -113,8 +113,11 @@ int main(int argc, char** argv)
     DecodeWorkerPool workers((app / "tulkdecode").string());
     const std::pair<const char*, Question> questions[] = {
         {"metadata", &Metadata}, {"size", &Size}, {"thumbnail 96", &Thumbnail}};
-    std::printf("%-8s %-14s %14s %14s %8s\n", "file", "question", "in process ms", "workers ms", "ratio");
-    for (const auto& [kind, path] : {std::pair{"mp4", movie}, std::pair{"mp3", song}})
+    std::printf("%-14s %-14s %14s %14s %8s\n", "file", "question", "in process ms", "workers ms", "ratio");
+    std::vector<std::pair<std::string, std::string>> files = {{"mp4", movie}, {"mp3", song}};
+    for (int i = 3; i < argc; ++i)
+        files.emplace_back(std::filesystem::path(argv[i]).filename().string(), argv[i]);
+    for (const auto& [kind, path] : files)
         for (const auto& [name, question] : questions) {
             const double here = Median(path, question, runs);
             double there = 0;
@@ -122,11 +125,9 @@ int main(int argc, char** argv)
                 const DecodeWorkerPool::Scope current(workers);
                 there = Median(path, question, runs);
             }
-            if (here < 0 || there < 0) {
-                std::fprintf(stderr, "%s of the %s failed\n", name, kind);
-                return 1;
-            }
-            std::printf("%-8s %-14s %14.2f %14.2f %8.2f\n", kind, name, here, there, there / here);
+            // A file a road refuses (a hostile one) shows as -1.
+            std::printf("%-14s %-14s %14.2f %14.2f %8.2f\n", kind.c_str(), name, here, there,
+                        here > 0 && there > 0 ? there / here : 0.0);
         }
     RegistryReset();
     return 0;

@@ -14,6 +14,7 @@
 #include "platform/image/WorkerData.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -30,6 +31,29 @@ using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 File OpenFile(const std::string& path)
 {
     return File(std::fopen(path.c_str(), "rbe"), &std::fclose);
+}
+
+// What a probe or a frame grab may take in its worker. A decoder's frames
+// follow the file's own size: a genuine movie holds megabytes for each
+// second of large frames (a second of 4K takes a frame grab about 400 MiB),
+// while a hand-made file of a few hundred bytes claiming frames of hundreds
+// of megapixels gets the base alone.
+constexpr std::uint64_t kBaseMemory = std::uint64_t{128} << 20;
+constexpr std::uint64_t kMemoryPerFileByte = 32;
+constexpr std::uint64_t kMostMemory = std::uint64_t{1} << 30;
+// CPU seconds a frame may take beyond the file's own: a seek, and the
+// decode of the frames from the key frame before it.
+constexpr std::uint32_t kFrameSeconds = 3;
+
+std::uint64_t MemoryFor(std::uint64_t fileBytes)
+{
+    return std::min(kMostMemory, kBaseMemory + std::min(kMostMemory, fileBytes) * kMemoryPerFileByte);
+}
+
+std::uint64_t FileBytes(std::FILE* file)
+{
+    struct stat held {};
+    return fstat(fileno(file), &held) == 0 && held.st_size > 0 ? static_cast<std::uint64_t>(held.st_size) : 0;
 }
 
 template <class T>
@@ -89,6 +113,7 @@ HRESULT MediaProbe::Probe(MediaFacts& facts, Bitmap32* cover) const
     job.kind = WorkerKind::MediaProbe;
     job.arguments = AsBytes(arguments);
     job.file = fileno(file.get());
+    job.memoryBudget = MemoryFor(FileBytes(file.get()));
     WorkerData data;
     MediaFacts answer;
     const WorkerOutcome outcome = pool->Call(job, std::span(reinterpret_cast<std::uint8_t*>(&answer), sizeof answer),
@@ -125,9 +150,9 @@ HRESULT MediaProbe::GrabFrames(double first, double step, std::uint32_t count, L
     if (dibSize == 0)
         return E_INVALIDARG;
     const File file = OpenFile(m_path);
-    struct stat held {};
-    if (!file || fstat(fileno(file.get()), &held) != 0)
+    if (!file)
         return VFW_E_UNKNOWN_FILE_TYPE;
+    const std::uint64_t fileBytes = FileBytes(file.get());
     MovieFrameArguments arguments;
     arguments.source = m_source;
     arguments.first = first;
@@ -139,8 +164,8 @@ HRESULT MediaProbe::GrabFrames(double first, double step, std::uint32_t count, L
     job.kind = WorkerKind::MovieFrame;
     job.arguments = AsBytes(arguments);
     job.file = fileno(file.get());
-    // Each frame is a seek and a decode of its own.
-    job.cpuSeconds = decodewire::CpuSeconds(static_cast<std::uint64_t>(held.st_size)) + count;
+    job.memoryBudget = MemoryFor(fileBytes);
+    job.cpuSeconds = decodewire::CpuSeconds(fileBytes) + kFrameSeconds * count;
     WorkerData data;
     MovieFrameAnswer answer;
     const WorkerOutcome outcome = pool->Call(job, std::span(reinterpret_cast<std::uint8_t*>(&answer), sizeof answer),

@@ -71,8 +71,8 @@ HRESULT DecoderFilter::StartStreaming()
     // later blocks would show the picture that many frames late. Elsewhere
     // the blocks are read ahead and frames side by side decode fastest.
     if (m_decoder.IsVideo()) {
-        const HRESULT hr = m_decoder.SetThreading(m_liveInput ? FrameDecoder::Threading::Slices
-                                                                           : FrameDecoder::Threading::Frames);
+        const HRESULT hr =
+            m_decoder.SetThreading(m_liveInput ? FrameDecoder::Threading::Slices : FrameDecoder::FileThreading());
         if (FAILED(hr))
             return hr;
     }

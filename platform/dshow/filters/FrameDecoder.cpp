@@ -3,9 +3,16 @@
 #include "platform/dshow/filters/FFmpeg.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace platform {
+
+namespace {
+
+std::atomic<FrameDecoder::Threading> g_fileThreading{FrameDecoder::Threading::Frames};
+
+} // namespace
 
 struct FrameDecoder::Impl {
     ffmpeg::CodecContextPtr codec;
@@ -152,6 +159,16 @@ HRESULT FrameDecoder::Open(const AM_MEDIA_TYPE& input, int codecOverride)
 {
     m_impl->threading = Threading::Frames;
     return OpenCodec(input, codecOverride);
+}
+
+void FrameDecoder::SetFileThreading(Threading threading)
+{
+    g_fileThreading.store(threading, std::memory_order_relaxed);
+}
+
+FrameDecoder::Threading FrameDecoder::FileThreading()
+{
+    return g_fileThreading.load(std::memory_order_relaxed);
 }
 
 HRESULT FrameDecoder::SetThreading(Threading threading)

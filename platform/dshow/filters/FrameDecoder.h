@@ -38,6 +38,12 @@ public:
     // Opens the decoder again for the threading (Frames when opened); the
     // output type chosen stays.
     HRESULT SetThreading(Threading threading);
+    // How this process decodes the video of a file (not a live one): Frames
+    // unless set. A decode worker sets Slices: it takes a frame or two for a
+    // picture, under a memory limit that a frame held for each of the
+    // machine's threads overruns.
+    static void SetFileThreading(Threading threading);
+    static Threading FileThreading();
     bool IsVideo() const;
     // The output types in order of preference: video offers 4:2:0 first.
     int OutputTypeCount() const;
