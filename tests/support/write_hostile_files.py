@@ -581,6 +581,118 @@ def movie_claiming_samples(samples, first=b"ftyp"):
     return atom(first, b"qt  " + struct.pack(">I", 0x200) + b"qt  ") + movie + atom(b"mdat", b"\x00" * 64)
 
 
+class BitReader:
+    def __init__(self, data):
+        self.data = data
+        self.at = 0
+
+    def bit(self):
+        value = (self.data[self.at >> 3] >> (7 - (self.at & 7))) & 1
+        self.at += 1
+        return value
+
+    def bits(self, count):
+        value = 0
+        for _ in range(count):
+            value = value << 1 | self.bit()
+        return value
+
+    def golomb(self):
+        zeros = 0
+        while self.bit() == 0:
+            zeros += 1
+        return (1 << zeros) - 1 + self.bits(zeros)
+
+
+def golomb_bits(value):
+    code = bin(value + 1)[2:]
+    return "0" * (len(code) - 1) + code
+
+
+def without_emulation_prevention(data):
+    return data.replace(b"\x00\x00\x03", b"\x00\x00")
+
+
+def with_emulation_prevention(data):
+    out = bytearray()
+    zeros = 0
+    for byte in data:
+        if zeros >= 2 and byte <= 3:
+            out.append(3)
+            zeros = 0
+        out.append(byte)
+        zeros = zeros + 1 if byte == 0 else 0
+    return bytes(out)
+
+
+# A one-frame 16 x 16 grey H.264 baseline stream as x264 writes it, without
+# its SEI: sequence and picture parameter sets and the IDR slice.
+SMALL_SPS = bytes.fromhex("6742c00ada7b011000000300100000030020f1226a")
+SMALL_PPS = bytes.fromhex("68ce0fc8")
+SMALL_IDR = bytes.fromhex("6588843a26280e")
+
+
+def sps_with_size(sps, mb_columns, mb_rows):
+    """The baseline sequence parameter set `sps` with its picture size in
+    macroblocks replaced, the bits after it kept."""
+    payload = without_emulation_prevention(sps[4:])
+    reader = BitReader(payload)
+    head = "".join(golomb_bits(reader.golomb()) for _ in range(2))  # set id, frame number bits
+    order = reader.golomb()
+    head += golomb_bits(order)
+    if order == 0:
+        head += golomb_bits(reader.golomb())
+    assert order != 1, "x264 writes no order type 1"
+    head += golomb_bits(reader.golomb()) + str(reader.bit())  # reference frames, gaps
+    reader.golomb()
+    reader.golomb()
+    head += golomb_bits(mb_columns - 1) + golomb_bits(mb_rows - 1)
+    tail = "".join(str(reader.bit()) for _ in range(len(payload) * 8 - reader.at))
+    bits = head + tail.rstrip("0")  # the stop bit is tail's last 1
+    bits += "0" * (-len(bits) % 8)
+    body = int(bits, 2).to_bytes(len(bits) // 8, "big")
+    return sps[:4] + with_emulation_prevention(body)
+
+
+def movie_huge_frame(side=16000):
+    """An MP4 of one H.264 frame whose parameter sets claim side x side
+    pixels (a frame of 384 MB at 4:2:0) over the seven bytes of a 16 x 16
+    frame's slice: a decoder takes the whole frame before it finds the data
+    missing."""
+    mbs = side // 16
+    sps = sps_with_size(SMALL_SPS, mbs, mbs)
+    config = (bytes([1, sps[1], sps[2], sps[3], 0xFF, 0xE1]) + struct.pack(">H", len(sps)) + sps
+              + bytes([1]) + struct.pack(">H", len(SMALL_PPS)) + SMALL_PPS)
+    sample = struct.pack(">I", len(SMALL_IDR)) + SMALL_IDR
+    header = full_atom(b"mvhd", 0, struct.pack(">IIII", 0, 0, 1000, 1000) + b"\x00\x01\x00\x00\x01\x00"
+                       + b"\x00" * 10 + UNITY + b"\x00" * 24 + struct.pack(">I", 2))
+    track = full_atom(b"tkhd", 3, struct.pack(">IIIII", 0, 0, 1, 0, 1000) + b"\x00" * 16 + UNITY
+                      + struct.pack(">II", side << 16, side << 16))
+    media = full_atom(b"mdhd", 0, struct.pack(">IIII", 0, 0, 1000, 1000) + struct.pack(">HH", 0x55C4, 0))
+    handler = full_atom(b"hdlr", 0, struct.pack(">I", 0) + b"vide" + b"\x00" * 12 + b"v\x00")
+    entry = (b"\x00" * 6 + struct.pack(">H", 1) + b"\x00" * 16 + struct.pack(">HH", side, side)
+             + struct.pack(">II", 0x480000, 0x480000) + struct.pack(">IH", 0, 1) + b"\x00" * 32
+             + struct.pack(">Hh", 24, -1) + atom(b"avcC", config))
+    first = b"ftyp"
+    start = atom(first, b"isom" + struct.pack(">I", 0x200) + b"isomavc1")
+    data = atom(b"mdat", sample)
+
+    def build(offset):
+        tables = atom(b"stbl", full_atom(b"stsd", 0, struct.pack(">I", 1) + atom(b"avc1", entry))
+                      + full_atom(b"stts", 0, struct.pack(">III", 1, 1, 1000))
+                      + full_atom(b"stsc", 0, struct.pack(">IIII", 1, 1, 1, 1))
+                      + full_atom(b"stsz", 0, struct.pack(">III", 0, 1, len(sample)))
+                      + full_atom(b"stco", 0, struct.pack(">II", 1, offset)))
+        information = atom(b"minf", full_atom(b"vmhd", 1, b"\x00" * 8)
+                           + atom(b"dinf", full_atom(b"dref", 0, struct.pack(">I", 1) + full_atom(b"url ", 1, b"")))
+                           + tables)
+        return atom(b"moov", header + atom(b"trak", track + atom(b"mdia", media + handler + information)))
+
+    # The sample's bytes follow the movie box and the data box's header.
+    offset = len(start) + len(build(0)) + 8
+    return start + build(offset) + data
+
+
 # The files -------------------------------------------------------------------
 
 def jpeg_progressive_coefficient_scans(side, scans):
@@ -724,6 +836,7 @@ def full_files():
         ("mov-claims-2e24-samples.mov", movie_claiming_samples(1 << 24)),
         ("mov-claims-2e26-samples.mov", movie_claiming_samples(1 << 26)),
         ("mov-unknown-first-box-claims-2e24-samples.mov", movie_claiming_samples(1 << 24, b"ft\xf2p")),
+        ("mp4-h264-frame-16000x16000.mp4", movie_huge_frame()),
         ("jpeg-prog-100-coefficient-scans-8192.jpg", jpeg_progressive_coefficient_scans(8192, 100)),
         ("png-9x8000000-1-bit.png", png_narrow_tall(9, 8000000)),
         ("png-12-texts-of-8-mb.png", png_inflating_texts(12, 8)),
