@@ -204,7 +204,12 @@ HRESULT MediaProbe::Open(ComPtr<IMediaDet>& detector) const
     ComPtr<IFileSourceFilter> load;
     if (!source || FAILED(source.As(IID_IFileSourceFilter, load)))
         return E_POINTER;
-    hr = load->Load(wide.c_str(), nullptr);
+    // The asynchronous reader reads AVI files alone (FileSourceClass), whose
+    // name in a worker no longer says what they are.
+    AM_MEDIA_TYPE avi{};
+    avi.majortype = MEDIATYPE_Stream;
+    avi.subtype = MEDIASUBTYPE_Avi;
+    hr = load->Load(wide.c_str(), m_source == CLSID_AsyncReader ? &avi : nullptr);
     if (FAILED(hr))
         return hr;
     return detector->put_Filter(source.Get());

@@ -377,13 +377,26 @@ private:
 // size still reach the file's record.
 TEST_F(MediaAlbumFilesTest, SongsAndMoviesAreProbedInTheDecodeWorkers)
 {
+    // Each of the sources: the demultiplexer, the AVI splitter's reader, the
+    // MP3 source and the movie source.
+    MediaFixtureSpec spec;
+    spec.seconds = 1;
+    spec.width = 64;
+    spec.height = 48;
+    spec.videoCodec = "mpeg4";
+    std::string error;
+    for (const char* name : {"clip.avi", "clip.mov"})
+        ASSERT_TRUE(WriteMediaFixture((m_folder / name).string(), spec, &error)) << error;
     DecodeWorkerPool workers(DecodeWorkerProgram());
     const DecodeWorkerPool::Scope current(workers);
     const struct {
         const char* name;
         const char* kind;
         int width, height;
-    } files[] = {{"clip.mp4", "0003", 64, 48}, {"song.mp3", "0002", 96, 96}};
+    } files[] = {{"clip.mp4", "0003", 64, 48},
+                 {"clip.avi", "0003", 64, 48},
+                 {"clip.mov", "0003", 64, 48},
+                 {"song.mp3", "0002", 96, 96}};
     for (const auto& file : files) {
         CT_FileInfo record;
         ASSERT_TRUE(ReadFileFacts((m_folder / file.name).string(), record)) << file.name;
