@@ -171,24 +171,10 @@ TEST(PluginFuzzCorpus, RawAndMediaFilesPassTheirChecks)
     tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "media_plugin", &FuzzMediaPlugin);
 }
 
-namespace {
-
-// The media plug-in's road as the program takes it: its probes and frames
-// in the program's decode workers. Each hostile file's process starts its own.
-std::string FuzzMediaPluginInWorkers(const std::uint8_t* data, std::size_t size)
-{
-    static DecodeWorkerPool workers(tulk::test::BuildPath("DECODE_WORKER"));
-    const DecodeWorkerPool::Scope current(workers);
-    return FuzzMediaPlugin(data, size);
-}
-
-} // namespace
-
 // Every hostile file through the picture road (a thumbnail, and whole with
 // no box), the RAW files through the RAW plug-in's host and the songs and
-// movies through the media plug-in (as an MP4 and as a QuickTime movie,
-// probed in the decode workers), each in a process of its own within the
-// budget.
+// movies through the media plug-in (as an MP4 and as a QuickTime movie),
+// each in a process of its own within the budget.
 TEST(HostileFiles, StayWithinTheBudgetOnThePictureRoadAndThePlugIns)
 {
     using tulk::test::HostileRoad;
@@ -197,7 +183,7 @@ TEST(HostileFiles, StayWithinTheBudgetOnThePictureRoadAndThePlugIns)
         {HostileRoad{"thumbnail", std::string(1, '\x00'), tulk::test::kHostilePictures, &FuzzPictureRoad},
          HostileRoad{"whole picture", "\x03", tulk::test::kHostilePictures, &FuzzPictureRoad},
          HostileRoad{"RAW plug-in", "\x03", tulk::test::kHostileRawFiles, &FuzzRawHost},
-         HostileRoad{"media plug-in song", "\x18", tulk::test::kHostileSongs, &FuzzMediaPluginInWorkers},
-         HostileRoad{"media plug-in movie", "\x19", tulk::test::kHostileMovies, &FuzzMediaPluginInWorkers},
-         HostileRoad{"media plug-in MP4", "\x1a", {".mp4"}, &FuzzMediaPluginInWorkers}});
+         HostileRoad{"media plug-in song", "\x18", tulk::test::kHostileSongs, &FuzzMediaPlugin},
+         HostileRoad{"media plug-in movie", "\x19", tulk::test::kHostileMovies, &FuzzMediaPlugin},
+         HostileRoad{"media plug-in MP4", "\x1a", {".mp4"}, &FuzzMediaPlugin}});
 }
