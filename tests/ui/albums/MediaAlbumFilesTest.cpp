@@ -25,6 +25,7 @@
 #include "media/plugins/ShippedModules.h"
 #include "platform/Registry.h"
 #include "platform/image/Bitmap32.h"
+#include "platform/image/DecodeWire.h"
 #include "platform/image/DecodeWorkerPool.h"
 #include "platform/image/LiveJpegEncoder.h"
 #include "tests/support/BuildPaths.h"
@@ -457,11 +458,14 @@ TEST_F(MediaAlbumFilesTest, AMovieWhoseProbeNeverEndsFailsWithinItsWorkersDeadli
         MediaFileInfo info;
         return GetMediaFileInfo(stalled.Path().string(), &info);
     });
-    const bool ended = probe.wait_for(30s) == std::future_status::ready;
+    // Well past the deadline of a job of no bytes (four times its CPU seconds
+    // and a few more), which sanitized builds make ten times as long.
+    const auto bound = std::chrono::seconds(8 * decodewire::CpuSeconds(0) + 20);
+    const bool ended = probe.wait_for(bound) == std::future_status::ready;
     EXPECT_TRUE(ended) << "the probe never ended";
     stalled.Release();
     EXPECT_EQ(probe.get(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
 
     MediaFileInfo info;
     EXPECT_EQ(GetMediaFileInfo((m_folder / "song.mp3").string(), &info), 1);
