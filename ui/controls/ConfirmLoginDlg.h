@@ -12,4 +12,7 @@ public:
     void reject() override;
 
     static constexpr int kTemplateId = 14126;
+
+protected:
+    QWidget* CreateDlgItem(const DlgItemTemplate& item) override;
 };

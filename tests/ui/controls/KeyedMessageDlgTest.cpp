@@ -148,6 +148,30 @@ TEST_F(KeyedMessageDlgTest, TheOverwriteProfileAndSignInQuestionsAnswerWithTheir
     }
 }
 
+// The sign-in question shows the sharing picture (an envelope with a green
+// arrow) at its left, beside its text.
+TEST_F(KeyedMessageDlgTest, TheSignInQuestionShowsTheSharingPictureBesideItsText)
+{
+    CConfirmLoginDlg dialog(nullptr);
+    dialog.InitDialog();
+    dialog.show();
+    QLabel* picture = nullptr;
+    QLabel* text = nullptr;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull())
+            picture = label;
+        else if (label->text().startsWith(QStringLiteral("To share albums")))
+            text = label;
+    }
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(picture->pixmap().size(), QSize(77, 30)) << "bitmap 16050";
+    EXPECT_LE(picture->geometry().right(), text->geometry().left()) << "the text is beside the picture";
+    const QImage shown = dialog.grab(picture->geometry()).toImage();
+    EXPECT_GT(tulk::test::CountPixels(shown, QColor(40, 150, 60)), 20) << "the arrow";
+    EXPECT_GT(tulk::test::CountPixels(shown, QColor(90, 110, 140)), 40) << "the envelope";
+}
+
 // The share question names its kind in the banner and the box; OK answers
 // Yes and stores the ticked box, a ticked Cancel keeps the question.
 TEST_F(KeyedMessageDlgTest, TheShareQuestionKeepsItsKeyUnlessTickedAndOk)
