@@ -27,8 +27,7 @@ CAvatarTransfers::~CAvatarTransfers()
 
 void CAvatarTransfers::Download(CLiveOption& settings, AvatarDownload job)
 {
-    const std::lock_guard<std::mutex> lock(m_lock);
-    m_threads.emplace_back([this, &settings, job = std::move(job)] {
+    Start([this, &settings, job = std::move(job)] {
         StopFlag stop(m_stopping);
         (void)DownloadAvatar(settings, job, &stop);
     });
@@ -36,8 +35,7 @@ void CAvatarTransfers::Download(CLiveOption& settings, AvatarDownload job)
 
 void CAvatarTransfers::Upload(CLiveOption& settings, std::function<void(bool uploaded)> done)
 {
-    const std::lock_guard<std::mutex> lock(m_lock);
-    m_threads.emplace_back([&settings, done = std::move(done)] {
+    Start([&settings, done = std::move(done)] {
         SyncServerExchange exchange;
         const bool uploaded = UploadOwnAvatar(settings, exchange);
         if (done)
@@ -45,16 +43,33 @@ void CAvatarTransfers::Upload(CLiveOption& settings, std::function<void(bool upl
     });
 }
 
+void CAvatarTransfers::Start(std::function<void()> work)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    // A finished thread keeps its stack until it is joined.
+    std::erase_if(m_threads, [](Transfer& transfer) {
+        if (!transfer.finished->load())
+            return false;
+        transfer.thread.join();
+        return true;
+    });
+    Transfer& transfer = m_threads.emplace_back();
+    transfer.thread = std::thread([work = std::move(work), finished = transfer.finished] {
+        work();
+        *finished = true;
+    });
+}
+
 void CAvatarTransfers::Stop()
 {
-    std::vector<std::thread> running;
+    std::list<Transfer> running;
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         running = std::move(m_threads);
         m_threads.clear();
         m_stopping = true;
     }
-    for (std::thread& thread : running)
-        thread.join();
+    for (Transfer& transfer : running)
+        transfer.thread.join();
     m_stopping = false;
 }

@@ -3,10 +3,12 @@
 #include "ui/account/Avatars.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 class CLiveOption;
 
@@ -33,7 +35,16 @@ public:
     void Stop();
 
 private:
+    struct Transfer {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
+    };
+
+    // Runs `work` on a new thread, first letting go of the threads that have
+    // finished: a session lasts long and each avatar list may start one.
+    void Start(std::function<void()> work);
+
     std::mutex m_lock;
-    std::vector<std::thread> m_threads;
+    std::list<Transfer> m_threads;
     std::atomic<bool> m_stopping{false};
 };

@@ -253,6 +253,41 @@ TEST_F(AvatarsTest, AListNamingAnotherPictureFetchesItInTheBackground)
     EXPECT_EQ(StoredBytes(StoredContact(kAnn)->AvatarFileGUID.GetValue()), m_picture);
 }
 
+namespace {
+
+// The address space the process holds, in KiB.
+long VirtualKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stol(line.substr(7));
+    return 0;
+}
+
+} // namespace
+
+// A member whose listed picture never comes is asked for again and again in
+// a long session; the finished fetches must not keep their threads' stacks.
+TEST_F(AvatarsTest, FetchesThatEndedHoldNothingInALongSession)
+{
+    AddContact(kAnn, "ann", "Ann");
+    const auto again = [&] {
+        ReconcileAvatarList(m_settings, kAnn, List({{"0", "00", "file:///nothing"}}), m_downloads);
+    };
+    again();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const long before = VirtualKiB();
+    for (int round = 0; round < 300; ++round) {
+        again();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    again();
+    EXPECT_LT(VirtualKiB() - before, 256 * 1024) << "300 ended fetches";
+    m_downloads.Stop();
+}
+
 // A fetch that stalls ends when the session stops its downloads, and nothing
 // is stored; a later list downloads again.
 TEST_F(AvatarsTest, StoppingTheDownloadsEndsAStalledFetch)
