@@ -15,11 +15,29 @@
 
 #include <strings.h>
 
+#include <utility>
+
 namespace {
 
 CT_ContactBaseInfo* RecordOf(const CLiveObjectPtr<CLiveObject>& contact)
 {
     return ContactRecord(contact.get());
+}
+
+// A new contact record, offline, stored and given to the collection.
+void AddContactRecord(const GuidKey& key, const std::string& username, const std::string& alias,
+                      const std::string& meToThem, const std::string& themToMe)
+{
+    auto created = std::make_unique<CT_ContactBaseInfo>();
+    created->UserGUID.SetValue(key.c_str());
+    created->Username.SetValue(username);
+    created->Alias.SetValue(alias);
+    created->MeToThemTypeFlag.SetValue(meToThem);
+    created->ThemToMeTypeFlag.SetValue(themToMe);
+    created->StatusFlag.SetValue(kContactStatusOffline);
+    (void)DB_AddContactInfoNow(created.get());
+    if (CBaseCollection* const contacts = ContactCollection.load())
+        (void)AddRecordObject<CLiveContactObject>(*contacts, std::move(created));
 }
 
 } // namespace
@@ -102,22 +120,44 @@ int AddOrUpdateContact(const std::string& userGuid, const std::string& username,
         NotifyContactChanged(userGuid);
         (void)DB_UpdateContactInfoNow(record);
     } else {
-        auto created = std::make_unique<CT_ContactBaseInfo>();
-        created->UserGUID.SetValue(key.c_str());
-        created->Username.SetValue(username);
-        created->Alias.SetValue(alias);
-        created->MeToThemTypeFlag.SetValue(meToThem.value_or(kContactRelationNew));
-        created->ThemToMeTypeFlag.SetValue(themToMe.value_or(kContactRelationNew));
-        created->StatusFlag.SetValue(kContactStatusOffline);
-        (void)DB_AddContactInfoNow(created.get());
-        if (CBaseCollection* const contacts = ContactCollection.load())
-            (void)AddRecordObject<CLiveContactObject>(*contacts, std::move(created));
+        AddContactRecord(key, username, alias, meToThem.value_or(kContactRelationNew),
+                         themToMe.value_or(kContactRelationNew));
     }
     if (IsOnline()) {
         if (IsContactOnline(key.c_str()))
             SetContactStatus(key.c_str(), "0001");
         else
             RequestPeerNetworkIdentity(key.c_str());
+    }
+    return 1;
+}
+
+int AddOrUpdateContactNames(const std::string& userGuid, const std::string& username, const std::string& alias)
+{
+    std::string own;
+    (void)GetClientGUID(own);
+    if (strcasecmp(own.c_str(), userGuid.c_str()) == 0)
+        return 0;
+    GuidKey key;
+    key.SetStdString(userGuid);
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(key.c_str()));
+    CT_ContactBaseInfo* const record = RecordOf(contact);
+    if (record == nullptr) {
+        AddContactRecord(key, username, alias, kContactRelationNew, kContactRelationNew);
+        return 1;
+    }
+    // A name the caller does not know leaves the known one.
+    bool changed = false;
+    for (auto [field, value] : {std::pair{&record->Username, &username}, std::pair{&record->Alias, &alias}}) {
+        if (!value->empty() && field->GetValue() != *value) {
+            field->SetValue(*value);
+            changed = true;
+        }
+    }
+    if (changed) {
+        NotifyContactChanged(key.c_str());
+        (void)DB_UpdateContactInfoNow(record);
     }
     return 1;
 }

@@ -37,5 +37,9 @@ void SetContactStatus(const std::string& userGuid, const std::string& status);
 // a new or offline contact's identity is asked of the server.
 int AddOrUpdateContact(const std::string& userGuid, const std::string& username, const std::string& alias,
                        const std::optional<std::string>& meToThem, const std::optional<std::string>& themToMe);
+// Adds the member as a contact record with no relation yet, or gives the
+// known record the names given (an empty one leaves its name); 0 for the
+// user's own GUID, else 1.
+int AddOrUpdateContactNames(const std::string& userGuid, const std::string& username, const std::string& alias);
 int AddInvitationContact(const std::string& userGuid, const std::string& username, const std::string& alias);
 int AddLocalNetworkContact(const std::string& userGuid, const std::string& username, const std::string& alias);

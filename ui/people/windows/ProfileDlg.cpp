@@ -131,6 +131,9 @@ bool CProfileDlg::OnInitDialog()
         ShowPicture(nullptr);
         return true;
     }
+    // A member met in a search becomes a record, so that the profile asked
+    // for below has somewhere to land.
+    (void)AddOrUpdateContactNames(m_guid, m_username, m_alias);
     CLiveObjectPtr<CLiveObject> contact;
     contact.Attach(FindContactObject(m_guid.c_str()));
     if (const CT_ContactBaseInfo* const record = ContactRecord(contact.get()))

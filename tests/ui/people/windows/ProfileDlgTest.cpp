@@ -197,4 +197,35 @@ TEST_F(ProfileDlgTest, OkStoresOnlyAChangedAlias)
     EXPECT_EQ(stored.LocalAlias.GetValue(), "Sister");
 }
 
+// A member met in a search is not a contact yet: the dialog records his
+// names, so that it shows them and the profile that the server sends lands
+// on a record and reaches the open dialog. A known contact takes the names.
+TEST_F(ProfileDlgTest, AMemberFoundInASearchShowsHisNamesAndProfile)
+{
+    CProfileDlg dialog(nullptr);
+    dialog.SetContact(kBen, "ben", "Ben");
+    dialog.InitDialog();
+    EXPECT_EQ(Text(dialog, CProfileDlg::kAliasLabelId), "Ben");
+    EXPECT_EQ(Text(dialog, CProfileDlg::kUserLabelId), "ben");
+    CT_ContactBaseInfo stored;
+    ASSERT_TRUE(DB_GetContactInfo(kBen, &stored));
+    EXPECT_EQ(stored.Username.GetValue(), "ben");
+    EXPECT_FALSE(IsConfirmedContactGuid(kBen, true)) << "no relation comes with the names";
+
+    CLiveObjectPtr<CLiveObject> ben;
+    ben.Attach(FindContactObject(kBen));
+    ASSERT_NE(ContactRecord(ben.get()), nullptr);
+    ContactRecord(ben.get())->City.SetValue("Oslo");
+    NotifyContactChanged(kBen);
+    EXPECT_TRUE(PumpUntil([&] { return Text(dialog, CProfileDlg::kCityId) == "Oslo"; }));
+
+    AddContact(kAnn, "ann", "Ann");
+    CProfileDlg renamed(nullptr);
+    renamed.SetContact(kAnn, "ann", "Annie");
+    renamed.InitDialog();
+    EXPECT_EQ(Text(renamed, CProfileDlg::kAliasLabelId), "Annie");
+    ASSERT_TRUE(DB_GetContactInfo(kAnn, &stored));
+    EXPECT_EQ(stored.Alias.GetValue(), "Annie");
+}
+
 } // namespace profile_dlg_test
