@@ -76,6 +76,9 @@ inline constexpr int IDC_AORB_BUTTON_B = 25013;
 inline constexpr int IDC_DIALOG_TEXT = 25014;
 inline constexpr int IDC_DIALOG_SEPARATOR = 25051;
 inline constexpr int IDI_DIALOG_ICON = 25001;
+// The program's own icon and the warning triangle of the questions.
+inline constexpr int IDI_PROGRAM_ICON = 100;
+inline constexpr int IDI_WARNING_ICON = 6112;
 inline constexpr int IDD_GENERIC_PROGRESS = 25043;
 inline constexpr int IDC_PROGRESS_BAR = 25042;
 inline constexpr int IDC_PROGRESS_OK = 25052;

@@ -13,7 +13,7 @@ CKeyedMessageDlg::Layout NoProfileLayout()
     static const bool registered = [] {
         using K = DlgItemKind;
         RegisterDialogTemplate({CNoProfileDlg::kTemplateId, "Profile", 230, 86,
-                                {{IDC_STATIC, K::Icon, "", 10, 10, 20, 20, IDI_DIALOG_ICON},
+                                {{IDC_STATIC, K::Icon, "", 10, 10, 20, 20, IDI_WARNING_ICON},
                                  {IDC_DIALOG_TEXT, K::Static, "", 38, 10, 182, 24},
                                  {CNoProfileDlg::kCheckId, K::CheckBox, "Do not &warn me again about my profile", 38, 40, 182, 10},
                                  {IDC_DIALOG_SEPARATOR, K::Frame, "", 7, 56, 216, 1},

@@ -9,7 +9,7 @@ CKeyedMessageDlg::Layout OkLayout()
     static const bool registered = [] {
         using K = DlgItemKind;
         RegisterDialogTemplate({COkDlg::kTemplateId, "Project Tulk", 230, 76,
-                                {{IDC_STATIC, K::Icon, "", 10, 10, 20, 20, IDI_DIALOG_ICON},
+                                {{IDC_STATIC, K::Icon, "", 10, 10, 20, 20, IDI_PROGRAM_ICON},
                                  {IDC_DIALOG_TEXT, K::Static, "", 38, 10, 182, 24},
                                  {COkDlg::kCheckId, K::CheckBox, "&Do not show this message again", 38, 38, 182, 10},
                                  {IDC_DIALOG_SEPARATOR, K::Frame, "", 7, 52, 216, 1},

@@ -9,7 +9,7 @@ CKeyedMessageDlg::Layout OverwriteLayout()
     static const bool registered = [] {
         using K = DlgItemKind;
         RegisterDialogTemplate({COverwriteDlg::kTemplateId, "Confirm", 230, 70,
-                                {{IDC_STATIC, K::Icon, "", 10, 10, 20, 20, IDI_DIALOG_ICON},
+                                {{IDC_STATIC, K::Icon, "", 10, 10, 20, 20, IDI_WARNING_ICON},
                                  {IDC_DIALOG_TEXT, K::Static, "", 38, 10, 182, 24},
                                  {IDC_DIALOG_SEPARATOR, K::Frame, "", 7, 40, 216, 1},
                                  {IDYES, K::OwnerDrawButton, "&Yes", 65, 48, 50, 16},

@@ -11,14 +11,13 @@ namespace {
 
 // The banner picture of the sharing dialogs.
 constexpr int kShareBanner = 16050;
-constexpr int kWarningIcon = 6112;
 
 CKeyedMessageDlg::Layout ShareLayout()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
         RegisterDialogTemplate({CSharePrivateDlg::kTemplateId, "Share", 250, 96,
-                                {{IDC_STATIC, K::Icon, "", 10, 10, 20, 20, kWarningIcon},
+                                {{IDC_STATIC, K::Icon, "", 10, 10, 20, 20, IDI_WARNING_ICON},
                                  {IDC_DIALOG_TEXT, K::Static, "", 38, 10, 202, 34},
                                  {CSharePrivateDlg::kCheckId, K::CheckBox, "", 38, 50, 202, 10},
                                  {IDC_DIALOG_SEPARATOR, K::Frame, "", 7, 66, 236, 1},

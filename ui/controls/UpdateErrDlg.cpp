@@ -14,11 +14,12 @@ int UpdateErrTemplateId()
         using K = DlgItemKind;
         RegisterDialogTemplate(
             {CUpdateErrDlg::kTemplateId, "Update", 230, 92,
-             {{IDC_STATIC, K::Static,
+             {{IDC_STATIC, K::Icon, "", 10, 10, 20, 20, IDI_WARNING_ICON},
+              {IDC_STATIC, K::Static,
                "An error occurred retrieving this Project Tulk update.  Please go to our website to download this "
                "update.",
-               10, 10, 210, 28},
-              {CUpdateErrDlg::kLinkId, K::Custom, "Project Tulk Website", 10, 42, 120, 10},
+               38, 10, 182, 28},
+              {CUpdateErrDlg::kLinkId, K::Custom, "Project Tulk Website", 38, 42, 120, 10},
               {IDC_STATIC, K::Frame, "", 7, 60, 216, 1},
               {IDOK, K::OwnerDrawButton, "&OK", 173, 68, 50, 16}}});
         return true;

@@ -16,7 +16,9 @@
 #include "ui/controls/RtfViewCtrl.h"
 #include "ui/controls/SharePrivateDlg.h"
 #include "ui/controls/StaticLink.h"
+#include "ui/controls/UpdateErrDlg.h"
 #include "ui/controls/YesNoCancelDlg.h"
+#include "ui/controls/YesNoDlg.h"
 #include "ui/controls/YesNoWarnDlg.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,8 @@
 #include <QTimer>
 
 #include <fstream>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -145,6 +149,42 @@ TEST_F(KeyedMessageDlgTest, TheOverwriteProfileAndSignInQuestionsAnswerWithTheir
         signIn.InitDialog();
         EXPECT_TRUE(signIn.OnCommand(answer));
         EXPECT_EQ(signIn.result(), answer);
+    }
+}
+
+// The notice shows the program's icon; the questions and the update
+// failure the warning triangle; the plain yes/no question the notices' "i".
+TEST_F(KeyedMessageDlgTest, EachBoxShowsItsIconAtTheTopLeft)
+{
+    const QColor programArrow(52, 150, 84);
+    const QColor warningYellow(255, 210, 40);
+    const QColor informationRing(46, 106, 197);
+    struct Case {
+        std::unique_ptr<CVadroDlg> dialog;
+        QColor colour;
+    };
+    std::vector<Case> cases;
+    cases.push_back({std::make_unique<COkDlg>(QStringLiteral("Done."), nullptr, nullptr, &settings, false), programArrow});
+    cases.push_back({std::make_unique<CYesNoWarnDlg>(std::string("Delete?"), nullptr, nullptr, &settings), warningYellow});
+    cases.push_back({std::make_unique<CYesNoCancelDlg>(QStringLiteral("Copy?"), nullptr, nullptr, &settings), warningYellow});
+    cases.push_back({std::make_unique<COverwriteDlg>(nullptr), warningYellow});
+    cases.push_back({std::make_unique<CNoProfileDlg>(nullptr), warningYellow});
+    cases.push_back({std::make_unique<CUpdateErrDlg>(QStringLiteral("https://example.net/update"), nullptr), warningYellow});
+    cases.push_back({std::make_unique<CYesNoDlg>(IDS_PRODUCT_NAME), informationRing});
+    for (Case& c : cases) {
+        CVadroDlg& dialog = *c.dialog;
+        dialog.InitDialog();
+        dialog.show();
+        QLabel* icon = nullptr;
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (!label->pixmap().isNull() && label->pixmap().width() == 32)
+                icon = label;
+        ASSERT_NE(icon, nullptr) << dialog.windowTitle().toStdString();
+        EXPECT_LT(icon->x(), dialog.width() / 4) << dialog.windowTitle().toStdString();
+        const QImage shown = dialog.grab(icon->geometry()).toImage();
+        EXPECT_GT(tulk::test::CountPixels(shown, c.colour), 30)
+            << dialog.windowTitle().toStdString() << " " << typeid(dialog).name();
+        dialog.hide();
     }
 }
 
