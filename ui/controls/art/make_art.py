@@ -81,6 +81,25 @@ def share_banner(x, y):
     return (255, 255, 255)
 
 
+def preparing_picture(x, y):
+    """The notice of media being prepared (14261): a light-gray thumbnail,
+    an arrow, and the same thumbnail in colour."""
+    if 8 <= y <= 39:
+        if 2 <= x <= 27:
+            if x in (2, 27) or y in (8, 39):
+                return (150, 150, 150)
+            return (232, 232, 232) if y < 26 else (206, 206, 206)
+        if 36 <= x <= 61:
+            if x in (36, 61) or y in (8, 39):
+                return (70, 90, 120)
+            if ((x - 53) ** 2 + (y - 15) ** 2) ** 0.5 <= 3:
+                return (250, 200, 40)
+            return (120, 170, 230) if y < 26 else (70, 160, 80)
+    if 29 <= x <= 31 and abs(y - 24) <= 1 or 32 <= x <= 34 and abs(y - 24) <= 35 - x:
+        return (90, 110, 140)
+    return (255, 255, 255)
+
+
 def arrow(x, y, left, top, size, down):
     """An arrow in a size x size box: a shaft and a head pointing down or up."""
     cx = left + size // 2
@@ -355,6 +374,7 @@ def main():
     files = {
         "bitmaps/16049.png": (77, 30, banner),
         "bitmaps/16050.png": (77, 30, share_banner),
+        "bitmaps/14261.png": (64, 48, preparing_picture),
         "bitmaps/25022.png": (280, 25, button_strip(70, 25, 4, FACES)),
         "bitmaps/25023.png": (280, 25, button_strip(70, 25, 4, FACES)),
         "bitmaps/25037.png": (280, 25, button_strip(70, 25, 4, FACES)),

@@ -4,6 +4,7 @@
 #include "media/graphs/StreamProfile.h"
 #include "ui/account/options/ConnectionSpeed.h"
 #include "ui/account/options/windows/SpeedList.h"
+#include "ui/controls/BitmapStatic.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 
@@ -13,6 +14,9 @@
 #include <cstdint>
 
 namespace {
+
+// The picture beside the texts: a thumbnail in light gray, then in colour.
+constexpr int kPictureId = 14261;
 
 constexpr const char* kPreparing =
     "Project Tulk is now preparing media files for sharing.  This can take several minutes, depending on the size "
@@ -32,14 +36,16 @@ int TemplateId(bool asking)
         using D = CTransHelperDlg;
         RegisterDialogTemplate({D::kTemplateId, "Preparing media files", 260, 122,
                                 {{D::kPictureFrameId, K::Custom, "", 7, 7, 246, 78},
-                                 {IDC_STATIC, K::Static, kPreparing, 16, 18, 228, 28},
-                                 {IDC_STATIC, K::Static, kLightGray, 16, 50, 228, 28},
+                                 {kPictureId, K::Custom, "", 14, 22, 44, 32},
+                                 {IDC_STATIC, K::Static, kPreparing, 62, 18, 184, 28},
+                                 {IDC_STATIC, K::Static, kLightGray, 62, 50, 184, 28},
                                  {D::kDoNotShowId, K::CheckBox, "Do not explain this again", 7, 98, 150, 12},
                                  {IDOK, K::OwnerDrawButton, "OK", 203, 96, 50, 16}}});
         RegisterDialogTemplate({D::kAskingTemplateId, "Preparing media files", 260, 224,
                                 {{D::kPictureFrameId, K::Custom, "", 7, 7, 246, 78},
-                                 {IDC_STATIC, K::Static, kPreparing, 16, 18, 228, 28},
-                                 {IDC_STATIC, K::Static, kLightGray, 16, 50, 228, 28},
+                                 {kPictureId, K::Custom, "", 14, 22, 44, 32},
+                                 {IDC_STATIC, K::Static, kPreparing, 62, 18, 184, 28},
+                                 {IDC_STATIC, K::Static, kLightGray, 62, 50, 184, 28},
                                  {D::kSpeedFrameId, K::Custom, "Choose your connection speed", 7, 92, 246, 102},
                                  {IDC_STATIC, K::Static, kWhySpeed, 16, 104, 228, 46},
                                  {IDC_STATIC, K::Static, kNoAdvantage, 16, 152, 228, 18},
@@ -77,6 +83,8 @@ QWidget* CTransHelperDlg::CreateDlgItem(const DlgItemTemplate& item)
         return MakeGroupFrame(QString::fromStdString(item.text));
     if (item.id == kSpeedListId)
         return new QComboBox;
+    if (item.id == kPictureId)
+        return new CBitmapStatic(kPictureId, 0);
     return CVadroDlg::CreateDlgItem(item);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/settings/LiveOption.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/windows/PixelCount.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -11,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QString>
 
 #include <cstdint>
@@ -133,6 +136,30 @@ TEST_F(TransHelperDlgTest, EscapeStoresNothing)
     EXPECT_EQ(Stored("HasAskedForConnectionType"), 0u);
     EXPECT_EQ(Stored("HideTranscodeHelper"), 0u);
     EXPECT_EQ(Stored("ConnectionType"), 1u);
+}
+
+// Both notices show their picture inside the first frame, at the left of
+// the texts: a thumbnail in light gray beside the same in colour.
+TEST_F(TransHelperDlgTest, ThePictureOfPreparedFilesStandsInTheFirstFrame)
+{
+    for (const bool asking : {true, false}) {
+        m_settings.SetDWORD("HasAskedForConnectionType", asking ? 0 : 1, true);
+        CTransHelperDlg dialog(m_settings, nullptr);
+        ASSERT_EQ(dialog.AsksForSpeed(), asking);
+        dialog.InitDialog();
+        dialog.show();
+        QLabel* picture = nullptr;
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (!label->pixmap().isNull())
+                picture = label;
+        ASSERT_NE(picture, nullptr) << asking;
+        const QWidget* frame = GetDlgItem(dialog, CTransHelperDlg::kPictureFrameId);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->geometry().contains(picture->geometry())) << asking;
+        const QImage shown = dialog.grab(picture->geometry()).toImage();
+        EXPECT_GT(tulk::test::CountPixels(shown, QColor(206, 206, 206)), 100) << "the gray thumbnail";
+        EXPECT_GT(tulk::test::CountPixels(shown, QColor(70, 160, 80)), 100) << "the coloured one";
+    }
 }
 
 } // namespace
