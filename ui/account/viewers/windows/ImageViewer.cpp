@@ -715,6 +715,15 @@ void CImageViewer::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
 }
 
+bool CImageViewer::focusNextPrevChild(bool next)
+{
+    // While a collection is shown, Tab and Shift+Tab step through it (they
+    // reach keyPressEvent) rather than move the focus to the next control.
+    if (m_model.GetCollection() != nullptr)
+        return false;
+    return QWidget::focusNextPrevChild(next);
+}
+
 void CImageViewer::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && m_model.GetRecord() != nullptr) {

@@ -41,6 +41,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProcess>
@@ -701,6 +702,49 @@ TEST_F(ImageViewerTest, ArrowsAndCtrlRStepAndTurnInBothViews)
     }
     EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids[1]) << "the bar's Next button";
     EXPECT_TRUE(m_viewer->IsFullScreen());
+}
+
+// In the main window the viewer sits among other controls that take the
+// focus; Tab and Shift+Tab still step through the pictures instead of moving
+// the focus on.
+TEST_F(ImageViewerTest, TabAndShiftTabStepAmongOtherControls)
+{
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    field->setGeometry(0, 0, 200, 24);
+    m_viewer->setParent(&window);
+    m_viewer->setGeometry(0, 30, 800, 600);
+    window.resize(800, 640);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Show(0);
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 0);
+    for (QWidget* focused : {static_cast<QWidget*>(&*m_viewer), static_cast<QWidget*>(&m_viewer->GetNormalView())}) {
+        focused->setFocus(Qt::OtherFocusReason);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(focused, &tab);
+        EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids[1]) << "Tab";
+        Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 1);
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+        QApplication::sendEvent(focused, &back);
+        EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids[0]) << "Shift+Tab";
+        Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 0);
+        EXPECT_FALSE(field->hasFocus());
+    }
+    // The full-screen window's own table has Tab and Shift+Tab too.
+    m_viewer->ToggleFullScreen();
+    CFullScreenViewerCtrl& full = m_viewer->GetFullScreenView();
+    full.ShowToolbar();
+    full.setFocus(Qt::OtherFocusReason);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(&full, &tab);
+    EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids[1]) << "Tab in full screen";
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 1);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::sendEvent(&full, &back);
+    EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids[0]) << "Shift+Tab in full screen";
+    m_viewer->ToggleFullScreen();
+    m_viewer->setParent(nullptr);
 }
 
 // The ink of a bar button's picture: the pixels that are not the background.
