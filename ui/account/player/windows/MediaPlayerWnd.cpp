@@ -844,8 +844,14 @@ void CMediaPlayerWnd::hideEvent(QHideEvent* event)
 
 void CMediaPlayerWnd::closeEvent(QCloseEvent* event)
 {
-    // Closing hides: the player lives until the program ends.
-    HidePlayer();
+    // A window manager takes Alt+F4 before the player's own keys see it and
+    // closes the window: in full screen that only leaves full screen, as the
+    // player's Alt+F4 does. Otherwise closing hides: the player lives until
+    // the program ends.
+    if (m_fullScreen)
+        ExitFullScreen();
+    else
+        HidePlayer();
     event->ignore();
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/windows/ManagedDisplay.h"
 #include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/account/player/FakeNetReader.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProcess>
 
 #include <vector>
 
@@ -282,6 +284,28 @@ TEST_F(MediaPlayerWndTest, FullScreenHidesTheMenuAndEscapeRestoresTheWindow)
     ASSERT_TRUE(tulk::test::PumpUntil([&] { return !player->isActiveWindow(); }));
     EXPECT_FALSE(player->IsFullScreen());
     EXPECT_EQ(player->geometry(), before);
+}
+
+// A window manager takes Alt+F4 and closes the active window; in full screen
+// that close does what the player's own Alt+F4 does: it only leaves full
+// screen. Tried on a display of its own with openbox.
+TEST_F(MediaPlayerWndTest, AltF4UnderAWindowManagerOnlyLeavesFullScreen)
+{
+    if (!tulk::test::OnXDisplay()) {
+        tulk::test::RunOnManagedDisplay(QString::fromStdString(s_home->path().string()), {QStringLiteral("xdotool")});
+        return;
+    }
+    player->PlayLocalFile(Movie());
+    ASSERT_TRUE(player->Playback().HasGraph());
+    const QRect before = player->geometry();
+    player->ToggleFullScreen();
+    ASSERT_TRUE(player->IsFullScreen());
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return player->isActiveWindow(); }));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")}), 0);
+    EXPECT_TRUE(tulk::test::PumpUntil([&] { return !player->IsFullScreen(); }));
+    EXPECT_TRUE(player->isVisible()) << "the player stays, with its window as before";
+    EXPECT_TRUE(player->Playback().HasGraph());
+    EXPECT_TRUE(tulk::test::PumpUntil([&] { return player->geometry().size() == before.size(); }));
 }
 
 TEST_F(MediaPlayerWndTest, APreparedGraphPlaysOnlyWhileThePlayerShows)
