@@ -183,7 +183,9 @@ void CProfileDlg::Fill(const CT_ContactBaseInfo& record)
     SetItemText(kCountryId, record.Country.GetValue());
     SetItemText(kEmailId, record.Email.GetValue());
     SetItemText(kWebsiteId, record.Website.GetValue());
-    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(*this, kLocalAliasId)))
+    // The profile's answer refills the dialog while it is open: an alias the
+    // member has begun to type stays.
+    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(*this, kLocalAliasId)); edit && !edit->isModified())
         edit->setText(QString::fromStdString(record.LocalAlias.GetValue()));
 
     const std::string avatar = record.AvatarFileGUID.GetValue();

@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -226,6 +228,30 @@ TEST_F(ProfileDlgTest, AMemberFoundInASearchShowsHisNamesAndProfile)
     EXPECT_EQ(Text(renamed, CProfileDlg::kAliasLabelId), "Annie");
     ASSERT_TRUE(DB_GetContactInfo(kAnn, &stored));
     EXPECT_EQ(stored.Alias.GetValue(), "Annie");
+}
+
+// The profile's answer refills the open dialog; the alias that the member
+// has begun to type meanwhile stays, an untouched one follows the record.
+TEST_F(ProfileDlgTest, ARefillKeepsTheAliasBeingTyped)
+{
+    CT_ContactBaseInfo* const ann = AddContact(kAnn, "ann", "Ann");
+    ann->LocalAlias.SetValue("Annie");
+    const auto dialog = Open(kAnn);
+    auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(*dialog, CProfileDlg::kLocalAliasId));
+    ASSERT_NE(edit, nullptr);
+
+    ann->LocalAlias.SetValue("Anne");
+    NotifyContactChanged(kAnn);
+    ASSERT_TRUE(PumpUntil([&] { return edit->text() == QStringLiteral("Anne"); })) << "untouched, it follows";
+
+    edit->setFocus();
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+    QApplication::sendEvent(edit, &typed);
+    ASSERT_EQ(edit->text(), QStringLiteral("Annes"));
+    ann->City.SetValue("York");
+    NotifyContactChanged(kAnn);
+    ASSERT_TRUE(PumpUntil([&] { return Text(*dialog, CProfileDlg::kCityId) == "York"; }));
+    EXPECT_EQ(edit->text(), QStringLiteral("Annes"));
 }
 
 } // namespace profile_dlg_test
