@@ -3,6 +3,7 @@
 #include "fuzz/bodies/modules/FuzzFiles.h"
 #include "platform/image/DecodeWorkerPool.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -62,20 +63,18 @@ ChildOutcome RunInChild(const HostileRoad& road, const std::string& bytes)
     if (child == 0) {
         close(answer[0]);
         std::string verdict;
-        {
+        // What the road costs above what the child held at its start (the
+        // test program's own memory, forked with it).
+        const std::uint64_t growth = PeakMemoryGrowth([&] {
             // As the program does: the pictures' decodes go to its workers.
             DecodeWorkerPool pool(BuildPath("DECODE_WORKER"));
             const DecodeWorkerPool::Scope scope(pool);
             verdict = road.check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        }
-        // The workers have ended with the pool and been waited for. The
-        // kernel counts them into what the parent learns of this child, so
-        // the child says its own peak.
-        rusage own{};
+        });
+        // The workers have ended with the pool and been waited for.
         rusage workers{};
-        getrusage(RUSAGE_SELF, &own);
         getrusage(RUSAGE_CHILDREN, &workers);
-        const std::string line = std::to_string(own.ru_maxrss) + " " + std::to_string(workers.ru_maxrss) + " "
+        const std::string line = std::to_string(growth / 1024) + " " + std::to_string(workers.ru_maxrss) + " "
                                  + (verdict.empty() ? "ok" : verdict);
         (void)!write(answer[1], line.data(), line.size());
         // Without exit's handlers: the parent's objects are not the child's to end.
@@ -102,7 +101,7 @@ ChildOutcome RunInChild(const HostileRoad& road, const std::string& bytes)
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child)
         return {"the child was lost", 0};
-    // What a child that ended before it could say its own peak took, its
+    // What a child that ended before it could say what it took held, its
     // workers included.
     outcome.peakKiB = usage.ru_maxrss;
     for (long* peak : {&outcome.peakKiB, &outcome.workerPeakKiB}) {

@@ -34,8 +34,8 @@ inline constexpr long kHostileWorkerKiB = 420 * 1024;
 // (tests/support/write_hostile_files.py --files, once per process) and
 // passes each through every road that reads its kind, each in a child
 // process of its own that decodes pictures in decode workers, as the
-// program does: the child's peak memory (getrusage) stays under
-// kHostileBudgetKiB, each worker's under kHostileWorkerKiB, and the check
+// program does: the child's peak memory above what it held at its start
+// stays under kHostileBudgetKiB, each worker's under kHostileWorkerKiB, and the check
 // passes (a refusal, or a picture within its limits). A child that neither answers nor ends within minutes is
 // killed and counts as a failure; how long a road takes is the benchmark's
 // business.
