@@ -1,10 +1,11 @@
 // tulkdecode: the decode worker that DecodeWorkerPool starts beside the
-// program, its requests on descriptor 3: pictures of the image layer, the
-// RAW plug-in's camera files, and the media detector's probes and frames of
-// songs and movies.
+// program, its requests on descriptor 3: pictures of the image layer,
+// streamed JPEGs, the RAW plug-in's camera files, and the media detector's
+// probes and frames of songs and movies.
 #include "platform/dshow/MediaWork.h"
 #include "platform/dshow/filters/FrameDecoder.h"
 #include "platform/image/DecodeWorker.h"
+#include "platform/image/LiveJpegStreamDecoder.h"
 #include "platform/image/PictureWork.h"
 #include "plugins/darkroom/RawServer.h"
 
@@ -30,6 +31,7 @@ int main()
     platform::FrameDecoder::SetFileThreading(platform::FrameDecoder::Threading::Slices);
     DecodeWorker worker(3);
     ServePictures(worker);
+    ServeJpegStreams(worker);
     ServeRaws(worker);
     platform::ServeMedia(worker);
     return worker.Run();

@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 
+class DecodeWorker;
+class DecodeWorkerPool;
+
 // Where a streamed JPEG comes from: bytes as they arrive.
 class JpegStreamSource {
 public:
@@ -28,6 +31,18 @@ public:
 // budget of its own (platform::DecodeBudget) of what the source's length
 // justifies (PictureBudget), part of the one current where Open is called:
 // the caller's pictures of the same decode count with it. Never throws.
+//
+// Where a DecodeWorkerPool is current at Open, only the header is read here
+// (a walk over the markers, bounded by the bytes): the pixels are decoded in
+// the decode workers, which hold whatever a hostile scan costs to their
+// limits. The bytes read so far are decoded afresh at each refresh, a few
+// times while they arrive: the rows of a picture of one scan as far as its
+// data reaches (those rows are the final ones, so the caller's rows are
+// written once), a progressive picture's one pass over the scans received
+// where it is small enough to show passes; then all of them, which gives the
+// very picture the decode here gives. A refresh waits until the bytes have
+// doubled and some time has passed since the last, so that the refreshes
+// cost less than the final decode. A worker that fails fails the picture.
 class CLiveJpegStreamDecoder {
 public:
     enum class Result {
@@ -69,6 +84,16 @@ public:
 
 private:
     struct State;
+    friend void ServeJpegStreams(DecodeWorker& worker);
+
+    [[nodiscard]] Result DecodeInWorkers(Bitmap32& bitmap);
+
     std::unique_ptr<State> m_state;
     Progress m_progress;
+    // The pool current at Open; null decodes here.
+    DecodeWorkerPool* m_pool = nullptr;
 };
+
+// Registers the streamed JPEGs' refreshes on a decode worker
+// (WorkerKind::JpegStream).
+void ServeJpegStreams(DecodeWorker& worker);
