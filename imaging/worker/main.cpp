@@ -1,11 +1,12 @@
 // tulkdecode: the decode worker that DecodeWorkerPool starts beside the
 // program, its requests on descriptor 3: pictures of the image layer,
-// streamed JPEGs, the RAW plug-in's camera files, and the media detector's
-// probes and frames of songs and movies.
+// streamed JPEGs, picture headers, the RAW plug-in's camera files, and the
+// media detector's probes and frames of songs and movies.
 #include "platform/dshow/MediaWork.h"
 #include "platform/dshow/filters/FrameDecoder.h"
 #include "platform/image/DecodeWorker.h"
 #include "platform/image/LiveJpegStreamDecoder.h"
+#include "platform/image/PictureInfoWork.h"
 #include "platform/image/PictureWork.h"
 #include "plugins/darkroom/RawServer.h"
 
@@ -32,6 +33,7 @@ int main()
     DecodeWorker worker(3);
     ServePictures(worker);
     ServeJpegStreams(worker);
+    ServePictureInfo(worker);
     ServeRaws(worker);
     platform::ServeMedia(worker);
     return worker.Run();

@@ -10,6 +10,7 @@
 #include "platform/image/PcxDecoder.h"
 #include "platform/image/PictureBudget.h"
 #include "platform/image/PictDecoder.h"
+#include "platform/image/PictureInfoWork.h"
 #include "platform/image/PngDecoder.h"
 #include "platform/image/PnmDecoder.h"
 #include "platform/image/PsdDecoder.h"
@@ -140,6 +141,13 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits
 
 bool ReadImageInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
 {
-    const std::unique_ptr<ImageDecoder> decoder = MakeImageDecoder(SniffImageType(bytes));
-    return decoder && decoder->ReadInfo(bytes, info);
+    const ImageType type = SniffImageType(bytes);
+    const std::unique_ptr<ImageDecoder> decoder = MakeImageDecoder(type);
+    if (!decoder)
+        return false;
+    // The other readers walk a header within its bytes, as the JPEG reader
+    // walks its markers: cheap enough to read here.
+    if (DecodeWorkerPool* const pool = DecodeWorkerPool::Current(); pool && HeaderReadNeedsWorker(type))
+        return ReadInfoInWorker(*pool, type, bytes, info);
+    return decoder->ReadInfo(bytes, info);
 }

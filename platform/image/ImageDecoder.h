@@ -67,4 +67,6 @@ std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type);
 // Sniffs the bytes and decodes them with the matching decoder.
 [[nodiscard]] bool DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
                                ImageInfo& info);
+// Sniffs the bytes and reads their header; in a decode worker of the
+// current pool where the type's reader needs one (HeaderReadNeedsWorker).
 [[nodiscard]] bool ReadImageInfo(std::span<const std::uint8_t> bytes, ImageInfo& info);

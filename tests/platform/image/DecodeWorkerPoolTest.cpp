@@ -2,6 +2,7 @@
 #include "platform/image/DecodeWorkerPool.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/LiveJpegEncoder.h"
+#include "tests/platform/image/HostileFixtures.h"
 #include "tests/platform/image/PictureFixtures.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/LargeJpeg.h"
@@ -211,4 +212,34 @@ TEST_F(DecodeWorkerPoolTest, AJobOfAKindTheWorkerDoesNotServeIsRefusedAndTheWork
     EXPECT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.bitmap.Width(), 64);
     EXPECT_EQ(pool.Workers(), workers);
+}
+
+TEST_F(DecodeWorkerPoolTest, HeadersWhoseLibrariesFollowWhatTheyClaimAreReadInAWorker)
+{
+    // As the reader says, through the worker.
+    for (const Bytes& picture : {Tiff(true), PngOfInflatingText(1, 64)}) {
+        ImageInfo here;
+        ASSERT_TRUE(ReadImageInfo(picture, here));
+        const DecodeWorkerPool::Scope scope(pool);
+        ImageInfo worker;
+        ASSERT_TRUE(ReadImageInfo(picture, worker));
+        EXPECT_EQ(worker.type, here.type);
+        EXPECT_EQ(worker.width, here.width);
+        EXPECT_EQ(worker.height, here.height);
+        EXPECT_EQ(worker.hasAlpha, here.hasAlpha);
+        EXPECT_EQ(worker.grayscale, here.grayscale);
+    }
+    const std::vector<pid_t> workers = pool.Workers();
+    EXPECT_EQ(workers.size(), 1u);
+
+    // libpng inflates every text chunk before the image data: a gigabyte
+    // from 1 MB costs seconds, which here end at the worker's limit.
+    const Bytes text = PngOfInflatingText(1000, std::size_t{1} << 20);
+    const DecodeWorkerPool::Scope scope(pool);
+    ImageInfo info;
+    const auto began = std::chrono::steady_clock::now();
+    (void)ReadImageInfo(text, info);
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_LT(took, std::chrono::seconds(decodewire::CpuSeconds(text.size()) + 3));
+    EXPECT_TRUE(DecodeThrough(&pool, ImageType::Bmp, Bmp24BottomUp(), {}).ok);
 }

@@ -248,6 +248,33 @@ Bytes PngOfFirstPassOnly(int side, bool incompressible)
     return out;
 }
 
+Bytes PngOfInflatingText(int chunks, std::size_t inflated)
+{
+    const Bytes zeros(inflated, 0);
+    uLongf packedSize = compressBound(static_cast<uLong>(zeros.size()));
+    Bytes packed(packedSize);
+    EXPECT_EQ(compress2(packed.data(), &packedSize, zeros.data(), static_cast<uLong>(zeros.size()), 9), Z_OK);
+    packed.resize(packedSize);
+    Bytes text{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0}; // keyword, then deflate
+    Append(text, packed);
+    Bytes header;
+    PutBe32(header, 1);
+    PutBe32(header, 1);
+    header.insert(header.end(), {8, 0, 0, 0, 0});
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Append(out, Chunk("IHDR", header));
+    for (int n = 0; n < chunks; ++n)
+        Append(out, Chunk("zTXt", text));
+    const Bytes row{0, 0x80};
+    uLongf rowSize = compressBound(2);
+    Bytes rowPacked(rowSize);
+    EXPECT_EQ(compress2(rowPacked.data(), &rowSize, row.data(), 2, 9), Z_OK);
+    rowPacked.resize(rowSize);
+    Append(out, Chunk("IDAT", rowPacked));
+    Append(out, Chunk("IEND", {}));
+    return out;
+}
+
 Bytes WmfFrameOnly(int side)
 {
     Bytes out;

@@ -2,6 +2,7 @@
 
 #include "tests/platform/image/PictureFixtures.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tulk::test {
@@ -26,6 +27,10 @@ Bytes JpegHeaderOnly(int side);
 // A grey interlaced PNG whose data holds the first pass only, then ends:
 // zeros (a few bytes once deflated), or incompressible bytes.
 Bytes PngOfFirstPassOnly(int side, bool incompressible);
+
+// A grey PNG of one pixel whose header holds `chunks` text chunks, each of
+// some bytes that inflate to `inflated` zeros.
+Bytes PngOfInflatingText(int chunks, std::size_t inflated);
 
 // A placeable WMF of no records, an EMF of `pixels` records each drawing a
 // 1 by 1 bitmap stretched over its frame, a PICT of a frame and no drawing.
