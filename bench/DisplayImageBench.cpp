@@ -1,5 +1,6 @@
 // Opens a 24-megapixel photo-like JPEG made at bench time (6000 x 4000,
-// quality 90) the way the image viewer does, at preset 2 (1024 x 768) and
+// quality 90) the way the image viewer does, its pictures decoded in the
+// decode workers as the program's are, at preset 2 (1024 x 768) and
 // preset 3 (the picture's own size), decoded progressively where the viewer
 // allows it (at the picture's own size) and no watermark: timed from the
 // call to the first rows reported (what the view paints first), to the whole
@@ -30,6 +31,7 @@
 #include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
 #include "imaging/UserSession.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "platform/image/LiveJpegEncoder.h"
 #include "tests/support/PeerProgram.h"
 #include "ui/account/viewers/ImageRetrieval.h"
@@ -212,6 +214,9 @@ int main()
     CheckOrExit(made.has_value(), "the bench folder");
     const fs::path folder = *made;
     const fs::path photo = folder / "photo.jpg";
+    DecodeWorkerPool workers(
+        (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "tulkdecode").string());
+    const DecodeWorkerPool::Scope workersCurrent(workers);
     {
         CLiveJpegEncoder encoder;
         encoder.SetQuality(90);
