@@ -1,5 +1,6 @@
 #include "app/VadroFrame.h"
 
+#include "app/AppShareHelperHost.h"
 #include "app/DefaultFrameServices.h"
 #include "app/RelayConnectionStatus.h"
 #include "app/FrameAccelerators.h"
@@ -46,6 +47,7 @@
 #include "ui/controls/ExtStatusControlBar.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/menus/MenuXP.h"
+#include "ui/people/ShareHelper.h"
 #include "ui/people/windows/ContactPane.h"
 #include "ui/people/windows/ContactPermissionDlg.h"
 #include "ui/people/windows/GroupMgrDlg.h"
@@ -340,6 +342,10 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
         };
         actions.isSigningIn = [this] { return IsSignInInProgress(); };
         actions.cancelSignIn = [this] { CancelSignIn(); };
+        actions.checkSignedIn = [this](QWidget* from) {
+            CAppShareHelperHost host(*m_services, from);
+            return CShareHelper(host).CheckSignedIn();
+        };
         actions.toolTipLookups = m_containerHost->GetToolTipLookups();
         actions.isMainFrameForeground = [this] { return m_services->IsForegroundNonDialog(); };
         actions.showTrayBalloon = [this](int kind, const std::string& title, const std::string& text) {

@@ -66,6 +66,7 @@
 #include "ui/controls/UiEvents.h"
 #include "ui/people/ContactPresence.h"
 #include "ui/people/windows/ChatWnd.h"
+#include "ui/controls/VadroTreeCtrl.h"
 #include "ui/people/windows/ContactPane.h"
 #include "ui/people/windows/NewInboxDlg.h"
 #include "tests/support/windows/NoNetworkCore.h"
@@ -80,6 +81,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -1037,6 +1039,37 @@ TEST_F(VadroFrameTest, TheContactPaneStaysOpenThroughSignOutSignInAndTheInbox)
     ASSERT_TRUE(main.ContactContainer().IsHidden());
     QTest::mouseClick(&main.ContactContainer(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 40));
     EXPECT_TRUE(shown());
+}
+
+// Signed out, "Find and Add Contacts..." and "Manage Groups..." of the
+// contact pane's menus offer the sign-in first; refused, neither dialog opens.
+TEST_F(VadroFrameTest, TheContactPanesFindAndGroupCommandsOfferTheSignInFirst)
+{
+    CVadroFrame& frame = MakeFrame();
+    frame.showNormal();
+    frame.resize(1000, 700);
+    CContactPane& pane = *GetContactPane();
+    CVadroTreeCtrl& tree = pane.Tree();
+    DialogRecorder dialogs;
+    dialogs.answer = IDCANCEL;
+    const CurrentInstance<IModalRunner>::Scope dialogScope{dialogs};
+    const std::pair<CContactTreeModel::Root, int> choices[] = {{CContactTreeModel::kOnline, CContactPane::kFindAndAdd},
+                                                               {CContactTreeModel::kGroups, CContactPane::kManageGroups}};
+    for (const auto& [root, command] : choices) {
+        QTreeWidgetItem* const row = pane.RowOf(pane.Model().RootItem(root));
+        ASSERT_NE(row, nullptr);
+        const PopupMenuRunner previous = SetPopupMenuRunner([command](QMenu& popup, QPoint) -> QAction* {
+            for (QAction* const item : popup.actions())
+                if (item->data().toInt() == command)
+                    return item;
+            return nullptr;
+        });
+        const QPoint at = tree.visualItemRect(row).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+        (void)QCoreApplication::sendEvent(tree.viewport(), &click);
+        (void)SetPopupMenuRunner(previous);
+    }
+    EXPECT_EQ(dialogs.opened, (std::vector<std::string>{"sign-in", "sign-in"}));
 }
 
 TEST_F(VadroFrameTest, TheAlbumPanesCommandsReachTheirDialogsOverTheFrame)

@@ -558,7 +558,7 @@ void CContactPane::RunCommand(int command, QTreeWidgetItem* row)
         FindAndAdd();
         break;
     case kManageGroups:
-        if (m_actions.manageGroups)
+        if (m_actions.manageGroups && IsSignedIn())
             m_actions.manageGroups(this, std::string());
         break;
     case kDeleteGroup:
@@ -619,8 +619,13 @@ void CContactPane::FindAndAdd()
         (void)AskPrompt({IDS_WAIT_UNTIL_SIGNED_IN, {}, {}, PromptKind::Notice});
         return;
     }
-    if (m_actions.findAndAdd)
+    if (m_actions.findAndAdd && IsSignedIn())
         m_actions.findAndAdd(this);
+}
+
+bool CContactPane::IsSignedIn()
+{
+    return !m_actions.checkSignedIn || m_actions.checkSignedIn(this);
 }
 
 void CContactPane::OnDoubleClick(QTreeWidgetItem* row)

@@ -35,7 +35,7 @@ class QTreeWidgetItem;
 struct ContactPaneActions {
     // The chat window of the contact, brought to the front.
     std::function<void(const std::string& contactGuid)> openChat;
-    // "Find and Add Contacts" once the sign-in check agrees.
+    // "Find and Add Contacts".
     std::function<void(QWidget* parent)> findAndAdd;
     // The group manager, with the group preselected (empty for none).
     std::function<void(QWidget* parent, const std::string& groupGuid)> manageGroups;
@@ -54,6 +54,9 @@ struct ContactPaneActions {
     // The frame's sign-in: whether one is in progress, and its cancel.
     std::function<bool()> isSigningIn;
     std::function<void()> cancelSignIn;
+    // Before the commands that work with the network: true when signed in,
+    // else the member is offered the sign-in and the command is not run.
+    std::function<bool(QWidget* parent)> checkSignedIn;
     // "My Profile..." of the presence menu.
     std::function<void()> showProfileOptions;
     // Whether the main window is the foreground window, and its tray
@@ -174,6 +177,8 @@ private:
     void AddToContactList(CT_ContactBaseInfo& contact);
     void DeleteGroup(const ContactTreeItem& group);
     void FindAndAdd();
+    // The sign-in check of the actions; true without one.
+    bool IsSignedIn();
     ContactTreeItem* DropTargetOf(const QMimeData& mime, QTreeWidgetItem* row, int* kind) const;
     void OnToolTipDisplay(QPoint& position, std::string& html) const;
 
