@@ -122,6 +122,17 @@ int CVadroTreeCtrl::TextLeft(const QTreeWidgetItem* item)
     return (GetItemDepth(item) + (item->data(0, kImageRole).isValid() ? 2 : 1)) * kColumn + 4;
 }
 
+QTreeWidgetItem* CVadroTreeCtrl::MenuItemAt(const QPoint& point) const
+{
+    QTreeWidgetItem* const item = itemAt(point);
+    if (item == nullptr)
+        return nullptr;
+    // The image (or, without one, the label's filled box) starts one column
+    // after the row's expand button.
+    const int itemLeft = (GetItemDepth(item) + 1) * kColumn + 2;
+    return point.x() + horizontalOffset() >= itemLeft ? item : nullptr;
+}
+
 QFont CVadroTreeCtrl::ItemFont(const QTreeWidgetItem* item) const
 {
     return m_theme.GetFont(item->font(0).bold() ? 5 : 6);

@@ -49,6 +49,10 @@ public:
     int RowHeightOf(const QTreeWidgetItem* item) const;
     // Where the row's text starts, in an unscrolled row.
     static int TextLeft(const QTreeWidgetItem* item);
+    // The row whose menu a right click at the viewport point opens: one hit
+    // on its image, its label or right of them; null on a row's expand
+    // button or indent, as on no row.
+    QTreeWidgetItem* MenuItemAt(const QPoint& point) const;
 
     // Drag support: called by the owner as a drag moves, enters and leaves.
     void UpdateDragHover();

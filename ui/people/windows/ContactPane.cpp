@@ -183,7 +183,7 @@ CContactPane::CContactPane(const UiTheme& theme, QWidget* parent)
             OnSelect(row);
     });
     connect(&tree, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { OnContextMenu(Tree().itemAt(at)); });
+            [this](const QPoint& at) { OnContextMenu(Tree().MenuItemAt(at)); });
     connect(&tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) { OnDoubleClick(row); });
     connect(&tree, &CVadroTreeCtrl::DeletePressed, this, [this] { OnDeleteKey(); });
     connect(&tree, &CVadroTreeCtrl::IconButtonClicked, this, [this](QTreeWidgetItem* row) {

@@ -19,6 +19,7 @@
 #include "tests/support/windows/PixelCount.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/InboxFixture.h"
+#include "ui/controls/ContextMenu.h"
 #include "ui/controls/HeaderInfoCtrl.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
@@ -30,7 +31,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTreeWidgetItem>
@@ -368,6 +371,39 @@ TEST_F(ContactPaneTest, AnIgnoredContactGetsNoChat)
     ASSERT_EQ(m_view.shown.size(), 1u);
     EXPECT_EQ(m_view.shown[0].Text(), "This contact was previously ignored - chat is not available.");
     EXPECT_EQ(m_chats, std::vector<std::string>{kAnn});
+}
+
+// A right click gives a row's menu on its image, its label or right of
+// them; on the row's indent or the column of its expand button, none.
+TEST_F(ContactPaneTest, ARightClickBesideARowsImageShowsNoMenu)
+{
+    Add(kAnn, "0001", "0003");
+    CContactPane& pane = Open();
+    pane.resize(300, 400);
+    pane.show();
+    CVadroTreeCtrl& tree = pane.Tree();
+    QTreeWidgetItem* const ann = RowOfContact(kAnn);
+    ASSERT_NE(ann, nullptr);
+    tree.expandItem(ann->parent());
+    std::vector<bool> chatOffered;
+    const PopupMenuRunner previous = SetPopupMenuRunner([&chatOffered](QMenu& popup, QPoint) -> QAction* {
+        bool chat = false;
+        for (const QAction* const item : popup.actions())
+            chat = chat || item->data().toInt() == CContactPane::kChat;
+        chatOffered.push_back(chat);
+        return nullptr;
+    });
+    const QRect row = tree.visualItemRect(ann);
+    ASSERT_FALSE(row.isEmpty());
+    const int image = 2 * CVadroTreeCtrl::kColumn + 4;
+    const int label = CVadroTreeCtrl::TextLeft(ann) + 6;
+    for (const int x : {4, CVadroTreeCtrl::kColumn + 8, image, label, tree.viewport()->width() - 3}) {
+        const QPoint at(x, row.center().y());
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+        (void)QCoreApplication::sendEvent(tree.viewport(), &click);
+    }
+    (void)SetPopupMenuRunner(previous);
+    EXPECT_EQ(chatOffered, (std::vector<bool>{true, true, true})) << "the image, the label and right of it only";
 }
 
 TEST_F(ContactPaneTest, PresenceChoicesSetTheStatusAndTheHeaderShowsIt)
