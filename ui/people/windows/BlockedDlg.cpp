@@ -120,18 +120,25 @@ void CBlockedDlg::RemoveSelected()
 {
     std::vector<int> selected;
     m_list->GetSelectedItems(selected);
+    std::sort(selected.begin(), selected.end());
+    // The highest row removed and how many went with it.
     int lastRemoved = -1;
+    int removed = 0;
     // From the last, so that the indices before stay valid.
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
         const std::string guid = m_list->topLevelItem(*it)->data(0, kUserGuidRole).toString().toStdString();
         if (DB_IsBlockedContactCached(guid) != 0 && DB_DeleteBlockedContact(guid)) {
             delete m_list->takeTopLevelItem(*it);
-            lastRemoved = *it;
+            if (lastRemoved < 0)
+                lastRemoved = *it;
+            ++removed;
         }
     }
     m_list->viewport()->update();
-    if (lastRemoved >= 0 && m_list->topLevelItemCount() > 0)
-        m_list->SelectItem(std::max(lastRemoved - 1, 0));
+    // The row just before the place the last removed row had, the others
+    // above it gone, as the list stands now.
+    if (removed > 0 && m_list->topLevelItemCount() > 0)
+        m_list->SelectItem(std::max(lastRemoved - removed, 0));
 }
 
 void CBlockedDlg::ClearAll()

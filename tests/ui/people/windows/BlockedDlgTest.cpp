@@ -66,6 +66,28 @@ TEST_F(BlockedDlgTest, ThreeAdjacentRowsGoTogetherAndTheRowBeforeThemIsSelected)
     EXPECT_EQ(blocked, 1);
 }
 
+// Rows 1 and 4 of six: the selection lands before the place row 4 has once
+// row 1 is gone, on the row that was 3.
+TEST_F(BlockedDlgTest, RowsApartGoAndTheRowBeforeTheLastOfThemIsSelected)
+{
+    for (char c : {'A', 'B', 'C', 'D', 'E', 'F'})
+        ASSERT_EQ(DB_AddBlockedContact(std::string(32, c), std::string(1, c)), 1);
+    CBlockedDlg& dialog = Open();
+    ASSERT_EQ(dialog.List().topLevelItemCount(), 6);
+    // Every name reads "(Unknown Contact)": the rows are told apart as items.
+    std::vector<QTreeWidgetItem*> rows;
+    for (int row = 0; row < 6; ++row)
+        rows.push_back(dialog.List().topLevelItem(row));
+    dialog.List().DeselectAll();
+    rows[1]->setSelected(true);
+    rows[4]->setSelected(true);
+    dialog.RemoveSelected();
+    ASSERT_EQ(dialog.List().topLevelItemCount(), 4);
+    const int selected = dialog.List().GetFirstSelectedItem();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(dialog.List().topLevelItem(selected), rows[3]);
+}
+
 TEST_F(BlockedDlgTest, ClearAllEmptiesTheListAndTheCachedSet)
 {
     const std::string member(32, 'E');
