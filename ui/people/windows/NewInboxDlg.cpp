@@ -464,14 +464,16 @@ void CNewInboxDlg::OnInboxUpdate(const std::string& uniGuid)
     QTreeWidgetItem* const row = MakeRow(std::move(record));
     if (row == nullptr)
         return;
-    // Before the first older row, so that the newest stays first.
-    const int selected = m_list->GetFirstSelectedItem();
+    // Before the first older row, so that the newest stays first. The item
+    // the member had selected stays selected, wherever its row moved.
+    QTreeWidgetItem* const selected = m_list->topLevelItem(m_list->GetFirstSelectedItem());
     int at = 0;
     while (at < m_list->topLevelItemCount() && ArrivalKey(*RecordAt(at)) >= key)
         ++at;
     m_list->insertTopLevelItem(at, row);
     UpdateInboxButtons();
-    SelectRow(selected);
+    if (selected != nullptr)
+        m_list->setCurrentItem(selected);
 }
 
 void CNewInboxDlg::OnContactStatusChange(const std::string& contact, bool cameOnline)

@@ -343,6 +343,27 @@ TEST_F(NewInboxDlgTest, ItemsArrivingWhileOpenBecomeRowsWithoutSound)
     EXPECT_EQ(m_indicator.sounds, sounds + 1) << "closed again: the sound is back";
 }
 
+// A newer item arriving above the selected one leaves the same item
+// selected, its text still shown.
+TEST_F(NewInboxDlgTest, AnItemArrivingAboveKeepsTheSelectedItemSelected)
+{
+    Add("0011", kBob, "20260101 10:00:00", "first", "the first text");
+    Add("0011", kBob, "20260102 10:00:00", "second", "the second text");
+    CNewInboxDlg& dialog = Open();
+    ASSERT_EQ(dialog.List().topLevelItemCount(), 2);
+    Select(1);
+    ASSERT_EQ(Edit(CNewInboxDlg::kText), "the first text");
+
+    Add("0011", kBob, "20260103 10:00:00", "third", "the third text");
+    ASSERT_TRUE(WaitFor([&] {
+        QApplication::processEvents();
+        return dialog.List().topLevelItemCount() == 3;
+    }));
+    ASSERT_EQ(dialog.List().GetFirstSelectedItem(), 2);
+    EXPECT_EQ(RecordAt(2).SenderContentName.GetValue(), "first");
+    EXPECT_EQ(Edit(CNewInboxDlg::kText), "the first text");
+}
+
 TEST_F(NewInboxDlgTest, ASendersStatusChangeRefreshesOnlyItsRows)
 {
     AddContact(kBob, "0002");
