@@ -264,17 +264,23 @@ void CSelectEmailDlg::OnDelete()
     CVadroListCtrl* const addresses = Addresses();
     std::vector<int> rows;
     addresses->GetSelectedItems(rows);
+    std::sort(rows.begin(), rows.end());
+    // The highest row deleted and how many went with it.
     int last = -1;
+    int deleted = 0;
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         addresses->DeselectItem(*row);
         const EmailListEntry& entry = m_entries.at(KeyOf(*addresses->topLevelItem(*row)));
         if (entry.guid.empty() || DB_DeleteEmail(entry.guid) == 0)
             continue;
         delete addresses->takeTopLevelItem(*row);
-        last = *row;
+        if (last < 0)
+            last = *row;
+        ++deleted;
     }
-    if (last >= 0)
-        (void)addresses->SelectPreviousItem(last);
+    // The row before the place the last deleted row had, the others above it gone.
+    if (deleted > 0)
+        (void)addresses->SelectPreviousItem(last - deleted + 1);
 }
 
 void CSelectEmailDlg::OnOK()

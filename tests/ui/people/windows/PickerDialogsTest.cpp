@@ -324,6 +324,30 @@ TEST_F(PickerDialogsTest, RecipientsComeFromStoredBookAndTypedAddresses)
     EXPECT_EQ(result.at("dan@example.org").guid, "") << "a typed one under its address";
 }
 
+// Stored rows 1 and 3 deleted: the selection lands before the place row 3
+// had once row 1 was gone, on the row that was 2.
+TEST_F(PickerDialogsTest, DeletingStoredRowsApartSelectsTheRowBeforeTheLastOfThem)
+{
+    for (const char* name : {"A1", "A2", "A3", "A4"}) {
+        std::string guid;
+        ASSERT_EQ(DB_AddEmail(name, std::string(name) + "@example.org", guid), 1);
+    }
+    std::map<std::string, EmailListEntry> result;
+    CSelectEmailDlg dialog(nullptr, result, &m_settings);
+    dialog.InitDialog();
+    using D = CSelectEmailDlg;
+    CVadroListCtrl& addresses = List(dialog, D::IDC_ADDRESSES);
+    ASSERT_EQ(Rows(dialog, D::IDC_ADDRESSES).at(3), "A4|A4@example.org");
+    addresses.DeselectAll();
+    addresses.SelectItem(1);
+    addresses.SelectItem(3);
+    (void)dialog.OnCommand(D::IDC_DELETE);
+    EXPECT_EQ(Rows(dialog, D::IDC_ADDRESSES).at(1), "A3|A3@example.org");
+    const int selected = addresses.GetFirstSelectedItem();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(addresses.topLevelItem(selected)->text(0).toStdString(), "A3");
+}
+
 TEST_F(PickerDialogsTest, PickersHandOverTheChosenWithoutTheirStoredGuid)
 {
     std::string bob;
