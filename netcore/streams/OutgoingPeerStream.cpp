@@ -99,9 +99,13 @@ int OutgoingPeerStream::GetWritable(int& writable)
     if (m_state != PeerStreamOpen)
         return VNC_Closed;
     Switchboard* const relay = m_manager.GetSwitchboard();
+    // No route to the peer (the core went offline, or the peer's connection
+    // is gone): nothing will ever make room, so a writer must not wait for it.
+    if (!relay || relay->IsClientReachable(m_peerId) != SwitchboardResult::NoError)
+        return VNC_CannotTransport;
     int room = 0;
     // A sequence that is gone has no room: its end closes the stream soon.
-    if (!relay || relay->GetSequenceSendRoom(m_ownId, m_peerId, m_sequenceId, room) != SwitchboardResult::NoError ||
+    if (relay->GetSequenceSendRoom(m_ownId, m_peerId, m_sequenceId, room) != SwitchboardResult::NoError ||
         room <= 0) {
         writable = 0;
         return VNC_OK;

@@ -507,6 +507,25 @@ TEST_F(PeerStreamTest, GoingOfflineClosesEveryStreamAndWakesItsUsers)
     EXPECT_EQ(Streams().IncomingCount(), 0u);
 }
 
+// A picture send that opens its stream while the core goes offline (its
+// source was slow to open) finds no route: it must not wait for room that
+// never comes, which held the program's exit for the writer's half minute.
+TEST_F(PeerStreamTest, AStreamWithNoRouteToItsPeerHasNoRoomToWaitFor)
+{
+    EXPECT_EQ(Core().GoOffline(), VNC_OK);
+    int chunk = 16384;
+    RefPtr<OutgoingPeerStream> stream;
+    (void)Streams().OpenStream(kClientB, MediaDescriptor("L1"), "L1", "L1", &chunk, &stream, true);
+    ASSERT_TRUE(stream);
+    int writable = -1;
+    EXPECT_EQ(stream->GetWritable(writable), VNC_CannotTransport);
+    const auto started = std::chrono::steady_clock::now();
+    const auto waiter = MakeRefCounted<StreamWriteWaiter>(stream.get(), Streams().GetClock());
+    const char byte = 'x';
+    EXPECT_EQ(waiter->Write(&byte, 1, StreamWriteWaiter::kWaitMs), VNC_CannotTransport);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
 TEST_F(PeerStreamTest, WritesWaitUntilTheSequenceIsEstablished)
 {
     // The router does not know C: the sequence's SEQI goes unanswered.
