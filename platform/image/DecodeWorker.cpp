@@ -14,6 +14,7 @@
 #include <new>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <memory>
@@ -74,9 +75,15 @@ void HoldTo(const decodewire::Request& request)
 {
     rusage used{};
     getrusage(RUSAGE_SELF, &used);
-    const rlim_t seconds = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1 + request.cpuSeconds;
+    // The kernel's CPU limit counts whole seconds of the process's life, so
+    // it is only the backstop; the profiling timer ends the job (its signal's
+    // default action ends the process) after exactly its seconds of CPU.
+    const rlim_t seconds = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 2 + request.cpuSeconds;
     const rlimit cpu{seconds, RLIM_INFINITY};
     setrlimit(RLIMIT_CPU, &cpu);
+    itimerval job{};
+    job.it_value.tv_sec = static_cast<time_t>(request.cpuSeconds);
+    setitimer(ITIMER_PROF, &job, nullptr);
     // An address-space limit breaks the sanitizers' shadow memory: the pool
     // watches a sanitized worker's resident memory instead.
     if (!decodewire::kSanitized) {
@@ -90,6 +97,8 @@ void HoldTo(const decodewire::Request& request)
 
 void LetGo()
 {
+    const itimerval stop{};
+    setitimer(ITIMER_PROF, &stop, nullptr);
     const rlimit open{RLIM_INFINITY, RLIM_INFINITY};
     setrlimit(RLIMIT_AS, &open);
 }
