@@ -65,6 +65,7 @@ int VadroDatabaseImpl::GetPeerIdentity(const std::string& peerId, int requiremen
         identity.externalAddress = "localhost";
         identity.homeProxyHost = UserText("HomeProxyHostname");
         identity.homeProxyPort = UserNumber("HomeProxyPort");
+        identity.homeProxyNodeId = UserText("HomeProxyNodeID");
         identity.internalPort = UserNumber("ListenPort");
         identity.externalPort = UserNumber("ListenPort");
         identity.statusCode = "0001";

@@ -135,7 +135,7 @@ protected:
     {
         DispatchFixture::SetUp();
         ASSERT_TRUE(m_user.Open("Software\\Project Tulk\\BridgeTest", nullptr));
-        for (const char* name : {"ClientGUID", "ScreenName", "PublicKey", "HomeProxyHostname"})
+        for (const char* name : {"ClientGUID", "ScreenName", "PublicKey", "HomeProxyHostname", "HomeProxyNodeID"})
             m_user.RegisterString(name, "Network", "", false);
         m_user.RegisterString("OnlineStatus", "Network", "0001", false);
         for (const char* name : {"DisableAttemptLocalNetwork", "HomeProxyPort", "ListenPort"})
@@ -310,9 +310,17 @@ TEST_F(NetworkBridgeTest, ALostHomeProxyAsksForTheRoutingFailure)
 
 TEST_F(NetworkBridgeTest, IdentitiesOfTheUserAndOfContacts)
 {
+    m_user.SetString("HomeProxyHostname", "proxy.example", true);
+    m_user.SetDWORD("HomeProxyPort", 7000, true);
+    m_user.SetString("HomeProxyNodeID", "node-7", true);
     PeerNetworkIdentity own;
     ASSERT_EQ(m_database->GetPeerIdentity(kOwn, kPeerIdentityAll, own), VNC_OK);
     EXPECT_EQ(own.internalAddress, "localhost");
+    EXPECT_EQ(own.homeProxyHost, "proxy.example");
+    EXPECT_EQ(own.homeProxyPort, 7000);
+    // The route to the own id then finds the own home proxy by its node id,
+    // with no name to resolve.
+    EXPECT_EQ(own.homeProxyNodeId, "node-7");
     EXPECT_EQ(own.internalPort, 6100);
     EXPECT_EQ(own.screenName, "Alice");
     EXPECT_EQ(own.clientVersion, "2.0.0.1");
