@@ -78,7 +78,7 @@ int OnPeerRequestPacket(IPeerCore& core, IPeerRequestAnswerer& requests, const S
 {
     ccm::message request;
     SignatureStatus status = SignatureUnknown;
-    if (ReadPeerMessage(core, packet, request, status) != VNC_OK)
+    if (ReadPeerMessage(core, packet, request, status, 1) != VNC_OK)
         return ResultCode(SwitchboardResult::GeneralError);
     const std::string source = packet.HeaderOrEmpty(SwitchboardHeader::SrcClient);
     ccm::message reply;

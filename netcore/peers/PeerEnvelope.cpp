@@ -12,7 +12,8 @@
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardPacketBuilders.h"
 
-int ReadPeerMessage(IPeerCore& core, const SwitchboardPacket& packet, ccm::message& message, SignatureStatus& status)
+int ReadPeerMessage(IPeerCore& core, const SwitchboardPacket& packet, ccm::message& message, SignatureStatus& status,
+                    int parseErrorLevel)
 {
     std::string xml;
     status = SignatureUnknown;
@@ -21,7 +22,7 @@ int ReadPeerMessage(IPeerCore& core, const SwitchboardPacket& packet, ccm::messa
     try {
         LoadXmlFromString(xml, message);
     } catch (const XMLBindingException& error) {
-        PPL_LogPrint(1, "Serialization error for user: %s - Error: %s",
+        PPL_LogPrint(parseErrorLevel, "Serialization error for user: %s - Error: %s",
                      packet.HeaderOrEmpty(SwitchboardHeader::SrcClient).c_str(), error.what());
         return VNC_SerializationError;
     }

@@ -17,9 +17,11 @@ class message;
 
 // Reads the packet's message: 0 with the message and how its signature
 // holds by the core's database; VNC_InvalidPacket for a body that does not
-// unpack, and VNC_SerializationError (logged) for XML that does not read.
+// unpack, and VNC_SerializationError for XML that does not read, logged at
+// the log level `parseErrorLevel`: a broken reply to this client's own
+// request is an error, a broken request from a peer only information.
 [[nodiscard]] int ReadPeerMessage(IPeerCore& core, const SwitchboardPacket& packet, ccm::message& message,
-                                  SignatureStatus& status);
+                                  SignatureStatus& status, int parseErrorLevel);
 
 // Sends the message through the core's relay to the peer as `type`
 // ("Request", "Message" or "Response"), with the "MsgID" header when

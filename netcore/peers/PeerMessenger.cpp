@@ -104,7 +104,7 @@ int PeerMessenger::OnResponse(const SwitchboardPacket& packet)
         return VNC_Error;
     const RefPtr<PeerMessage> reply = NewPeerMessage();
     SignatureStatus status = SignatureUnknown;
-    if (const int read = ReadPeerMessage(m_core, packet, *reply, status); read != VNC_OK)
+    if (const int read = ReadPeerMessage(m_core, packet, *reply, status, 3); read != VNC_OK)
         return read;
     // Out of the table before the handler runs: it may send again.
     const PendingQuery query = found->second;

@@ -12,13 +12,15 @@ std::unique_ptr<LoopbackServer> NetCoreTest::s_server;
 
 class LogCapture::Handler : public ILogOutHandler {
 public:
-    void Write(const char* text, PPL_LogLevel) override
+    void Write(const char* text, PPL_LogLevel level) override
     {
         const std::lock_guard lock(mutex);
         lines.emplace_back(text);
+        levels.push_back(level);
     }
     mutable std::mutex mutex;
     std::vector<std::string> lines;
+    std::vector<PPL_LogLevel> levels;
 };
 
 LogCapture::LogCapture()
@@ -37,6 +39,17 @@ std::vector<std::string> LogCapture::Lines() const
     const auto* handler = static_cast<const Handler*>(m_handler.get());
     const std::lock_guard lock(handler->mutex);
     return handler->lines;
+}
+
+bool LogCapture::ContainsAt(const std::string& text, PPL_LogLevel level) const
+{
+    const auto* handler = static_cast<const Handler*>(m_handler.get());
+    const std::lock_guard lock(handler->mutex);
+    for (std::size_t i = 0; i < handler->lines.size(); ++i) {
+        if (handler->levels[i] == level && handler->lines[i].find(text) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 bool LogCapture::Contains(const std::string& text) const

@@ -29,6 +29,8 @@ public:
     ~LogCapture();
     // True when some line contains the text.
     bool Contains(const std::string& text) const;
+    // The same for lines written at that level.
+    bool ContainsAt(const std::string& text, PPL_LogLevel level) const;
     std::vector<std::string> Lines() const;
 
 private:

@@ -339,11 +339,18 @@ protected:
     void SendFromB(const std::string& type, const std::string& id, const ccm::message& message,
                    const std::string& key, const std::string& source = kClientB)
     {
+        SendTextFromB(type, id, ToXml(message), key, source);
+    }
+
+    // The same with any text as the body, XML or not.
+    void SendTextFromB(const std::string& type, const std::string& id, const std::string& text,
+                       const std::string& key, const std::string& source = kClientB)
+    {
         const SwitchboardPacketPtr packet = NewSwitchboardPacket();
         BuildSequencedDataPacket(*packet, source, kClientA, F::PeerSequenceId, type);
         if (!id.empty())
             packet->AddHeader(F::MsgID, id);
-        ASSERT_EQ(PackPeerBody(*packet, ToXml(message), true, nullptr), VNC_OK);
+        ASSERT_EQ(PackPeerBody(*packet, text, true, nullptr), VNC_OK);
         std::string signature;
         if (!key.empty()) {
             ASSERT_TRUE(RsaSign(key, packet->GetBody(), packet->GetBodyLength(), signature));
@@ -514,6 +521,26 @@ TEST_F(PeerMessagingTest, IncomingRequestIsAnsweredAndMessageIsNot)
     LoadXmlFromString(Inflate(*response), answer);
     ASSERT_TRUE(answer.response && answer.response->Get<ccm::GetOnlineStatusResponse>());
     EXPECT_EQ(answer.response->Get<ccm::GetOnlineStatusResponse>()->StatusCode, "0001");
+}
+
+TEST_F(PeerMessagingTest, AnUnreadableReplyIsLoggedAsAnErrorAndItsQueryWaitsOn)
+{
+    SetPeerB(Keys(1).publicKey);
+    LogCapture log;
+    const auto outcome = MakeRefCounted<Outcome>();
+    ASSERT_EQ(Core().GetPeerMessenger().SendMessage(kClientB, OnlineStatusQuery().get(), outcome.get(), 30, true, true,
+                                                    false),
+              VNC_OK);
+    ASSERT_TRUE(WaitFor([&] { return AtPeer(F::Request).size() == 1; }));
+    const std::string line = "Serialization error for user: " + kClientB;
+    SendTextFromB(F::Response, AtPeer(F::Request).front()->HeaderOrEmpty(F::MsgID), "<message><response>",
+                  Keys(1).privateKey);
+    EXPECT_TRUE(WaitFor([&] { return log.ContainsAt(line, 3); }));
+    EXPECT_EQ(outcome->Calls(), 0);
+    EXPECT_EQ(Core().GetPeerMessenger().PendingCount(), 1u) << "it ends by its time-out";
+    // A peer's broken request is no error of this client.
+    SendTextFromB(F::Request, "9", "<message><request>", Keys(1).privateKey);
+    EXPECT_TRUE(WaitFor([&] { return log.ContainsAt(line, 1); }));
 }
 
 TEST_F(PeerMessagingTest, PermissionUpdateReachesThePeerSigned)
