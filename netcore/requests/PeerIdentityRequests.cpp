@@ -8,6 +8,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/shared/NetworkApplication.h"
+#include "netcore/peers/PeerBody.h"
 #include "netcore/requests/IServerReplyCore.h"
 #include "netcore/requests/OnlineStatus.h"
 #include "netcore/requests/SendFunctions.h"
@@ -34,10 +35,13 @@ std::set<std::string>& PendingIdentitySet()
 
 void StoreIdentity(IServerReplyCore* core, const csm::PeerNetworkIdentity& entry)
 {
-    if (core)
-        (void)core->DropRelayedRoutes(entry.PeerGUID);
     GuidKey key;
     key.SetStdString(entry.PeerGUID);
+    // The id becomes the key of a contact's record: only a client id is taken.
+    if (!IsPeerClientId(key.c_str()))
+        return;
+    if (core)
+        (void)core->DropRelayedRoutes(entry.PeerGUID);
     CBaseCollection* const contacts = ContactCollection.load();
     if (contacts == nullptr)
         return;

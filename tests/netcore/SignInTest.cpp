@@ -1,5 +1,7 @@
 #include "tests/netcore/SignInFixture.h"
 
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveObject.h"
 #include "core/settings/NetworkPassword.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
@@ -606,6 +608,17 @@ TEST_F(ServerReplyTest, IdentitiesAreAskedOnceAndTheAnswerCreatesContacts)
     EXPECT_EQ(m_app->Setting("ScreenName"), "Alice A");
     EXPECT_EQ(m_app->Setting("ISOCountry"), "AT");
     EXPECT_EQ(m_app->Fired(NetEvent::MyPeerIdentityChange).size(), 1u);
+
+    // An entry whose id is no client id makes no contact: the id would be
+    // the key of its record.
+    Handle("<GetPeerNetworkIdentityResponse><PeerNetworkIdentity><PeerGUID>not-a-client</PeerGUID>"
+           "<Version>2.0.0.1</Version><Alias>X</Alias><Username>x</Username><PublicKey>k</PublicKey>"
+           "<Speed>0001</Speed><Status>0001</Status><ISOLanguage>en</ISOLanguage><ISOCountry>US</ISOCountry>"
+           "<AcceptsAdultMaterial>false</AcceptsAdultMaterial></PeerNetworkIdentity></GetPeerNetworkIdentityResponse>");
+    EXPECT_EQ(ContactField("not-a-client", "Username"), std::nullopt);
+    CLiveObjectPtr<CLiveObject> stray;
+    stray.Attach(FindContactObject("not-a-client"));
+    EXPECT_EQ(stray.get(), nullptr);
 
     // A question whose exchange fails (the server out of reach) is pending
     // only until then: the next look-up asks again, as it does after going
