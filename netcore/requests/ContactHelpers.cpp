@@ -10,6 +10,7 @@
 #include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/OnlineStatus.h"
 #include "netcore/requests/PeerIdentityRequests.h"
+#include "netcore/peers/PeerBody.h"
 #include "netcore/peers/PeerMessageArgs.h"
 #include "database/tables/ContactFlags.h"
 
@@ -110,6 +111,10 @@ int AddOrUpdateContact(const std::string& userGuid, const std::string& username,
         return 0;
     GuidKey key;
     key.SetStdString(userGuid);
+    // The id becomes the key of the contact's record: only a client id is
+    // taken, whoever named it (a directory, an invitation, a peer).
+    if (!IsPeerClientId(key.c_str()))
+        return 0;
     CLiveObjectPtr<CLiveObject> contact;
     contact.Attach(FindContactObject(key.c_str()));
     if (CT_ContactBaseInfo* const record = RecordOf(contact)) {

@@ -72,6 +72,14 @@ TEST_F(DirectoryConnectorTest, TheInitialContactIsAddedOncePerProfileAndNeverThe
     EXPECT_EQ(m_contacts->GetCount(), 0);
     EXPECT_EQ(m_app->Number("InitialContactAdded"), 0u);
 
+    // An id that is no client id never becomes a contact.
+    ASSERT_EQ(Server().Command("directory initial_bogus"), "ok");
+    DialogWindow bogus;
+    ASSERT_TRUE(FetchNetworkDirectoryForWindow(&Core(), bogus.target));
+    (void)bogus.Run(false);
+    EXPECT_EQ(m_contacts->GetCount(), 0);
+    m_app->UserSettings()->SetDWORD("InitialContactAdded", 0, true);
+
     ASSERT_EQ(Server().Command("directory plain"), "ok");
     for (int i = 0; i < 2; ++i) {
         DialogWindow window;

@@ -19,7 +19,8 @@ Commands (one line each, answered "ok" or a value):
 Action kinds: relayed (type 3, a peer request), invite, view, publish, failure,
 delivery, roster, expiry, inbox, urgent, badpriority, relay, profile,
 malformed, empty (type 6 bodies), other (type 5).
-Directory variants: newer10, initial_self, message_go (may go on, newer version), message_newer
+Directory variants: newer10, initial_self, initial_bogus (an initial contact whose id is no
+client id), message_go (may go on, newer version), message_newer
 (must stop, newer version).
 """
 import xml.etree.ElementTree as ET
@@ -209,6 +210,8 @@ def install(server):
             return plain_directory("plain").replace(b"<Current>2.0.0.1</Current>", b"<Current>10.0.0.0</Current>")
         if variant == "initial_self":
             return plain_directory("plain").replace(b"C0FFEE00000000000000000000000003", guids["alice"].encode())
+        if variant == "initial_bogus":
+            return plain_directory("plain").replace(b"C0FFEE00000000000000000000000003", b"not-a-client")
         if variant == "message_go":
             body = plain_directory("message").replace(b"<ContinueAfterMessage>false", b"<ContinueAfterMessage>true")
             return body.replace(b"<Current>2.0.0.1</Current>", b"<Current>2.5.0.0</Current>")
