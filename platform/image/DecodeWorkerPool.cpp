@@ -256,13 +256,7 @@ bool DecodeWorkerPool::Decode(ImageType type, std::span<const std::uint8_t> byte
     if (outcome == WorkerOutcome::Failed)
         return false;
     // What the header said, also of a picture the reader then refused.
-    info.type = static_cast<ImageType>(answer.infoType);
-    info.width = answer.infoWidth;
-    info.height = answer.infoHeight;
-    info.hasAlpha = answer.infoHasAlpha != 0;
-    info.grayscale = answer.infoGrayscale != 0;
-    info.resolutionX = answer.infoResolutionX;
-    info.resolutionY = answer.infoResolutionY;
+    answer.header.To(info);
     if (outcome != WorkerOutcome::Done)
         return false;
     std::size_t pixelBytes = 0;

@@ -20,18 +20,12 @@ bool ReadInfoInWorker(DecodeWorkerPool& pool, ImageType type, std::span<const st
     job.kind = WorkerKind::PictureInfo;
     job.arguments = std::span(reinterpret_cast<const std::uint8_t*>(&arguments), sizeof arguments);
     job.input = bytes;
-    PictureInfoAnswer answer;
+    PictureHeader answer;
     if (bytes.empty()
         || pool.Call(job, std::span(reinterpret_cast<std::uint8_t*>(&answer), sizeof answer)) != WorkerOutcome::Done)
         return false;
     info = ImageInfo{};
-    info.type = static_cast<ImageType>(answer.type);
-    info.width = answer.width;
-    info.height = answer.height;
-    info.hasAlpha = answer.hasAlpha != 0;
-    info.grayscale = answer.grayscale != 0;
-    info.resolutionX = answer.resolutionX;
-    info.resolutionY = answer.resolutionY;
+    answer.To(info);
     return true;
 }
 
@@ -48,15 +42,7 @@ void ServePictureInfo(DecodeWorker& worker)
                      ImageInfo info;
                      if (!decoder || !decoder->ReadInfo(input.bytes, info))
                          return false;
-                     PictureInfoAnswer answer;
-                     answer.type = static_cast<std::int32_t>(info.type);
-                     answer.width = info.width;
-                     answer.height = info.height;
-                     answer.hasAlpha = info.hasAlpha ? 1 : 0;
-                     answer.grayscale = info.grayscale ? 1 : 0;
-                     answer.resolutionX = info.resolutionX;
-                     answer.resolutionY = info.resolutionY;
-                     reply.SetAnswer(answer);
+                     reply.SetAnswer(PictureHeader::Of(info));
                      return true;
                  });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/image/ImageType.h"
+#include "platform/image/PictureWork.h"
 
 #include <cstdint>
 #include <span>
@@ -18,15 +19,7 @@ struct PictureInfoArguments {
     std::int32_t type = 0;
 };
 
-struct PictureInfoAnswer {
-    std::int32_t type = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::int32_t hasAlpha = 0;
-    std::int32_t grayscale = 0;
-    std::int32_t resolutionX = 0;
-    std::int32_t resolutionY = 0;
-};
+// The answer is the header (PictureHeader).
 
 // Whether the header reader of a type is one of those.
 bool HeaderReadNeedsWorker(ImageType type);

@@ -23,13 +23,7 @@ bool DecodePicture(std::span<const std::uint8_t> arguments, const WorkerInput& i
     const DecodeLimits limits{request.maxPixels, request.scaleDenominator, request.fitWidth, request.fitHeight};
     const bool decoded = decoder->DecodeHere(input.bytes, limits, bitmap, info);
     PictureAnswer answer;
-    answer.infoType = static_cast<std::int32_t>(info.type);
-    answer.infoWidth = info.width;
-    answer.infoHeight = info.height;
-    answer.infoHasAlpha = info.hasAlpha ? 1 : 0;
-    answer.infoGrayscale = info.grayscale ? 1 : 0;
-    answer.infoResolutionX = info.resolutionX;
-    answer.infoResolutionY = info.resolutionY;
+    answer.header = PictureHeader::Of(info);
     reply.SetAnswer(answer);
     if (!decoded || bitmap.IsEmpty() || info.exif.size() > kMaxPictureExif || !reply.AppendData(bitmap.Bits())
         || !reply.AppendData(info.exif))
@@ -45,6 +39,30 @@ bool DecodePicture(std::span<const std::uint8_t> arguments, const WorkerInput& i
 }
 
 } // namespace
+
+PictureHeader PictureHeader::Of(const ImageInfo& info)
+{
+    PictureHeader header;
+    header.type = static_cast<std::int32_t>(info.type);
+    header.width = info.width;
+    header.height = info.height;
+    header.hasAlpha = info.hasAlpha ? 1 : 0;
+    header.grayscale = info.grayscale ? 1 : 0;
+    header.resolutionX = info.resolutionX;
+    header.resolutionY = info.resolutionY;
+    return header;
+}
+
+void PictureHeader::To(ImageInfo& info) const
+{
+    info.type = static_cast<ImageType>(type);
+    info.width = width;
+    info.height = height;
+    info.hasAlpha = hasAlpha != 0;
+    info.grayscale = grayscale != 0;
+    info.resolutionX = resolutionX;
+    info.resolutionY = resolutionY;
+}
 
 void ServePictures(DecodeWorker& worker)
 {

@@ -3,6 +3,23 @@
 #include <cstdint>
 
 class DecodeWorker;
+struct ImageInfo;
+
+// What a picture's header said (ImageInfo but its EXIF bytes), as a worker
+// answers it.
+struct PictureHeader {
+    std::int32_t type = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t hasAlpha = 0;
+    std::int32_t grayscale = 0;
+    std::int32_t resolutionX = 0;
+    std::int32_t resolutionY = 0;
+
+    static PictureHeader Of(const ImageInfo& info);
+    // Sets the header's fields of `info`; its EXIF bytes stay.
+    void To(ImageInfo& info) const;
+};
 
 // A picture's decode in a worker (WorkerKind::Picture): what goes with the
 // picture's bytes, and what comes back with its pixels and EXIF bytes.
@@ -21,14 +38,8 @@ struct PictureAnswer {
     std::int32_t hasAlpha = 0;
     std::int32_t resolutionX = 0;
     std::int32_t resolutionY = 0;
-    // What the header said (ImageInfo), also of a picture then refused.
-    std::int32_t infoType = 0;
-    std::int32_t infoWidth = 0;
-    std::int32_t infoHeight = 0;
-    std::int32_t infoHasAlpha = 0;
-    std::int32_t infoGrayscale = 0;
-    std::int32_t infoResolutionX = 0;
-    std::int32_t infoResolutionY = 0;
+    // What the header said, also of a picture then refused.
+    PictureHeader header;
     std::uint64_t exifBytes = 0;
 };
 
