@@ -240,6 +240,9 @@ TEST_F(DecodeWorkerPoolTest, HeadersWhoseLibrariesFollowWhatTheyClaimAreReadInAW
     const auto began = std::chrono::steady_clock::now();
     (void)ReadImageInfo(text, info);
     const auto took = std::chrono::steady_clock::now() - began;
-    EXPECT_LT(took, std::chrono::seconds(decodewire::CpuSeconds(text.size()) + 3));
+    // Sanitized workers start and run several times slower: there the pool's
+    // own wall-clock deadline is the bound.
+    const std::uint32_t cpu = decodewire::CpuSeconds(text.size());
+    EXPECT_LT(took, std::chrono::seconds(decodewire::kSanitized ? 4 * cpu + 4 : cpu + 3));
     EXPECT_TRUE(DecodeThrough(&pool, ImageType::Bmp, Bmp24BottomUp(), {}).ok);
 }

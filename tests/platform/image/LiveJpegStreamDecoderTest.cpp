@@ -1,3 +1,4 @@
+#include "platform/image/DecodeWire.h"
 #include "platform/image/DecodeWorkerPool.h"
 #include "platform/image/LiveJpegEncoder.h"
 #include "platform/image/LiveJpegStreamDecoder.h"
@@ -299,6 +300,8 @@ TEST_F(LiveJpegStreamDecoderInWorkers, AHundredScansOverALargeFrameCostTheCaller
     // A DC scan and 99 AC scans of end-of-band runs over 7168 x 7168, some
     // 100 KB: the whole frame's coefficients, and a pass over them a scan,
     // stay in the worker; the caller holds the picture it asked for.
+    if (decodewire::kSanitized)
+        GTEST_SKIP() << "the sanitizers' shadow and quarantine count in the caller's growth";
     const Bytes hostile = ProgressiveJpegOfManyScans(7168, 99);
     const DecodeWorkerPool::Scope scope(pool);
     Streamed streamed;
