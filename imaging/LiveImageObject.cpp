@@ -41,6 +41,12 @@ void CLiveImageObject::FreeData()
     m_undecodable = false;
 }
 
+bool CLiveImageObject::HasData() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_pData && m_size > 0;
+}
+
 bool CLiveImageObject::CopyData(std::vector<std::uint8_t>& bytes) const
 {
     const std::lock_guard lock(m_mutex);

@@ -24,7 +24,9 @@ public:
 
     // Takes over a block from malloc; a different block held before is freed.
     void SetData(void* bytes, std::uint32_t count);
-    bool HasData() const { return m_pData && m_size > 0; }
+    // Under the object's lock: the cache may free the bytes on its thread
+    // while a window asks.
+    bool HasData() const;
     const void* GetData() const { return m_pData; }
     std::uint32_t GetSize() const { return m_size; }
     // Frees the bytes; the byte count stays as it was, HasData is false.
