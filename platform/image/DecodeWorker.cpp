@@ -25,6 +25,8 @@ namespace {
 // What a decode may map beyond its budget and the picture's bytes: the
 // readers' libraries' own state and the allocator's slack.
 constexpr std::uint64_t kAddressSlack = std::uint64_t{96} << 20;
+// What a worker's start and a job's hand-over take of a job's seconds.
+constexpr long kHandOverMicroseconds = 250'000;
 
 #if defined(__x86_64__)
 constexpr std::uint32_t kAuditArch = AUDIT_ARCH_X86_64;
@@ -77,12 +79,16 @@ void HoldTo(const decodewire::Request& request)
     getrusage(RUSAGE_SELF, &used);
     // The kernel's CPU limit counts whole seconds of the process's life, so
     // it is only the backstop; the profiling timer ends the job (its signal's
-    // default action ends the process) after exactly its seconds of CPU.
+    // default action ends the process) after exactly its CPU time.
     const rlim_t seconds = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 2 + request.cpuSeconds;
     const rlimit cpu{seconds, RLIM_INFINITY};
     setrlimit(RLIMIT_CPU, &cpu);
+    // A member's second runs from asking to answer: the job's own CPU gets
+    // its seconds less what starting a worker and handing it the bytes take.
+    const long microseconds = static_cast<long>(request.cpuSeconds) * 1'000'000 - kHandOverMicroseconds;
     itimerval job{};
-    job.it_value.tv_sec = static_cast<time_t>(request.cpuSeconds);
+    job.it_value.tv_sec = static_cast<time_t>(microseconds / 1'000'000);
+    job.it_value.tv_usec = static_cast<suseconds_t>(microseconds % 1'000'000);
     setitimer(ITIMER_PROF, &job, nullptr);
     // An address-space limit breaks the sanitizers' shadow memory: the pool
     // watches a sanitized worker's resident memory instead.

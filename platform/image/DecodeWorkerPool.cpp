@@ -204,7 +204,20 @@ void DecodeWorkerPool::Release(std::unique_ptr<Worker> worker, bool broken)
         }
     }
     m_idle.notify_one();
-    // `ended` is killed and reaped here, outside the lock.
+    if (!ended)
+        return;
+    ended.reset();
+    // The replacement starts now, while the caller reports the failure: a
+    // worker's start (loading its libraries) is then off the next job's time.
+    std::unique_ptr<Worker> replacement = Start();
+    if (!replacement)
+        return;
+    const std::lock_guard guard(m_lock);
+    if (m_busy + static_cast<int>(m_free.size()) >= m_limit)
+        return; // others started meanwhile; this one is ended on the way out
+    m_running.push_back(replacement->pid);
+    m_free.push_back(std::move(replacement));
+    m_idle.notify_one();
 }
 
 WorkerOutcome DecodeWorkerPool::Call(const WorkerJob& job, std::span<std::uint8_t> answer, WorkerData* data)
