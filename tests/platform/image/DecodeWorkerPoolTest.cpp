@@ -240,9 +240,11 @@ TEST_F(DecodeWorkerPoolTest, HeadersWhoseLibrariesFollowWhatTheyClaimAreReadInAW
     const auto began = std::chrono::steady_clock::now();
     (void)ReadImageInfo(text, info);
     const auto took = std::chrono::steady_clock::now() - began;
-    // Sanitized workers start and run several times slower: there the pool's
-    // own wall-clock deadline is the bound.
+    // The worker's CPU limit ends it; on a loaded machine its second of CPU
+    // can take several on the clock, so the pool's own wall-clock deadline
+    // (four times the CPU seconds and four more) is the bound.
     const std::uint32_t cpu = decodewire::CpuSeconds(text.size());
-    EXPECT_LT(took, std::chrono::seconds(decodewire::kSanitized ? 4 * cpu + 4 : cpu + 3));
+    EXPECT_LT(took, std::chrono::seconds(4 * cpu + 4));
+    EXPECT_NE(pool.Workers(), workers) << "the worker that read it was ended and replaced";
     EXPECT_TRUE(DecodeThrough(&pool, ImageType::Bmp, Bmp24BottomUp(), {}).ok);
 }
