@@ -13,6 +13,8 @@ namespace {
 
 constexpr char kClassDescription[] = "TesseraImpl Class";
 constexpr char kPluginDescription[] = "Direct Show Media Plugin";
+constexpr char kAppId[] = "{7CC86BA3-D913-4CC1-A252-EED9BDE2DEEE}";
+constexpr char kTypeLib[] = "{453B916B-B11B-4127-A67A-633ACCDE92DE}";
 
 // The one class object; it lives with the module.
 class TesseraFactory final : public IClassFactory {
@@ -96,8 +98,17 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()
     const std::string classes = "SOFTWARE\\Classes\\";
     const std::string clsid = "{011845F7-928C-436C-A17A-B8D1412AAFE2}";
     const std::string independent = classes + tessera::kVersionIndependentProgId;
-    const bool written = SetString(HKEY_LOCAL_MACHINE, classes + "CLSID\\" + clsid + "\\VersionIndependentProgID",
-                                   nullptr, tessera::kVersionIndependentProgId)
+    const std::string classKey = classes + "CLSID\\" + clsid;
+    const std::string typeLib = classes + "TypeLib\\" + kTypeLib + "\\1.0";
+    const bool written = SetString(HKEY_LOCAL_MACHINE, classKey + "\\VersionIndependentProgID", nullptr,
+                                   tessera::kVersionIndependentProgId)
+        && SetString(HKEY_LOCAL_MACHINE, classKey, "AppID", kAppId)
+        && SetString(HKEY_LOCAL_MACHINE, classKey + "\\TypeLib", nullptr, kTypeLib)
+        && SetString(HKEY_LOCAL_MACHINE, classes + "AppID\\" + kAppId, nullptr, "Tessera")
+        && SetString(HKEY_LOCAL_MACHINE, classes + "AppID\\Tessera.DLL", "AppID", kAppId)
+        && SetString(HKEY_LOCAL_MACHINE, typeLib, nullptr, "TesseraLib")
+        && SetString(HKEY_LOCAL_MACHINE, typeLib + "\\0\\win32", nullptr, path)
+        && SetString(HKEY_LOCAL_MACHINE, typeLib + "\\FLAGS", nullptr, "0")
         && SetString(HKEY_LOCAL_MACHINE, independent, nullptr, kClassDescription)
         && SetString(HKEY_LOCAL_MACHINE, independent + "\\CLSID", nullptr, clsid)
         && SetString(HKEY_LOCAL_MACHINE, independent + "\\CurVer", nullptr, tessera::kProgId)
@@ -111,5 +122,9 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()
     (void)RegDeleteTree(HKEY_LOCAL_MACHINE, (std::string(kPluginsKey) + "\\" + tessera::kProgId).c_str());
     (void)RegDeleteTree(HKEY_LOCAL_MACHINE,
                         (std::string("SOFTWARE\\Classes\\") + tessera::kVersionIndependentProgId).c_str());
+    const std::string classes = "SOFTWARE\\Classes\\";
+    for (const std::string& key : {classes + "TypeLib\\" + kTypeLib, classes + "AppID\\" + kAppId,
+                                   classes + "AppID\\Tessera.DLL"})
+        (void)RegDeleteTree(HKEY_LOCAL_MACHINE, key.c_str());
     return UnregisterInprocServer(tessera::CLSID_TesseraImpl, tessera::kProgId);
 }

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace platform;
@@ -629,6 +630,56 @@ TEST_F(TesseraTest, AShortVideoFormatBlockIsRefusedUnread)
         EXPECT_EQ(facts.result, VFW_E_INVALIDMEDIATYPE);
         EXPECT_FALSE(facts.hasVideo);
     }
+}
+
+namespace {
+
+// A string value of the registry, or nothing when the key or value is missing.
+std::optional<std::string> RegistryText(const std::string& path, const char* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    char text[4096] = {};
+    DWORD size = sizeof text - 1;
+    const LONG read = RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    (void)RegCloseKey(key);
+    if (read != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::string(text);
+}
+
+} // namespace
+
+TEST_F(TesseraTest, TheModuleRegistersItsAppIdAndTypeLibraryAndTakesThemAway)
+{
+    const std::string classes = "SOFTWARE\\Classes\\";
+    const std::string appId = "{7CC86BA3-D913-4CC1-A252-EED9BDE2DEEE}";
+    const std::string typeLib = "{453B916B-B11B-4127-A67A-633ACCDE92DE}";
+    const std::string classKey = classes + "CLSID\\{011845F7-928C-436C-A17A-B8D1412AAFE2}";
+    struct Entry {
+        std::string key;
+        const char* name;
+        std::string text;
+    };
+    const Entry entries[] = {
+        {classes + "AppID\\" + appId, nullptr, "Tessera"},
+        {classes + "AppID\\Tessera.DLL", "AppID", appId},
+        {classKey, "AppID", appId},
+        {classKey + "\\TypeLib", nullptr, typeLib},
+        {classes + "TypeLib\\" + typeLib + "\\1.0", nullptr, "TesseraLib"},
+    };
+    for (const Entry& entry : entries)
+        EXPECT_EQ(RegistryText(entry.key, entry.name), entry.text) << entry.key;
+    const std::optional<std::string> module = RegistryText(classes + "TypeLib\\" + typeLib + "\\1.0\\0\\win32", nullptr);
+    ASSERT_TRUE(module);
+    EXPECT_EQ(std::filesystem::path(*module).filename(), "Tessera.so");
+
+    ASSERT_EQ(Register("Tessera.so", true), S_OK);
+    for (const Entry& entry : entries)
+        EXPECT_FALSE(RegistryText(entry.key, entry.name)) << entry.key;
+    ASSERT_EQ(Register("Tessera.so"), S_OK);
+    EXPECT_EQ(RegistryText(classes + "AppID\\" + appId, nullptr), "Tessera");
 }
 
 TEST_F(TesseraTest, TheModuleRegistersItselfAndCountsItsLocks)
