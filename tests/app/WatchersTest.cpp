@@ -1,5 +1,6 @@
 #include "app/IdleWatcher.h"
 #include "app/InputTimeTracker.h"
+#include "app/NetworkInformationSource.h"
 #include "app/NetworkWatcher.h"
 #include "core/settings/LiveOption.h"
 #include "platform/Registry.h"
@@ -139,6 +140,33 @@ TEST_F(NetworkWatcherTest, ArrivalsThatDoNothingAndLosses)
     EXPECT_EQ(m_offline, 0) << "only the LAN counts";
     watcher.ConnectionLost(true);
     EXPECT_EQ(m_offline, 1);
+}
+
+// The system reports the medium, then the network's loss, the medium often
+// turning unknown on the way: any local network lost is the LAN lost.
+TEST_F(NetworkWatcherTest, ALostLocalNetworkMarksTheMemberOfflineWhateverCarriedIt)
+{
+    using Medium = QNetworkInformation::TransportMedium;
+    const struct {
+        Medium medium;
+        int offline;
+    } cases[] = {
+        {Medium::Ethernet, 1}, {Medium::WiFi, 1}, {Medium::Bluetooth, 1}, {Medium::Unknown, 1}, {Medium::Cellular, 0},
+    };
+    for (const auto& [medium, offline] : cases) {
+        m_offline = 0;
+        CNetworkWatcher watcher(m_clock, m_settings, Actions());
+        m_online = true; // already signed in: the arrival signs nobody in
+        CNetworkInformationSource source(watcher);
+        source.ReachabilityChanged(true);
+        source.MediumChanged(medium);
+        source.MediumChanged(Medium::Unknown);
+        source.ReachabilityChanged(false);
+        EXPECT_EQ(m_offline, offline) << static_cast<int>(medium);
+        source.ReachabilityChanged(false);
+        EXPECT_EQ(m_offline, offline) << "one loss, one mark";
+        watcher.Stop();
+    }
 }
 
 } // namespace
