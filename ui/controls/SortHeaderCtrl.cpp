@@ -32,7 +32,12 @@ CSortHeaderCtrl::CSortHeaderCtrl(const UiTheme& theme) : QHeaderView(Qt::Horizon
 void CSortHeaderCtrl::Attach(QTreeView& list)
 {
     m_arrows = LoadMaskedPixmap(QStringLiteral(":/bitmaps/26001.png"));
+    const bool shown = list.header()->isVisible();
     list.setHeader(this);
+    // A list already on screen (a dialog installs its header as it first
+    // shows) does not show a child it is given afterwards.
+    if (shown)
+        show();
     // No column has a state yet: each reads -1 until the owner sets one.
     m_states.clear();
 }

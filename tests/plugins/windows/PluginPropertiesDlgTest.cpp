@@ -12,6 +12,7 @@
 #include "tests/support/TempHome.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/SortHeaderCtrl.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroListCtrl.h"
 
@@ -114,6 +115,10 @@ TEST_F(PluginPropertiesDlgTest, ListsEachNamedPluginWithItsStateAndSettingsFollo
     EXPECT_FALSE(m_plugins.IsActive(4099));
     EXPECT_EQ(list.headerItem()->text(0), QStringLiteral("Plugin"));
     EXPECT_EQ(list.headerItem()->text(1), QStringLiteral("Status"));
+    // The column titles show above the rows, in the sort header.
+    EXPECT_EQ(list.header(), static_cast<QHeaderView*>(list.SortHeader()));
+    EXPECT_TRUE(list.header()->isVisible());
+    EXPECT_GT(list.header()->height(), 0);
     EXPECT_EQ(dialog.GetBannerText(), QStringLiteral("Plugin Settings"));
 
     EXPECT_EQ(dialog.GetSelectedHandle(), 4097u);

@@ -84,6 +84,23 @@ TEST_F(ListTreeTest, ListSelectionShortcutsClampAndIgnoreAnEmptyList)
     EXPECT_TRUE(list.IsMultiSelect());
 }
 
+TEST_F(ListTreeTest, TheSortHeaderShowsWhetherTheListIsOnScreenYetOrNot)
+{
+    // Dialogs install it as they first show, when the list is on screen.
+    CVadroListCtrl shown(GetUiTheme());
+    Fill(shown, 1);
+    shown.show();
+    shown.InitSortHeader();
+    EXPECT_EQ(shown.header(), static_cast<QHeaderView*>(shown.SortHeader()));
+    EXPECT_TRUE(shown.header()->isVisible());
+
+    CVadroListCtrl later(GetUiTheme());
+    Fill(later, 1);
+    later.InitSortHeader();
+    later.show();
+    EXPECT_TRUE(later.header()->isVisible());
+}
+
 TEST_F(ListTreeTest, SortHeaderKeepsAStatePerColumnAndDrawsTheArrow)
 {
     CVadroListCtrl list(GetUiTheme());
