@@ -152,19 +152,22 @@ std::string GetAlbumToolTipText(const ToolTipAlbum& album, const IToolTipLookups
 std::string GetOwnAlbumToolTipText(const ToolTipAlbum& album)
 {
     const std::string& type = album.typeFlag;
+    // Own albums are named after folders too ("R&D", "<2020>"): shown, never read as markup.
+    const std::string name = EscapeToolTipText(album.name);
+    const std::string description = EscapeToolTipText(album.description);
     std::string text;
     bool loaded = false;
     if (type == "0000" || type == "0002" || type == "0003") {
         const std::string typeText = GetAlbumTypeText(type);
         const std::string rating = GetRatingText(album.ratingFlag);
-        loaded = LoadFormatString(text, IDS_TIP_OWN_ALBUM, album.name.c_str(), album.description.c_str(),
-                                  typeText.c_str(), rating.c_str());
+        loaded = LoadFormatString(text, IDS_TIP_OWN_ALBUM, name.c_str(), description.c_str(), typeText.c_str(),
+                                  rating.c_str());
     } else if (type == "0001" || type == "1001") {
-        loaded = LoadFormatString(text, IDS_TIP_OWN_PLAIN_ALBUM, album.name.c_str(), album.description.c_str());
+        loaded = LoadFormatString(text, IDS_TIP_OWN_PLAIN_ALBUM, name.c_str(), description.c_str());
     } else if (type == "0007" || type == "0008") {
         // The download albums describe what they hold instead of their own description.
         const std::string kind = Text(type == "0007" ? IDS_TIP_PRIVATE : IDS_TIP_PUBLIC);
-        loaded = LoadFormatString(text, IDS_TIP_DOWNLOAD_ALBUM, album.name.c_str(), kind.c_str());
+        loaded = LoadFormatString(text, IDS_TIP_DOWNLOAD_ALBUM, name.c_str(), kind.c_str());
     }
     return loaded ? text : std::string();
 }

@@ -163,6 +163,23 @@ TEST(ToolTipTexts, AlbumTextsByOwnerAndType)
     EXPECT_EQ(GetRatingText("0002"), "");
 }
 
+TEST(ToolTipTexts, OwnAlbumNamesAreShownAsTyped)
+{
+    const FakeLookUps lookUps;
+    // A folder's name or the member's own text, whatever the album's type.
+    const std::pair<const char*, std::string> cases[] = {
+        {"0002", "<b>Description:</b> x &amp; &lt;y&gt;<br><b>Type:</b> Public<br><b>Rating:</b> General"},
+        {"1001", "<b>Description:</b> x &amp; &lt;y&gt;"},
+        {"0008", "<b>Description:</b> Public media downloaded from other users"},
+    };
+    for (const auto& [type, tail] : cases) {
+        const ToolTipAlbum album{"ME-CLIENT", type, "0001", "R&D <2020>", "x & <y>", true};
+        EXPECT_EQ(GetAlbumToolTipText(album, lookUps),
+                  kHead + "R&amp;D &lt;2020&gt;</font><br><hr=100%><br>" + tail)
+            << type;
+    }
+}
+
 TEST(ToolTipTexts, ContactTitleAliasAndStatus)
 {
     const std::string chat = "Click the  <icon idres=6128 width=16 height=16>  icon to chat with this person.";
