@@ -38,8 +38,11 @@ void CPaneContainer::SetHidden(bool hidden)
         else
             m_bar->ShowButton();
     }
-    if (QWidget* parent = parentWidget())
+    if (QWidget* parent = parentWidget()) {
         (void)RefreshLayout(*parent);
+        // A strip needs less room than an open side: the window asks again.
+        parent->updateGeometry();
+    }
 }
 
 void CPaneContainer::Toggle()

@@ -163,6 +163,14 @@ protected:
         QWidget::resizeEvent(event);
         m_frame.RecalcLayout();
     }
+    // A child whose least size changed (a side of the main pane opened or
+    // closed) asks for its room again.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            m_frame.ApplySizeLimits();
+        return QWidget::event(event);
+    }
 
 private:
     CVadroFrame& m_frame;
@@ -257,7 +265,10 @@ bool CVadroFrame::Create(bool hidden)
     m_activityPane->setParent(m_client);
     SetDlgCtrlID(*m_mainPane, kMainPaneId);
     SetDlgCtrlID(*m_activityPane, kActivityPaneId);
-    QObject::connect(m_activityPane, &CActivityPane::DesiredHeightChanged, m_client, [this] { RecalcLayout(); });
+    QObject::connect(m_activityPane, &CActivityPane::DesiredHeightChanged, m_client, [this] {
+        ApplySizeLimits();
+        RecalcLayout();
+    });
 
     m_toolTip = new CPPToolTip();
     m_toolTip->setParent(m_client);
@@ -280,9 +291,7 @@ bool CVadroFrame::Create(bool hidden)
 
     m_created = true;
     s_current = this;
-    MinMaxInfo limits;
-    m_winMgr.OnGetMinMaxInfo(*m_client, limits);
-    m_client->setMinimumSize(limits.minTrackSize.boundedTo(QSize(640, 480)));
+    ApplySizeLimits();
     RestorePlacement(hidden);
     RecalcLayout();
     if (!isHidden())
@@ -1084,6 +1093,15 @@ void CVadroFrame::RecalcLayout()
         return;
     m_winMgr.ComputeLayout(*m_client);
     m_winMgr.MoveChildWindows(*m_client);
+}
+
+void CVadroFrame::ApplySizeLimits()
+{
+    if (m_client == nullptr)
+        return;
+    MinMaxInfo limits;
+    m_winMgr.OnGetMinMaxInfo(*m_client, limits);
+    m_client->setMinimumSize(limits.minTrackSize.boundedTo(QSize(640, 480)));
 }
 
 bool CVadroFrame::OnWinMgr(int id, LayoutNotify& notify)

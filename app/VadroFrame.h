@@ -228,6 +228,9 @@ public:
     // Layout: the size queries of the status bar and the activity pane.
     bool OnWinMgr(int id, LayoutNotify& notify) override;
     void RecalcLayout();
+    // The client area's least size from the layout as it stands now: a
+    // collapsed column or activity pane needs less room than an open one.
+    void ApplySizeLimits();
 
     // The window that the accessors reach, or null.
     static CVadroFrame* Current();

@@ -386,6 +386,52 @@ TEST_F(VadroFrameTest, ViewCommandsReachTheColumnsByMenuAndKey)
     EXPECT_TRUE(frame.IsCommandEnabled(ID_TRAY_OPEN));
 }
 
+// The window's least size is the layout's, asked again whenever a column or
+// the activity pane opens or closes: collapsed sides and a collapsed activity
+// pane let it shrink further, and opening them makes room again.
+TEST_F(VadroFrameTest, TheLeastWindowSizeFollowsTheCollapsedPanes)
+{
+    CVadroFrame& frame = MakeFrame();
+    frame.showNormal();
+    Pump();
+    CLiveMainPane* const main = frame.LiveMainPane();
+    ASSERT_NE(main, nullptr);
+    QWidget& client = *frame.ClientArea();
+    const int statusBar = frame.StatusBar()->height();
+    // As a member drags the frame's corner once the panes have settled.
+    const auto shrink = [&frame] {
+        Pump();
+        frame.resize(100, 100);
+        Pump();
+    };
+    // Both sides at 200 at least, the workspace 200, the bars 12, margins 8.
+    shrink();
+    EXPECT_EQ(client.width(), 640);
+    EXPECT_EQ(client.height(), 336 + 115 + statusBar);
+
+    ASSERT_TRUE(frame.OnCommand(ID_HIDE_ALL));
+    shrink();
+    EXPECT_LT(client.width(), 640 - 2 * (200 - 32)) << "each side a strip";
+    EXPECT_EQ(client.height(), 336 + 30 + statusBar);
+
+    ASSERT_TRUE(frame.OnCommand(ID_SHOW_ALL));
+    shrink();
+    EXPECT_EQ(client.width(), 640);
+    EXPECT_EQ(client.height(), 336 + 115 + statusBar);
+
+    // A side closed by its own bar, which tells the main pane alone.
+    (void)main->AlbumBar().Toggle(true);
+    Pump();
+    ASSERT_TRUE(main->AlbumContainer().IsHidden());
+    shrink();
+    EXPECT_LT(client.width(), 640 - (200 - 32));
+    (void)main->AlbumBar().Toggle(true);
+    Pump();
+    ASSERT_FALSE(main->AlbumContainer().IsHidden());
+    shrink();
+    EXPECT_EQ(client.width(), 640);
+}
+
 // A menu item with a status text shows it in the first status pane while it
 // is highlighted, and the pane's own text is back once the item is left or
 // the menu closes; the item carries the text as its tool tip too.
