@@ -152,7 +152,8 @@ std::string GetAlbumToolTipText(const ToolTipAlbum& album, const IToolTipLookups
 std::string GetOwnAlbumToolTipText(const ToolTipAlbum& album)
 {
     const std::string& type = album.typeFlag;
-    // Own albums are named after folders too ("R&D", "<2020>"): shown, never read as markup.
+    // Own albums are named after folders too, whose names may hold the tip's
+    // markup ("<b>", "&lt;"): shown, never read as markup.
     const std::string name = EscapeToolTipText(album.name);
     const std::string description = EscapeToolTipText(album.description);
     std::string text;

@@ -173,9 +173,9 @@ TEST(ToolTipTexts, OwnAlbumNamesAreShownAsTyped)
         {"0008", "<b>Description:</b> Public media downloaded from other users"},
     };
     for (const auto& [type, tail] : cases) {
-        const ToolTipAlbum album{"ME-CLIENT", type, "0001", "R&D <2020>", "x & <y>", true};
+        const ToolTipAlbum album{"ME-CLIENT", type, "0001", "R&D <b>2020</b>", "x & <y>", true};
         EXPECT_EQ(GetAlbumToolTipText(album, lookUps),
-                  kHead + "R&amp;D &lt;2020&gt;</font><br><hr=100%><br>" + tail)
+                  kHead + "R&amp;D &lt;b&gt;2020&lt;/b&gt;</font><br><hr=100%><br>" + tail)
             << type;
     }
 }

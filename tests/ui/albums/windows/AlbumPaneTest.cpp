@@ -49,6 +49,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -329,6 +330,25 @@ TEST_F(AlbumPaneTest, HoveringAnAlbumShowsItsToolTipWhileTheFrameIsInFront)
     m_commands.foreground = false;
     hover(centre(album));
     EXPECT_FALSE(m_pane.ToolTip().IsTipVisible()) << "another program in front";
+}
+
+// An album named after a folder shows its name in the tip as it reads, even
+// when the name holds the tip's own markup.
+TEST_F(AlbumPaneTest, AnAlbumsTipShowsItsNameAsTyped)
+{
+    AddAlbum(kNew, kRoot, "0002", "0001", "R&D <b>2020</b> &lt;");
+    Pump();
+    m_pane.show();
+    CVadroTreeCtrl& tree = m_pane.Tree();
+    QTreeWidgetItem* const album = m_pane.FindAlbumRow(kNew);
+    ASSERT_NE(album, nullptr);
+    const QPoint at = tree.visualItemRect(album).center();
+    QHelpEvent event(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(tree.viewport(), &event);
+    ASSERT_TRUE(m_pane.ToolTip().IsTipVisible());
+    QTextDocument shown;
+    shown.setHtml(m_pane.ToolTip().ShownText());
+    EXPECT_TRUE(shown.toPlainText().startsWith(QStringLiteral("R&D <b>2020</b> &lt;\n"))) << shown.toPlainText().toStdString();
 }
 
 TEST_F(AlbumPaneTest, DeletingTheSelectedAlbumSelectsItsPreviousSibling)
