@@ -26,7 +26,7 @@ constexpr const char* kBitCodedDecoders[] = {
 constexpr std::uint64_t kDenseValuesPerByte = 4096;
 // A decode's allowance: bytes of memory for each byte of its file, and the
 // most any file gets.
-constexpr std::uint64_t kMemoryPerFileByte = 32;
+constexpr std::uint32_t kMemoryPerFileByte = 32;
 constexpr std::uint64_t kMostMemory = std::uint64_t{2} << 30;
 
 // LibRaw's state is large; keep it off the stack.
@@ -188,9 +188,8 @@ std::uint64_t RawWorkingBytes(const RawSizes& sizes, bool half)
 
 std::uint64_t RawMemoryAllowance(std::uint64_t fileBytes)
 {
-    const std::uint64_t justified = fileBytes > kMostMemory / kMemoryPerFileByte ? kMostMemory
-                                                                                 : fileBytes * kMemoryPerFileByte;
-    return std::max<std::uint64_t>(justified, platform::DecodeBudget::kDefaultLimit);
+    // The pictures' rule, with a RAW's own ratio and ceiling.
+    return std::min<std::uint64_t>(platform::DecodeBudget::Justified(fileBytes, kMemoryPerFileByte), kMostMemory);
 }
 
 bool IdentifyRaw(const std::uint8_t* data, std::size_t size, RawSizes& sizes)
