@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 #include <jerror.h>
@@ -160,5 +161,14 @@ MallocBytes CLiveJpegEncoder::EncodeRows(const Bitmap32& bitmap, std::size_t& si
     if (!EncodeWithLibrary(encoder, bitmap, Settings{m_quality, m_optimize, m_progressive, m_density, m_exif, ready}))
         return nullptr;
     size = encoder.destination.capacity - encoder.destination.base.free_in_buffer;
+    // The block is trimmed to the picture: a thumbnail fills a few KiB of
+    // the first block and is kept in memory for the rest of the run. A
+    // refused trim keeps the larger block, which holds the same bytes.
+    if (size > 0 && size < encoder.destination.capacity) {
+        if (void* const trimmed = std::realloc(encoder.destination.block, size)) {
+            encoder.destination.block = static_cast<std::uint8_t*>(trimmed);
+            encoder.destination.capacity = size;
+        }
+    }
     return MallocBytes(std::exchange(encoder.destination.block, nullptr));
 }

@@ -9,7 +9,8 @@
 #include <vector>
 
 // Encodes 32-bit bitmaps as JPEG into one malloc block that starts at 36 KiB
-// and doubles as it fills, so a thumbnail is written without a reallocation.
+// and doubles as it fills, so a thumbnail is written without a reallocation;
+// the block handed over is trimmed to the picture's length.
 class CLiveJpegEncoder {
 public:
     static constexpr std::size_t kFirstBlock = 0x9000;

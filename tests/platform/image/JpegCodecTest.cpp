@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include <cstdio>
+#include <malloc.h>
 
 #include <jpeglib.h>
 
@@ -160,6 +162,28 @@ TEST(JpegCodec, RowsEncodedAsTheyBecomeReady)
     const MallocBytes cut = encoder.Encode(source, size, [](int rows) { return rows > 40 ? 40 : rows; });
     EXPECT_FALSE(cut);
     EXPECT_EQ(size, 0U);
+}
+
+// Encoded pictures stay in memory for the whole run (the image cache keeps
+// thumbnails by the thousand), so the block handed over holds the picture's
+// bytes and not the encoder's first 36 KiB block around them.
+TEST(JpegCodec, TheBlockHandedOverIsTrimmedToThePicture)
+{
+    for (const int side : {16, 96, 900}) {
+        CLiveJpegEncoder encoder;
+        encoder.SetQuality(85);
+        std::size_t size = 0;
+        const MallocBytes bytes = encoder.Encode(Gradient(side, side), size);
+        ASSERT_TRUE(bytes) << side;
+        ASSERT_GT(size, 0U) << side;
+        // The allocator rounds a block up by a word or two, never by a page.
+        EXPECT_LT(malloc_usable_size(bytes.get()), size + 64) << side;
+        Bitmap32 decoded;
+        ImageInfo info;
+        const std::span<const std::uint8_t> picture(bytes.get(), size);
+        ASSERT_TRUE(JpegDecoder().Decode(picture, DecodeLimits{}, decoded, info));
+        EXPECT_EQ(decoded.Width(), side);
+    }
 }
 
 TEST(JpegCodec, DensityAndExifTravelThroughTheHeader)
