@@ -116,8 +116,9 @@ bool CLiveImageCache::RemoveFile(const std::string& fileGuid)
     const auto file = m_files.find(fileGuid);
     if (file == m_files.end())
         return false;
+    // The bitmaps stay: a window may be drawing one now, and only the window
+    // thread lets them go (ReleaseImages).
     for (const Entry& entry : file->second) {
-        entry.image->ReleaseBitmap();
         entry.image->FreeData();
         ForgetUseLocked(entry.image);
     }

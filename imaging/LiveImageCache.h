@@ -44,7 +44,8 @@ public:
     // true, and the cache owns it; false leaves it with the caller.
     [[nodiscard]] bool AddIfNew(const CLiveImageDescriptor& descriptor, std::unique_ptr<CLiveImageObject>& image);
     // Forgets the file's variants and frees their bytes; the image objects
-    // themselves stay until the cache goes. False when the file had none.
+    // themselves stay until the cache goes, and their bitmaps until
+    // ReleaseImages. False when the file had none.
     bool RemoveFile(const std::string& fileGuid) override;
     // Drops the decoded bitmaps of every image the cache holds, forgotten
     // ones too; bytes and variants stay. Bitmaps are drawn on the UI thread,

@@ -36,10 +36,11 @@ public:
 
     // The picture as a 32-bit bitmap, decoded from the bytes on first use;
     // null when there are no bytes or they do not decode (bytes that failed
-    // are not tried again until others are set). The bitmap stays the
-    // object's until ReleaseBitmap (also the cache's ReleaseImages and
-    // RemoveFile), so the windows that draw it and release it use it on one
-    // thread, the UI thread. Windows never decode: the commands that find or
+    // are not tried again until others are set); one decoded before the
+    // bytes were freed is kept. The bitmap stays the
+    // object's until ReleaseBitmap (also the cache's ReleaseImages), so the
+    // windows that draw it and release it use it on one thread, the UI
+    // thread. Windows never decode: the commands that find or
     // make a picture decode it before they show it.
     Bitmap32* GetBitmap();
     // The bitmap when it is decoded already, else null; never decodes.

@@ -150,9 +150,10 @@ bool GetFileThumbnail(const std::string& fileGuid, std::vector<std::uint8_t>& by
     CLiveImageObject* image = nullptr;
     if (!GetFileThumbnailImage(fileGuid, &image) || !image)
         return false;
-    image->ReleaseBitmap(); // the composition decodes the bytes itself
     // The thumbnail made is stored by a queued command that need not have
-    // run yet; its bytes are copied, as a stored one's are.
+    // run yet; its bytes are copied, as a stored one's are. Its bitmap stays:
+    // the cache's picture may be drawn by a window now, whose thread alone
+    // lets bitmaps go.
     return image->CopyData(bytes);
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace live_image_cache_test {
@@ -185,9 +186,18 @@ TEST(LiveImageCache, BitmapsAreDecodedOnDemandAndReleasedWholesale)
     EXPECT_TRUE(image->HasData());
     delete thumb;
 
-    EXPECT_TRUE(cache.RemoveFile(kFile));
-    EXPECT_EQ(image->GetBitmap(), nullptr);
+    // A changed file's pictures lose their bytes at once, wherever the
+    // change is noticed; their bitmaps, which a window may be drawing, go
+    // only when the window thread releases them.
+    const Bitmap32* const drawn = image->GetDecodedBitmap();
+    ASSERT_NE(drawn, nullptr);
+    std::thread([&cache] { EXPECT_TRUE(cache.RemoveFile(kFile)); }).join();
     EXPECT_FALSE(image->CopyData(copy));
+    ASSERT_EQ(image->GetDecodedBitmap(), drawn);
+    EXPECT_EQ(drawn->Width(), 24);
+    cache.ReleaseImages();
+    EXPECT_EQ(image->GetDecodedBitmap(), nullptr);
+    EXPECT_EQ(image->GetBitmap(), nullptr); // no bytes to decode again
 
     // Bytes that are no JPEG never give a bitmap.
     CLiveImageObject noJpeg;

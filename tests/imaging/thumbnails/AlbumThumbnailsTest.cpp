@@ -1,3 +1,4 @@
+#include "core/live/LiveImageDescriptor.h"
 #include "core/runtime/CurrentInstance.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -179,6 +181,37 @@ TEST_F(AlbumThumbnailsTest, CoverMarksChildAlbumsAfterThePlacedThumbnails)
     EXPECT_TRUE(Near(*cover, 2, 2, kGrey));
 
     EXPECT_FALSE(MakeAlbumCover("A00000000000000000000000000000FF", 96, 7000, 7001, tiles, Resources(), &composed));
+}
+
+// A thumbnail a cover is made of may be on show in a window meanwhile: the
+// composition, which runs on the picture dispatcher, reads its bytes and
+// leaves its bitmap to the window thread, which alone lets bitmaps go.
+TEST_F(AlbumThumbnailsTest, ACoverLeavesTheThumbnailsItReadsDrawable)
+{
+    const std::string third = "F0000000000000000000000000000003"; // no stored thumbnail
+    std::size_t length = 0;
+    MallocBytes jpeg = CLiveImageEncoder().EncodeBaselineJpeg(Solid(96, 72, kRed), length, 90);
+    auto image = std::make_unique<CLiveImageObject>();
+    image->SetData(jpeg.release(), static_cast<std::uint32_t>(length));
+    image->SetWidth(96);
+    image->SetHeight(72);
+    CLiveImageDescriptor thumbnail;
+    thumbnail.SetFileGuidText(third);
+    thumbnail.SetRequestedSize(96, 96);
+    CLiveImageObject* const shown = m_cache.Add(thumbnail, std::move(image));
+    ASSERT_NE(shown, nullptr);
+    const Bitmap32* const drawn = shown->GetBitmap(); // as a view's lookup decodes it
+    ASSERT_NE(drawn, nullptr);
+
+    const std::array<CoverTile, 4> tiles{{{40, 6, 6}, {40, 50, 6}, {40, 6, 50}, {40, 50, 50}}};
+    ComposedImage composed;
+    ASSERT_TRUE(MakeAlbumCover(kAlbum, 96, 7000, 7001, tiles, Resources(), &composed));
+    ASSERT_NE(composed.image, nullptr);
+    const Bitmap32* const cover = composed.image->GetBitmap();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(Near(*cover, 26, 70, kRed)); // the third tile, from the cached thumbnail
+    ASSERT_EQ(shown->GetDecodedBitmap(), drawn);
+    EXPECT_EQ(drawn->Width(), 96);
 }
 
 // A file without a stored thumbnail has one made from the file on the local
