@@ -185,10 +185,10 @@ int CRenderBase::DrawItem(bool selected, bool focused, int index, CThumbCtrl* co
     const CT_FileInfo* const record = object->GetFileRecord();
     const std::string type = record ? record->ContentTypeFlag.GetValue() : std::string();
     const bool navigation = type == "ALDN" || type == "ALUP";
-    // A package picture is decoded from its file for this drawing only.
-    const std::unique_ptr<CLiveImageObject> package =
-        record && DecodesPackages() && record->Type.GetValue() == kPackageTypeText ? DecodePackage(*record) : nullptr;
-    if (record && !navigation && !package) {
+    // A package picture is drawn from its file, never from a thumbnail.
+    const bool isPackage = record && DecodesPackages() && record->Type.GetValue() == kPackageTypeText;
+    CLiveImageObject* const package = isPackage ? FindOrDecodePackage(*record) : nullptr;
+    if (record && !navigation && !isPackage) {
         CLiveImageObject* const image = object->GetImage();
         // A picture whose bytes the cache let go (its file changed) is let
         // go here too: a new one is attached only to an object without one.
@@ -212,7 +212,7 @@ int CRenderBase::DrawItem(bool selected, bool focused, int index, CThumbCtrl* co
     SetPainter(&dc);
     SetItemInfo(index, object->GetKey().text);
     SetLiveObject(object.get());
-    SetExplicitImage(package.get());
+    SetExplicitImage(package);
     const int drawn = DrawPreparedItem();
     SetExplicitImage(nullptr);
     SetLiveObject(nullptr);
@@ -221,21 +221,24 @@ int CRenderBase::DrawItem(bool selected, bool focused, int index, CThumbCtrl* co
     return drawn;
 }
 
-std::unique_ptr<CLiveImageObject> CRenderBase::DecodePackage(const CT_FileInfo& record)
+CLiveImageObject* CRenderBase::FindOrDecodePackage(const CT_FileInfo& record)
 {
-    std::string path;
-    if (!DB_GetFilenameFromGuid(record.FileGUID.GetValue(), path))
-        return nullptr;
-    int width = 0;
-    int height = 0;
-    std::unique_ptr<Bitmap32> bitmap = CLiveImageDecoder().DecodeFileToBitmap(path, width, height);
-    if (!bitmap)
-        return nullptr;
-    auto image = std::make_unique<CLiveImageObject>();
-    image->SetWidth(width);
-    image->SetHeight(height);
-    image->SetBitmap(std::move(bitmap));
-    return image;
+    const std::string file = record.FileGUID.GetValue();
+    return FindOrComposeAlbumPicture("package " + file, [file]() -> std::unique_ptr<CLiveImageObject> {
+        std::string path;
+        if (!DB_GetFilenameFromGuid(file, path))
+            return nullptr;
+        int width = 0;
+        int height = 0;
+        std::unique_ptr<Bitmap32> bitmap = CLiveImageDecoder().DecodeFileToBitmap(path, width, height);
+        if (!bitmap)
+            return nullptr;
+        auto image = std::make_unique<CLiveImageObject>();
+        image->SetWidth(width);
+        image->SetHeight(height);
+        image->SetBitmap(std::move(bitmap));
+        return image;
+    });
 }
 
 int CRenderBase::RenderItem()

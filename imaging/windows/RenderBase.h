@@ -152,9 +152,11 @@ protected:
 
     // The picture type code of the program's package files.
     static constexpr const char* kPackageTypeText = "1000";
-    // A package file's picture at its full size, decoded now; null when it
-    // has no local file or does not decode.
-    static std::unique_ptr<CLiveImageObject> DecodePackage(const CT_FileInfo& record);
+    // A package file's picture at its full size, decoded on the picture
+    // dispatcher the first time it is drawn (finding its file waits for the
+    // database) and kept like a cover; null until it comes, and when the
+    // file is not there or does not decode.
+    CLiveImageObject* FindOrDecodePackage(const CT_FileInfo& record);
     // What DrawItem draws once the item is prepared: RenderItem.
     virtual int DrawPreparedItem() { return RenderItem(); }
     virtual void FillBackground(bool selected, bool focused);
@@ -182,12 +184,12 @@ protected:
     // image cache) after the first call for each album and kept; null until
     // it comes and when it cannot be made.
     CLiveImageObject* FindOrMakeCover(const std::string& album);
-    // A picture composed for an album (a sub-album's cover, a list's strip),
-    // asked for once per key and kept until ForgetCovers; null while it is
-    // composed and when it could not be. It is composed on the picture
-    // dispatcher, since composing waits for the database and decodes the
-    // album's thumbnails; the views that drew it meanwhile repaint when it
-    // comes.
+    // A picture composed for an album (a sub-album's cover, a list's strip)
+    // or decoded from a package file, asked for once per key and kept until
+    // ForgetCovers; null while it is composed and when it could not be. It
+    // is composed on the picture dispatcher, since composing waits for the
+    // database and decodes pictures; the views that drew it meanwhile
+    // repaint when it comes.
     CLiveImageObject* FindOrComposeAlbumPicture(const std::string& key,
                                                 std::function<std::unique_ptr<CLiveImageObject>()> compose);
     // Calls to the painting thread, made there at the first use.

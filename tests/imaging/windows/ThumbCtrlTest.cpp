@@ -39,6 +39,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -544,13 +545,28 @@ TEST_F(ThumbCtrlTest, PrePopulatedRendererDrawsThePackagePictureFromItsFileAtIts
     auto* const pre = static_cast<CPreRender*>(GetPreRenderer());
     pre->SetPictureSize(300, 200);
     std::unique_ptr<CThumbCtrl> view = MakeView(*packages, "package");
+    // Finding the package's file waits for the database: the paint does not,
+    // while the database is busy, and the picture comes when it is free.
+    HoldCmd busy;
+    ASSERT_TRUE(GetDBDispatch()->PostTail(busy));
+    ASSERT_EQ(busy.started->Wait(kWaitMs), PPL_OK);
+    std::thread freeLater([&busy] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        (void)busy.release->Set();
+    });
+    const auto paintStarted = std::chrono::steady_clock::now();
     view->SetRendererAndReload(pre);
-    QCoreApplication::processEvents(); // the view lays its items out again
-    const QImage image = Grab(*view);
+    QCoreApplication::processEvents(); // the view lays its items out again and paints
+    (void)Grab(*view);
+    EXPECT_LT(std::chrono::steady_clock::now() - paintStarted, std::chrono::seconds(2));
+    freeLater.join();
     const QRect cell = view->visualRect(view->model()->index(0, 0));
     // Unscaled, centred on the cell, 300 x 200 below the top margin.
     const QPoint centre(cell.left() + cell.width() / 2, cell.top() + 4 + 100);
-    EXPECT_TRUE(ThumbProfile::Near(image.pixelColor(centre), ThumbProfile::kStoredColour));
+    EXPECT_TRUE(PumpUntil([&] {
+        return ThumbProfile::Near(Grab(*view).pixelColor(centre), ThumbProfile::kStoredColour);
+    }));
+    const QImage image = Grab(*view);
     EXPECT_TRUE(ThumbProfile::Near(image.pixelColor(centre + QPoint(149, 0)), ThumbProfile::kStoredColour));
     EXPECT_FALSE(ThumbProfile::Near(image.pixelColor(centre + QPoint(151 + 6, 0)), ThumbProfile::kStoredColour));
     EXPECT_EQ(GetPreRenderer()->GetQueuedCount(), 0u); // nothing asked for: it was drawn from its file
