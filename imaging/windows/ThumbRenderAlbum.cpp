@@ -4,12 +4,14 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
+#include "core/threads/LiveCmd.h"
 #include "database/tables/AlbumFlags.h"
 #include "database/dispatch/DbCall.h"
 #include "database/tables/LiveDB.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/LiveImageObject.h"
+#include "imaging/PictureCallThen.h"
 #include "imaging/thumbnails/AlbumThumbnails.h"
 #include "imaging/windows/ThumbArt.h"
 #include "imaging/windows/ThumbCtrl.h"
@@ -69,17 +71,17 @@ const CThumbRenderAlbum::AlbumFacts& CThumbRenderAlbum::FindOrMakeFacts(const CT
     const std::string guid = album.AlbumGUID.GetValue();
     auto found = m_albums.find(guid);
     if (found == m_albums.end()) {
-        AlbumFacts facts;
-        facts.adult = IsAdultRatedAlbum(&album);
-        found = m_albums.emplace(guid, std::move(facts)).first;
-        if (m_countsWanted.empty())
-            (void)PaintingCalls().Post([this] { AskFileCounts(); });
-        m_countsWanted.push_back(guid);
+        found = m_albums.emplace(guid, AlbumFacts{}).first;
+        if (m_factsWanted.empty())
+            (void)PaintingCalls().Post([this] { AskFacts(); });
+        auto record = std::make_shared<CT_AlbumInfo>();
+        (void)album.CopyTo(*record);
+        m_factsWanted.push_back(std::move(record));
     }
     if (!found->second.files) {
         const QPointer<CThumbCtrl> view(GetWindow());
-        if (view && std::find(m_countViews.begin(), m_countViews.end(), view) == m_countViews.end())
-            m_countViews.push_back(view);
+        if (view && std::find(m_factViews.begin(), m_factViews.end(), view) == m_factViews.end())
+            m_factViews.push_back(view);
     }
     return found->second;
 }
@@ -98,29 +100,44 @@ CLiveImageObject* CThumbRenderAlbum::FindOrMakeStrip(const CT_AlbumInfo& album)
     });
 }
 
-void CThumbRenderAlbum::AskFileCounts()
+void CThumbRenderAlbum::AskFacts()
 {
-    std::vector<std::string> albums = std::exchange(m_countsWanted, {});
-    const auto count = [albums](CLiveDB& database) {
-        std::vector<int> counts;
-        const CT_AlbumToFiles rows;
-        for (const std::string& album : albums)
-            counts.push_back(std::max(database.Count(rows, &rows.AlbumGUID, album), 0));
-        return counts;
+    std::vector<std::shared_ptr<const CT_AlbumInfo>> records = std::exchange(m_factsWanted, {});
+    std::vector<std::string> albums;
+    for (const std::shared_ptr<const CT_AlbumInfo>& record : records)
+        albums.push_back(record->AlbumGUID.GetValue());
+    const auto ask = [records, albums] {
+        const auto count = [&albums](CLiveDB& database) {
+            std::vector<int> counts;
+            const CT_AlbumToFiles rows;
+            for (const std::string& album : albums)
+                counts.push_back(std::max(database.Count(rows, &rows.AlbumGUID, album), 0));
+            return counts;
+        };
+        const std::vector<int> counts = DB_Call(count).value_or(std::vector<int>(albums.size(), 0));
+        std::vector<AlbumFacts> facts;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            facts.push_back(AlbumFacts{IsAdultRatedAlbum(records[i].get()), counts[i]});
+        return facts;
     };
-    const auto done = [this, albums](std::vector<int> counts) { TakeFileCounts(albums, counts); };
-    if (!DB_CallThen(count, PaintingCalls().Poster(), done))
-        TakeFileCounts(albums, std::vector<int>(albums.size(), 0)); // no database: none to show
+    const auto done = [this, albums](std::vector<AlbumFacts> facts) { TakeFacts(albums, facts); };
+    if (!PictureCallThen(kNoCullKey, ask, PaintingCalls().Poster(), done)) {
+        // Nothing to ask: the albums show their own rating and no files.
+        std::vector<AlbumFacts> own;
+        for (const std::shared_ptr<const CT_AlbumInfo>& record : records)
+            own.push_back(AlbumFacts{record->AlbumRatingFlag.GetValue() == kAlbumRatingAdult, 0});
+        TakeFacts(albums, own);
+    }
 }
 
-void CThumbRenderAlbum::TakeFileCounts(const std::vector<std::string>& albums, const std::vector<int>& counts)
+void CThumbRenderAlbum::TakeFacts(const std::vector<std::string>& albums, const std::vector<AlbumFacts>& facts)
 {
-    for (std::size_t i = 0; i < albums.size() && i < counts.size(); ++i) {
+    for (std::size_t i = 0; i < albums.size() && i < facts.size(); ++i) {
         const auto found = m_albums.find(albums[i]);
         if (found != m_albums.end())
-            found->second.files = counts[i];
+            found->second = facts[i];
     }
-    for (const QPointer<CThumbCtrl>& view : std::exchange(m_countViews, {}))
+    for (const QPointer<CThumbCtrl>& view : std::exchange(m_factViews, {}))
         if (view)
             view->viewport()->update();
 }
@@ -168,10 +185,12 @@ int CThumbRenderAlbum::DrawItem(bool selected, bool focused, int index, CThumbCt
     const int y1 = t + d + d / 2 + 1;
     DrawText(album->AlbumDescription.GetValue(), normal, y1);
     const auto text = [](unsigned stringId) { return LoadStringResource(stringId).value_or(""); };
-    const std::string status = text(facts.adult ? IDS_ALBUM_ADULT : IDS_ALBUM_GENERAL) + " | "
-                               + text(IsPublicAlbum(album) ? IDS_ALBUM_PUBLIC : IDS_ALBUM_PRIVATE) + " ("
-                               + text(IsOfflineAlbum(album) ? IDS_ALBUM_OFFLINE : IDS_ALBUM_ONLINE) + ")";
-    DrawText(status, normal, y1 + d);
+    if (facts.adult) {
+        const std::string status = text(*facts.adult ? IDS_ALBUM_ADULT : IDS_ALBUM_GENERAL) + " | "
+                                   + text(IsPublicAlbum(album) ? IDS_ALBUM_PUBLIC : IDS_ALBUM_PRIVATE) + " ("
+                                   + text(IsOfflineAlbum(album) ? IDS_ALBUM_OFFLINE : IDS_ALBUM_ONLINE) + ")";
+        DrawText(status, normal, y1 + d);
+    }
     const int y2 = y1 + 2 * d + d / 2;
     std::string line;
     if (LoadFormatString(line, IDS_ALBUM_LAST_UPDATED,

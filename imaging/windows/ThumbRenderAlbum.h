@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@ class QFont;
 // thumbnails), the album's 286 x 102 strip at the row's top-left and its
 // texts beside it, starting 296 pixels right of the row's left edge: the
 // name in bold, the description, the status line (rating | access (state)),
-// the last update and the number of files. The numbers are asked for after
-// a paint, in one command for the albums it drew, and drawn once they come;
+// the last update and the number of files. The rating (its top-level
+// album's) and the numbers are asked for after a paint, in one call for the
+// albums it drew, and drawn once they come, so that a paint never waits for
+// the database;
 // the strips are composed on the picture dispatcher and drawn once they come.
 class CThumbRenderAlbum : public CThumbStyleRenderer {
 public:
@@ -42,24 +45,27 @@ public:
     void ForgetCovers() override;
 
 private:
+    // What the database tells of an album, until it answers.
     struct AlbumFacts {
-        bool adult = false;       // rated by its top-level album
-        std::optional<int> files; // until the database answers
+        std::optional<bool> adult; // rated by its top-level album
+        std::optional<int> files;
     };
-    // The rating of the album, found once per album and kept; its file
-    // count is asked for after the paint.
+    // The album's facts, asked for once per album after the paint and kept.
     const AlbumFacts& FindOrMakeFacts(const CT_AlbumInfo& album);
     // The album's strip, composed on the picture dispatcher; null until it comes.
     CLiveImageObject* FindOrMakeStrip(const CT_AlbumInfo& album);
-    // Asks for the file counts wanted since the last ask, in one command
-    // whose answer comes back on this thread.
-    void AskFileCounts();
-    void TakeFileCounts(const std::vector<std::string>& albums, const std::vector<int>& counts);
+    // Asks for the facts of the albums wanted since the last ask, in one
+    // call on the picture dispatcher (the rating walks up the album tree,
+    // one database command a step) whose answer comes back on this thread.
+    void AskFacts();
+    void TakeFacts(const std::vector<std::string>& albums, const std::vector<AlbumFacts>& facts);
     void DrawText(const std::string& text, const QFont& font, int y);
 
     std::map<std::string, AlbumFacts> m_albums;
-    std::vector<std::string> m_countsWanted;
-    // The views that drew an album whose count was wanted: they repaint
+    // Copies of the records whose facts are wanted: the picture dispatcher
+    // works on them.
+    std::vector<std::shared_ptr<const CT_AlbumInfo>> m_factsWanted;
+    // The views that drew an album whose facts were wanted: they repaint
     // with the answer.
-    std::vector<QPointer<CThumbCtrl>> m_countViews;
+    std::vector<QPointer<CThumbCtrl>> m_factViews;
 };

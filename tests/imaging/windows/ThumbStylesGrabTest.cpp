@@ -273,6 +273,45 @@ TEST_F(ThumbStylesGrabTest, ASubAlbumsCoverIsComposedOffThePaintAndDrawnWhenItCo
 // dispatcher and the file count when the database answers: the paint asks
 // for both and waits for neither, even while another command holds the
 // database.
+// The rating shown is the top-level album's, which takes a walk up the album
+// tree: the first paint of an album draws without it while the database is
+// busy, and the status line comes with the file count.
+TEST_F(ThumbStylesGrabTest, AnAlbumListsFirstPaintDoesNotWaitForTheDatabase)
+{
+    const ThreadRoleScope ui(ThreadRole::Ui);
+    const std::unique_ptr<CRenderBase> renderer = CreateThumbRenderer(GetUiTheme(), kThumbStyleAlbumList);
+    HoldCmd gate;
+    ASSERT_TRUE(GetDBDispatch()->PostTail(gate));
+    ASSERT_EQ(gate.started->Wait(kWaitMs), PPL_OK);
+    std::promise<void> painted;
+    std::atomic<bool> letGo{false};
+    std::thread backstop([&gate, &letGo, done = painted.get_future()] {
+        letGo = done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
+        gate.release->Set();
+    });
+    CThumbCtrl view(1);
+    view.resize(1000, 140);
+    ASSERT_TRUE(view.Init("albums", renderer.get(), GetImageDispatch(), m_albums.get(), GetDBDispatch(),
+                          dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache())));
+    view.show();
+    EXPECT_TRUE(PumpUntil([&] { return view.GetItemCount() == 1; }));
+    const QImage first = view.viewport()->grab().toImage();
+    EXPECT_FALSE(letGo) << "the paint waited for the database";
+    painted.set_value();
+    backstop.join();
+    EXPECT_NE(LeftmostInk(first, 287, 700, 8, 90), -1) << "the name is drawn at once";
+
+    EXPECT_TRUE(PumpUntil([&] {
+        const QImage now = view.viewport()->grab().toImage();
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = CThumbRenderAlbum::kTextLeft; x < now.width(); ++x)
+                if (now.pixel(x, y) != first.pixel(x, y))
+                    return true;
+        return false;
+    })) << "the status line and the count come";
+    view.DetachCollection();
+}
+
 TEST_F(ThumbStylesGrabTest, AlbumListDrawsTheStripAndTheFileCountWhenTheyCome)
 {
     const ThreadRoleScope ui(ThreadRole::Ui);
