@@ -7,11 +7,11 @@
 #include "core/live/LiveObject.h"
 #include "core/runtime/CurrentInstance.h"
 #include "database/tables/Tables.h"
+#include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/OnlineStatus.h"
 #include "ui/account/options/ExternalEditors.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
-#include "ui/people/ContactFunctions.h"
 #include "ui/people/FileDownloads.h"
 
 #include <cstddef>

@@ -59,7 +59,6 @@
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/VirtualKeys.h"
 #include "ui/controls/menus/MenuXP.h"
-#include "ui/people/ContactFunctions.h"
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>

@@ -10,7 +10,7 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/RecordDisplayNames.h"
 #include "database/tables/Tables.h"
-#include "ui/people/ContactFunctions.h"
+#include "netcore/requests/ContactHelpers.h"
 
 #include <memory>
 

@@ -34,7 +34,6 @@
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/menus/MenuXP.h"
-#include "ui/people/ContactFunctions.h"
 
 #include <QPainter>
 

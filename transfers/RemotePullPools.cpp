@@ -3,7 +3,10 @@
 #include "core/live/ArgListQueue.h"
 #include "core/threads/Dispatcher.h"
 #include "core/threads/GrowableThreadPool.h"
+#include "database/tables/Tables.h"
+#include "imaging/LiveThumbObject.h"
 #include "imaging/thumbnails/GetRemoteThumbCmd.h"
+#include "netcore/requests/ContactHelpers.h"
 #include "transfers/RemoteImagePullCmd.h"
 
 #include <utility>
@@ -13,6 +16,14 @@ namespace {
 
 // A pool left without work this long goes when work is next queued.
 constexpr std::chrono::milliseconds kIdlePoolLife{30000};
+
+// The member a pull asks: whoever of the contacts is online on the machine
+// that holds the first item's file (they all have one owner), else the owner.
+std::string PullMember(const std::string& ownerGuid, const IRemotePullIssuer::Pull& pull)
+{
+    const CT_FileInfo* const record = pull.items.front() ? pull.items.front()->GetFileRecord() : nullptr;
+    return record ? ResolveFileOwnerClient(ownerGuid, record->OwnerMachineGUID.GetValue()) : ownerGuid;
+}
 
 } // namespace
 
@@ -61,6 +72,7 @@ bool CRemotePullPools::IssueRemotePull(const std::string& ownerGuid, Pull pull)
 {
     if (ownerGuid.empty() || pull.items.empty())
         return false;
+    const std::string member = PullMember(ownerGuid, pull);
     std::vector<std::unique_ptr<CGrowableThreadPool>> retired;
     bool queued = false;
     {
@@ -68,15 +80,15 @@ bool CRemotePullPools::IssueRemotePull(const std::string& ownerGuid, Pull pull)
         if (!m_running)
             return false;
         const Clock::TimePoint now = m_clock.Now();
-        auto found = m_pools.find(ownerGuid);
+        auto found = m_pools.find(member);
         if (found == m_pools.end()) {
             auto pool = std::make_unique<CGrowableThreadPool>();
-            if (!pool->Create(1, 2, nullptr, ownerGuid.c_str()))
+            if (!pool->Create(1, 2, nullptr, member.c_str()))
                 return false;
-            found = m_pools.emplace(ownerGuid, MemberPool{std::move(pool), now}).first;
+            found = m_pools.emplace(member, MemberPool{std::move(pool), now}).first;
         }
         found->second.lastUse = now;
-        auto* const command = new CRemoteImagePullCmd(*this, ownerGuid, std::move(pull));
+        auto* const command = new CRemoteImagePullCmd(*this, member, std::move(pull));
         queued = found->second.pool->QueueWorkItem(command, 0);
         if (!queued)
             (void)command->Stop(); // frees it

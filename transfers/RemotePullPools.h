@@ -19,9 +19,11 @@ class ITransferHost;
 // The pulls of other members' pictures for the views: a view's batch is
 // looked up on its lookup thread (CGetRemoteThumbCmd) and what is missing
 // is pulled from each owner on a small pool of that member's own (at most
-// two pulls at once), so that a slow member holds up only its own pulls. A
-// pool left without work for more than 30 s goes when work is next queued.
-// Made current for the session's views while pulls run (Start to Stop).
+// two pulls at once), so that a slow member holds up only its own pulls.
+// The member asked is the first contact online on the machine that holds
+// the files, else the owner. A pool left without work for more than 30 s
+// goes when work is next queued. Made current for the session's views
+// while pulls run (Start to Stop).
 class CRemotePullPools : public IRemoteThumbRequester, public IRemotePullIssuer {
 public:
     // Waits for a member's answer run on `clock`.

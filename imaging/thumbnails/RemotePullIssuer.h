@@ -32,8 +32,9 @@ public:
         CLiveImageCache* cache = nullptr;
     };
 
-    // Starts the pull from the member (its client GUID); false when it
-    // cannot be started, and the items stay without a picture until the
-    // view asks again.
+    // Starts the pull of the owner's items (the owner's client GUID) from
+    // whoever serves the files' machine now; false when it cannot be
+    // started, and the items stay without a picture until the view asks
+    // again.
     virtual bool IssueRemotePull(const std::string& ownerGuid, Pull pull) = 0;
 };

@@ -7,6 +7,7 @@
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/RecordDisplayNames.h"
+#include "database/tables/Tables.h"
 #include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/OnlineStatus.h"
 #include "netcore/requests/PeerIdentityRequests.h"
@@ -16,7 +17,9 @@
 
 #include <strings.h>
 
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,6 +42,21 @@ void AddContactRecord(const GuidKey& key, const std::string& username, const std
     (void)DB_AddContactInfoNow(created.get());
     if (CBaseCollection* const contacts = ContactCollection.load())
         (void)AddRecordObject<CLiveContactObject>(*contacts, std::move(created));
+}
+
+// Each contact record of the session's collection, in its order.
+void ForEachContact(const std::function<void(const CT_ContactBaseInfo&)>& each)
+{
+    CBaseCollection* const contacts = ContactCollection.load();
+    if (!contacts)
+        return;
+    std::vector<CLiveObject*> objects;
+    contacts->GetObjects(objects);
+    for (CLiveObject* object : objects) {
+        if (const CT_ContactBaseInfo* record = ContactRecord(object))
+            each(*record);
+        object->Release();
+    }
 }
 
 } // namespace
@@ -176,3 +194,21 @@ int AddLocalNetworkContact(const std::string& userGuid, const std::string& usern
 {
     return AddOrUpdateContact(userGuid, username, alias, std::nullopt, std::string(kContactRelationLocalNetwork));
 }
+
+std::string ResolveFileOwnerClient(const CT_FileInfo& file)
+{
+    return ResolveFileOwnerClient(file.OwnerClientGUID.GetValue(), file.OwnerMachineGUID.GetValue());
+}
+
+std::string ResolveFileOwnerClient(const std::string& ownerClientGuid, const std::string& ownerMachineGuid)
+{
+    std::string online;
+    // A file of no known machine belongs to its owner alone.
+    ForEachContact([&](const CT_ContactBaseInfo& contact) {
+        if (online.empty() && !ownerMachineGuid.empty() && contact.MachineGUID.GetValue() == ownerMachineGuid &&
+            contact.StatusFlag.GetValue() != kContactStatusOffline)
+            online = contact.UserGUID.GetValue();
+    });
+    return online.empty() ? ownerClientGuid : online;
+}
+

@@ -7,6 +7,7 @@
 
 class CLiveObject;
 class CT_ContactBaseInfo;
+class CT_FileInfo;
 
 // The contact work that the sign-in and server-reply code needs, on the
 // application's contact collection and the main database. GUIDs count by
@@ -20,6 +21,10 @@ CT_ContactBaseInfo* ContactRecord(CLiveObject* object);
 std::string GetContactDisplayName(const std::string& userGuid);
 // The same name; none for a GUID that is not a contact.
 std::optional<std::string> FindContactDisplayName(const std::string& userGuid);
+// The member to address for a file of another member: the first online
+// contact on the file's owner machine, else the file's owner.
+std::string ResolveFileOwnerClient(const CT_FileInfo& file);
+std::string ResolveFileOwnerClient(const std::string& ownerClientGuid, const std::string& ownerMachineGuid);
 // Marks the contact changed in the collection, which tells its windows.
 void NotifyContactChanged(const std::string& userGuid);
 

@@ -3,7 +3,9 @@
 #include "core/live/LiveImageDescriptor.h"
 #include "core/runtime/CurrentInstance.h"
 #include "database/dispatch/DBDispatch.h"
+#include "database/tables/ContactFlags.h"
 #include "database/tables/LiveDB.h"
+#include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "imaging/LiveImageCache.h"
@@ -36,6 +38,8 @@ namespace {
 
 const std::string kAnn(32, 'A');
 const std::string kBen(32, 'B');
+const std::string kCat(32, 'C');
+const std::string kMachine(32, 'E');
 
 std::string FileOf(int i)
 {
@@ -101,13 +105,14 @@ protected:
     }
 
     // Item i of the owner; no record makes an item whose file is unknown.
-    void AddItem(int i, const std::string& owner, bool withRecord = true)
+    void AddItem(int i, const std::string& owner, bool withRecord = true, const std::string& machine = {})
     {
         auto* const thumb = new CLiveThumbObject(FileOf(i).c_str());
         if (withRecord) {
             auto file = std::make_unique<CT_FileInfo>();
             file->FileGUID.SetValue(FileOf(i));
             file->OwnerClientGUID.SetValue(owner);
+            file->OwnerMachineGUID.SetValue(machine);
             file->Name.SetValue("picture" + std::to_string(i) + ".jpg");
             thumb->SetFileRecord(file.release());
         }
@@ -170,14 +175,14 @@ protected:
 
     // The member answers the download with the bytes, whole.
     void Answer(const std::string& id, const std::string& file, const std::string& bytes,
-                const std::string& status = "0000")
+                const std::string& status = "0000", const std::string& sender = kAnn)
     {
         DownloadRecord answer;
         answer.FileGUID = file;
         answer.Token = id;
         answer.Status = status;
         answer.Size = static_cast<std::int64_t>(bytes.size());
-        answer.Sender = kAnn;
+        answer.Sender = sender;
         const RefPtr<CLiveDataSink> sink = m_transfers.OpenDownloadSink(answer);
         if (status != "0000") {
             EXPECT_EQ(sink, nullptr);
@@ -317,6 +322,50 @@ TEST_F(RemotePullTest, ASilentMemberTimesOutAndAStopEndsAWaitingPull)
     EXPECT_TRUE(WaitingDownloads().empty()) << "the stopped pull's download is cancelled";
     EXPECT_FALSE(pools.IssueRemotePull(kAnn, PullOf(2, 1))) << "stopped";
     EXPECT_EQ(pools.GetPoolCount(), 0u);
+    m_transfers.CancelAllTransfers();
+    m_transfers.StopThread();
+}
+
+// A pull asks the contact online on the machine that holds its files, and
+// that contact's answer is taken; with nobody online there, the owner.
+TEST_F(RemotePullTest, APullAsksTheContactOnlineOnTheMachineOfItsFiles)
+{
+    const std::unique_ptr<CSelfManagedCollection> contacts{CSelfManagedCollection::Create("contacts")};
+    struct Current {
+        explicit Current(CBaseCollection* collection) { ContactCollection.store(collection); }
+        ~Current() { ContactCollection.store(nullptr); }
+    } current(contacts.get());
+    std::map<std::string, CT_ContactBaseInfo*> records;
+    for (const auto& [guid, status] : {std::pair{kAnn, kContactStatusOffline}, std::pair{kCat, "0002"}}) {
+        auto record = std::make_unique<CT_ContactBaseInfo>();
+        record->UserGUID.SetValue(guid);
+        record->MachineGUID.SetValue(kMachine);
+        record->StatusFlag.SetValue(status);
+        records[guid] = record.get();
+        ASSERT_GE(AddRecordObject<CLiveContactObject>(*contacts, std::move(record)), 0);
+    }
+    for (int i = 0; i < 2; ++i)
+        AddItem(i, kAnn, true, kMachine);
+    m_transfers.StartThread();
+    CRemotePullPools pools(m_transfers, m_host, m_clock);
+    pools.Start();
+
+    ASSERT_TRUE(pools.IssueRemotePull(kAnn, PullOf(0, 1)));
+    std::map<std::string, std::string> waiting;
+    ASSERT_TRUE(WaitFor([&] { return (waiting = WaitingDownloads()).size() == 1; }));
+    DownloadInfo info;
+    ASSERT_TRUE(m_transfers.GetDownloadInfo(waiting[FileOf(0)], info));
+    ASSERT_EQ(info.peerGuid, kCat) << "the owner is offline; his machine is served by the contact online on it";
+    Answer(waiting[FileOf(0)], FileOf(0), Jpeg(96, 64), "0000", kCat);
+    ASSERT_TRUE(WaitFor([&] { return m_items[0]->GetImage() != nullptr; }));
+
+    records[kCat]->StatusFlag.SetValue(kContactStatusOffline);
+    ASSERT_TRUE(pools.IssueRemotePull(kAnn, PullOf(1, 1)));
+    ASSERT_TRUE(WaitFor([&] { return (waiting = WaitingDownloads()).size() == 1; }));
+    ASSERT_TRUE(m_transfers.GetDownloadInfo(waiting[FileOf(1)], info));
+    EXPECT_EQ(info.peerGuid, kAnn) << "nobody online on the machine: the owner";
+
+    pools.Stop();
     m_transfers.CancelAllTransfers();
     m_transfers.StopThread();
 }

@@ -1,36 +1,16 @@
 #include "ui/people/ContactFunctions.h"
 
 #include "core/live/BaseCollection.h"
-#include "core/live/LiveObject.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/ContactFlags.h"
-#include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/ContactNotifications.h"
-
-#include <functional>
-#include <vector>
 
 namespace {
 
 // MeToThemTypeFlag of a member this user invited.
 constexpr const char* kInvitedByMe = "0002";
-
-// Each contact record of the session's collection, in its order.
-void ForEachContact(const std::function<void(const CT_ContactBaseInfo&)>& each)
-{
-    CBaseCollection* const contacts = ContactCollection.load();
-    if (!contacts)
-        return;
-    std::vector<CLiveObject*> objects;
-    contacts->GetObjects(objects);
-    for (CLiveObject* object : objects) {
-        if (const CT_ContactBaseInfo* record = ContactRecord(object))
-            each(*record);
-        object->Release();
-    }
-}
 
 } // namespace
 
@@ -61,21 +41,3 @@ int RemoveContact(CT_ContactBaseInfo* contact)
     (void)DB_DeleteContact(userGuid);
     return 1;
 }
-
-std::string ResolveFileOwnerClient(const CT_FileInfo& file)
-{
-    return ResolveFileOwnerClient(file.OwnerClientGUID.GetValue(), file.OwnerMachineGUID.GetValue());
-}
-
-std::string ResolveFileOwnerClient(const std::string& ownerClientGuid, const std::string& ownerMachineGuid)
-{
-    std::string online;
-    // A file of no known machine belongs to its owner alone.
-    ForEachContact([&](const CT_ContactBaseInfo& contact) {
-        if (online.empty() && !ownerMachineGuid.empty() && contact.MachineGUID.GetValue() == ownerMachineGuid &&
-            contact.StatusFlag.GetValue() != kContactStatusOffline)
-            online = contact.UserGUID.GetValue();
-    });
-    return online.empty() ? ownerClientGuid : online;
-}
-

@@ -3,7 +3,6 @@
 #include <string>
 
 class CT_ContactBaseInfo;
-class CT_FileInfo;
 
 // The contact operations of the people windows, beside those the network
 // layer runs itself (netcore/requests/ContactHelpers.h). They work on the
@@ -20,8 +19,3 @@ int AddInvitedContact(const std::string& userGuid, const std::string& username, 
 // "0001"; any other leaves the collection and the database with every row
 // that refers to it. Always 1.
 int RemoveContact(CT_ContactBaseInfo* contact);
-
-// The member to address for a file of another member: the first online
-// contact on the file's owner machine, else the file's owner.
-std::string ResolveFileOwnerClient(const CT_FileInfo& file);
-std::string ResolveFileOwnerClient(const std::string& ownerClientGuid, const std::string& ownerMachineGuid);

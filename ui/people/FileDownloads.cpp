@@ -13,7 +13,7 @@
 #include "database/tables/LiveDB.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
-#include "ui/people/ContactFunctions.h"
+#include "netcore/requests/ContactHelpers.h"
 #include "ui/people/HistoryRecorder.h"
 #include "ui/people/IFileDownloadQueue.h"
 

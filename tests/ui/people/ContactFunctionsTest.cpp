@@ -3,6 +3,7 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "netcore/requests/ContactHelpers.h"
 #include "tests/support/DispatchFixture.h"
 #include "ui/people/ContactFunctions.h"
 #include "tests/support/RecordFunctions.h"

@@ -16,6 +16,7 @@
 #include "imaging/LivePicDecoder.h"
 #include "imaging/LiveThumbObject.h"
 #include "imaging/PictureFiles.h"
+#include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/streams/PeerTransferRecords.h"
 #include "platform/image/ImageFilters.h"
@@ -24,7 +25,6 @@
 #include "transfers/ITransferManager.h"
 #include "transfers/TransferManager.h"
 #include "ui/account/viewers/ImageRetrievalJob.h"
-#include "ui/people/ContactFunctions.h"
 #include "ui/people/HistoryRecorder.h"
 
 #include <algorithm>

@@ -19,6 +19,7 @@
 #include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
 #include "media/MediaStreamMgr.h"
+#include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/SendFunctions.h"
 #include "platform/DebugSink.h"
 #include "platform/qt/QtCallQueue.h"
@@ -36,7 +37,6 @@
 #include "ui/controls/ScreenMetrics.h"
 #include "ui/controls/StaticLink.h"
 #include "ui/controls/menus/MenuXP.h"
-#include "ui/people/ContactFunctions.h"
 #include "ui/people/HistoryRecorder.h"
 
 #include <QBoxLayout>
