@@ -211,7 +211,9 @@ void COptionDialog_Watermarks::OnEdit(int button)
 
 void COptionDialog_Watermarks::OnManage()
 {
-    CWatermarkManagerDlg manager(1, this);
+    // No deleting from here: the lists keep their selections by position, so
+    // a watermark deleted behind them would move them onto the next one.
+    CWatermarkManagerDlg manager(0, this);
     if (RunModal(manager) == IDOK)
         OnModeChanged();
 }

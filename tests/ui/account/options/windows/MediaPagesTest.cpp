@@ -7,6 +7,7 @@
 #include "imaging/watermarks/WatermarkAlbumHost.h"
 #include "imaging/watermarks/WatermarkCache.h"
 #include "imaging/watermarks/WatermarkManager.h"
+#include "imaging/windows/WatermarkManagerDlg.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FakeWatermarkHost.h"
@@ -18,6 +19,7 @@
 #include "ui/account/options/windows/OptionDialog_Watermarks.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/UiTheme.h"
+#include "ui/controls/VadroListCtrl.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,32 @@ TEST_F(MediaPagesTest, SavingNoWatermarkForAllSizesClearsTheDefaultsAndTouchesTh
     again.SaveControls(0);
     EXPECT_EQ(Defaults(), (std::array<std::string, 3>{"", "", kSample2}));
     EXPECT_EQ(m_host.notices, 2) << "every save tells the contacts";
+}
+
+// The page keeps its lists' selections by position: a watermark deleted
+// behind it would move them onto the next one, and OK would make that the
+// default. So the manager opened from the page offers no Delete.
+TEST_F(MediaPagesTest, TheManagerOpenedFromThePageDeletesNothing)
+{
+    SetDefaults(kSample2, kSample2, kSample2);
+    W page(Options());
+    page.InitDialog();
+    ASSERT_EQ(page.GetList(W::kAllListId)->currentText().toStdString(), "Sample watermark 2");
+    m_modal.steps.push_back([](CVadroDlg& manager) {
+        EXPECT_NE(dynamic_cast<CWatermarkManagerDlg*>(&manager), nullptr);
+        auto* list = static_cast<CVadroListCtrl*>(GetDlgItem(manager, 12204));
+        list->SelectItem(1);
+        EXPECT_EQ(list->topLevelItem(1)->text(0).toStdString(), "Sample watermark 2");
+        EXPECT_FALSE(GetDlgItem(manager, 12205)->isEnabled()) << "no delete from the options page";
+        (void)manager.OnCommand(12205);
+        (void)manager.OnCommand(IDOK);
+        return manager.result();
+    });
+    EXPECT_TRUE(page.OnCommand(W::kManageId));
+    EXPECT_EQ(GetWatermarkManager().GetCount(), 3u);
+    EXPECT_EQ(page.GetList(W::kAllListId)->currentText().toStdString(), "Sample watermark 2");
+    page.SaveControls(0);
+    EXPECT_EQ(Defaults(), (std::array<std::string, 3>{kSample2, kSample2, kSample2}));
 }
 
 class EditorPageTest : public MediaPagesTest {
