@@ -1,5 +1,7 @@
 #include "imaging/watermarks/WatermarkFont.h"
 
+#include "platform/Utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -31,7 +33,28 @@ void CWatermarkFont::GetLogFont(WatermarkLogFont* out) const
     out->italic = m_italic != 0;
     out->underline = m_underline != 0;
     out->strikeOut = m_strikeOut != 0;
-    out->faceName = m_faceName.substr(0, 31);
+    out->faceName = RequestFace(m_faceName);
+}
+
+std::string CWatermarkFont::RequestFace(const std::string& face)
+{
+    constexpr std::size_t kUnits = 31;
+    std::size_t units = 0;
+    std::size_t end = 0;
+    while (end < face.size()) {
+        char32_t codePoint = 0;
+        std::size_t length = platform::DecodeUtf8(face, end, codePoint);
+        std::size_t needed = codePoint > 0xFFFF ? 2 : 1;
+        if (length == 0) {
+            length = 1; // a stray byte counts as one unit
+            needed = 1;
+        }
+        if (units + needed > kUnits)
+            break;
+        units += needed;
+        end += length;
+    }
+    return face.substr(0, end);
 }
 
 void CWatermarkFont::SetColor(std::uint32_t color)

@@ -11,7 +11,7 @@ struct WatermarkLogFont {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
-    std::string faceName; // at most 31 characters
+    std::string faceName; // at most 31 UTF-16 units
 };
 
 // The face, weight, styles, colours and size of a watermark's text, with a
@@ -56,6 +56,10 @@ public:
     // Reads a text form; numbers missing from a short or malformed text
     // count as 0 and still pass through the setters.
     void FromString(const std::string& text);
+
+    // The face as a font request holds it: its first 31 UTF-16 units, cut
+    // between characters, so a long name in another script stays readable.
+    static std::string RequestFace(const std::string& face);
 
     friend bool operator==(const CWatermarkFont&, const CWatermarkFont&) = default;
 

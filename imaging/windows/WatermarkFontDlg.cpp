@@ -146,7 +146,7 @@ void CWatermarkFontDlg::UpdatePreview()
     // font request takes them.
     const int tenths = static_cast<int>(size * 0.01 * preview->height()) * 10;
     QFont sample(QString::fromStdString(
-        static_cast<CFontPickerCombo*>(GetDlgItem(*this, kFace))->GetSelectedFace().substr(0, 31)));
+        CWatermarkFont::RequestFace(static_cast<CFontPickerCombo*>(GetDlgItem(*this, kFace))->GetSelectedFace())));
     sample.setPointSizeF(std::max(1.0, tenths / 10.0));
     sample.setWeight(static_cast<QFont::Weight>(std::clamp(Slider(kWeight)->value(), 1, 1000)));
     sample.setItalic(IsChecked(kItalic));

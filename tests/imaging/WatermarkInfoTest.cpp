@@ -130,6 +130,34 @@ TEST(WatermarkFontTest, LogFontCarriesStylesAndCutsTheFace)
     EXPECT_EQ(log.faceName.size(), 31u);
 }
 
+// A font request holds 31 UTF-16 units of the face: a name in another script
+// is cut between characters, never inside one.
+TEST(WatermarkFontTest, TheFaceIsCutBetweenCharacters)
+{
+    const auto han = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "\u5B57"; // three bytes, one unit
+        return text;
+    };
+    const struct {
+        std::string face;
+        std::string request;
+    } cases[] = {
+        {"HGP" + han(15), "HGP" + han(15)}, // 18 units in 48 bytes: whole
+        {han(40), han(31)},
+        {std::string(30, 'x') + "\U0001F600", std::string(30, 'x')}, // a pair is left out whole
+        {std::string(40, 'x'), std::string(31, 'x')},
+    };
+    for (const auto& c : cases) {
+        CWatermarkFont font;
+        font.SetFaceName(c.face);
+        WatermarkLogFont log;
+        font.GetLogFont(&log);
+        EXPECT_EQ(log.faceName, c.request);
+    }
+}
+
 TEST(WatermarkInfoTest, DefaultsStatesAndComparisons)
 {
     WatermarkInfo info;
