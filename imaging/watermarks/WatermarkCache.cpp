@@ -78,8 +78,10 @@ bool FitLogo(Logo& logo, bool explicitSize, int length, int height)
     const double g = std::min(length / w, height / h);
     if (explicitSize && g >= 1.0)
         return true;
-    const int newWidth = RoundHalfUp(w * g);
-    const int newHeight = RoundHalfUp(h * g);
+    // A logo far thinner than the strip keeps a pixel of its thin side
+    // rather than vanish and take the whole watermark with it.
+    const int newWidth = std::max(1, RoundHalfUp(w * g));
+    const int newHeight = std::max(1, RoundHalfUp(h * g));
     if (newWidth == logo.bitmap.Width() && newHeight == logo.bitmap.Height())
         return true;
     Bitmap32 resized;

@@ -300,6 +300,24 @@ TEST_F(WatermarkCacheTest, LogosAreTopAlignedAndFlankTheText)
     EXPECT_EQ(strip.Pixel(353, 0)[3], 0);
 }
 
+// A logo the strip shrinks below half a pixel across keeps one pixel: the
+// watermark, its text included, is still drawn.
+TEST_F(WatermarkCacheTest, AThinLogoKeepsAPixelAndTheWatermarkItsText)
+{
+    WatermarkInfo info = TextWatermark("Thin");
+    info.leftLogoGuid = AddLogo("line.png", 16, 400, 255);
+    info.leftLogoWidth = 16;
+    info.leftLogoHeight = 8096; // as the editor's size boxes allow
+    Bitmap32 strip;
+    WatermarkCache::RenderStrip(info, 1024, &strip);
+    ASSERT_EQ(strip.Width(), 614);
+    ASSERT_EQ(strip.Height(), 92);
+    EXPECT_EQ(strip.Pixel(0, 0)[2], 255);
+    EXPECT_EQ(strip.Pixel(0, 91)[2], 255);
+    EXPECT_EQ(strip.Pixel(1, 0)[3], 0) << "one pixel wide";
+    EXPECT_GT(OpaqueColumns(strip, 128).size(), 10u) << "the text is drawn";
+}
+
 TEST_F(WatermarkCacheTest, TextWithoutRoomIsDropped)
 {
     const std::string leftLogo = AddLogo("left.png", 400, 60, 255);

@@ -297,6 +297,33 @@ TEST_F(WatermarkEditorDlgTest, PlacementViewDrawsTheWatermarkInsideTheRectangle)
     Grab(editor, "watermark-editor");
 }
 
+// A logo sized far taller than the strip, as the size boxes allow, is
+// shrunk to a pixel across: the placement view still shows the watermark.
+TEST_F(WatermarkEditorDlgTest, AThinLogoLeavesTheWatermarkInTheView)
+{
+    WatermarkInfo w = Sample('1');
+    w.opacity = 1.0;
+    w.leftLogoGuid = MakePicture("bar.png", 16, 400, 0xFF0000);
+    w.leftLogoWidth = 16;
+    w.leftLogoHeight = 8096;
+    CWatermarkEditorDlg editor(w, nullptr, m_clock);
+    editor.InitDialog();
+    CWatermarkScaleView* view = editor.GetScaleView();
+    view->resize(200, 200);
+    view->SetWatermark(editor.ReadDefinition());
+    const CheckerFill board(4, w.font.GetColor());
+    const Bitmap32& composed = view->GetComposed();
+    ASSERT_EQ(composed.Width(), 200);
+    int changed = 0;
+    for (int py = 0; py < 200; ++py)
+        for (int px = 0; px < 200; ++px) {
+            const std::uint8_t* p = composed.Pixel(px, py);
+            const std::uint32_t argb = 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+            changed += argb != (board.PixelAt(px, py) | 0xFF000000u) ? 1 : 0;
+        }
+    EXPECT_GT(changed, 100);
+}
+
 // The font dialog opens on the font, and OK hands back what the controls
 // hold; a colour comes from the colour chooser.
 TEST_F(WatermarkEditorDlgTest, FontDialogEditsTheFontThroughSetFont)
