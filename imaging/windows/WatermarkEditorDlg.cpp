@@ -142,13 +142,8 @@ QWidget* CWatermarkEditorDlg::CreateDlgItem(const DlgItemTemplate& item)
     case 12222:
     case 12223: {
         auto* clear = new QPushButton;
-        const QIcon icon = LoadIconSized(IDI_WATERMARK_CLEAR, 16);
-        if (!icon.isNull()) {
-            clear->setIcon(icon);
-            clear->setIconSize(QSize(16, 16));
-        } else {
-            clear->setText(QStringLiteral("X")); // until the art holds the icon
-        }
+        clear->setIcon(LoadIconSized(IDI_WATERMARK_CLEAR, 16));
+        clear->setIconSize(QSize(16, 16));
         return clear;
     }
     case 12188:

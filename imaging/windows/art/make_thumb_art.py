@@ -3,7 +3,9 @@
 the program's bitmap resources: make_thumb_art.py <output folder>.
 
 Sizes are the resources' own; colours are plain so that tests can tell the
-pictures apart."""
+pictures apart. Icons go to icons/ on the transparent key colour magenta:
+the watermark editor's button that removes a logo (14205, 16 x 16) is a red
+cross."""
 import pathlib
 import struct
 import sys
@@ -116,7 +118,17 @@ def strip_background(x, y):
     return (246, 246, 250)
 
 
+def clear_mark(x, y):
+    """A red cross, two pixels thick, on magenta."""
+    if 3 <= x <= 12 and 3 <= y <= 12 and (abs(x - y) <= 1 or abs(x - (15 - y)) <= 1):
+        return (200, 40, 40)
+    return (255, 0, 255)
+
+
 def main():
+    icons = pathlib.Path(sys.argv[1]) / "icons"
+    icons.mkdir(parents=True, exist_ok=True)
+    write_png(icons / "14205.png", 16, 16, clear_mark)
     out = pathlib.Path(sys.argv[1]) / "bitmaps"
     out.mkdir(parents=True, exist_ok=True)
     art = {}

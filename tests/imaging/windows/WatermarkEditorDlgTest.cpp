@@ -24,6 +24,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QLabel>
@@ -98,6 +100,21 @@ TEST_F(WatermarkEditorDlgTest, StartRulesFillTheDefaults)
     creating.InitDialog();
     EXPECT_EQ(creating.GetBannerText().toStdString(), "Create Watermark");
     EXPECT_EQ(Item<QLineEdit>(creating, 12190)->text().toStdString(), "New Watermark");
+}
+
+// Each logo's clear button shows the 16 x 16 icon 14205, keyed on magenta.
+TEST_F(WatermarkEditorDlgTest, TheClearButtonsShowTheirIcon)
+{
+    CWatermarkEditorDlg editor(Sample('1'), nullptr, m_clock);
+    editor.InitDialog();
+    for (const int clear : {12222, 12223}) {
+        const auto* button = Item<QAbstractButton>(editor, clear);
+        EXPECT_TRUE(button->text().isEmpty()) << clear;
+        const QImage icon = button->icon().pixmap(16, 16).toImage();
+        ASSERT_FALSE(icon.isNull()) << clear;
+        EXPECT_EQ(icon.pixelColor(8, 8), QColor(200, 40, 40)) << clear;
+        EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0) << clear;
+    }
 }
 
 // Sliders show and read whole percents rounded to the nearest: 0.29 opens
