@@ -55,6 +55,7 @@ int CRemoteImagePullCmd::Run(std::uintptr_t)
             m_pools.EndPull(queue);
         }
     }
+    m_pools.ForgetPending(m_pull.descriptors);
     delete this;
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "netcore/requests/ContactHelpers.h"
 #include "transfers/RemoteImagePullCmd.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,7 @@ void CRemotePullPools::Stop()
         for (ArgListQueue* const queue : m_pulling)
             queue->PostEmpty(CRemoteImagePullCmd::kStopMessage);
         pools.swap(m_pools);
+        m_pending.clear(); // the queued pulls are dropped, the running ones end
     }
     // Each waits for its running pulls, which return at once now, and drops
     // the queued ones.
@@ -88,9 +90,12 @@ bool CRemotePullPools::IssueRemotePull(const std::string& ownerGuid, Pull pull)
             found = m_pools.emplace(member, MemberPool{std::move(pool), now}).first;
         }
         found->second.lastUse = now;
+        const std::vector<CLiveImageDescriptor> asked = pull.descriptors;
         auto* const command = new CRemoteImagePullCmd(*this, member, std::move(pull));
         queued = found->second.pool->QueueWorkItem(command, 0);
-        if (!queued)
+        if (queued)
+            m_pending.insert(m_pending.end(), asked.begin(), asked.end()); // the pull waits for this lock to end
+        else
             (void)command->Stop(); // frees it
         for (auto entry = m_pools.begin(); entry != m_pools.end();) {
             if (entry->second.pool->GetBusyCount() == 0 && now - entry->second.lastUse > kIdlePoolLife) {
@@ -105,6 +110,20 @@ bool CRemotePullPools::IssueRemotePull(const std::string& ownerGuid, Pull pull)
     for (const std::unique_ptr<CGrowableThreadPool>& pool : retired)
         (void)pool->Shutdown();
     return queued;
+}
+
+bool CRemotePullPools::IsPullPending(const CLiveImageDescriptor& descriptor) const
+{
+    const std::lock_guard lock(m_lock);
+    return std::find(m_pending.begin(), m_pending.end(), descriptor) != m_pending.end();
+}
+
+void CRemotePullPools::ForgetPending(const std::vector<CLiveImageDescriptor>& descriptors)
+{
+    const std::lock_guard lock(m_lock);
+    for (const CLiveImageDescriptor& descriptor : descriptors)
+        if (const auto found = std::find(m_pending.begin(), m_pending.end(), descriptor); found != m_pending.end())
+            m_pending.erase(found);
 }
 
 std::size_t CRemotePullPools::GetPoolCount() const

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 class ArgListQueue;
 class CGrowableThreadPool;
@@ -43,6 +44,7 @@ public:
 
     void RequestRemoteThumbs(Batch batch) override;
     bool IssueRemotePull(const std::string& ownerGuid, Pull pull) override;
+    bool IsPullPending(const CLiveImageDescriptor& descriptor) const override;
 
     // Members with a pool at present.
     std::size_t GetPoolCount() const;
@@ -59,6 +61,8 @@ private:
     // returns at once) once stopped.
     bool BeginPull(ArgListQueue& queue);
     void EndPull(ArgListQueue& queue);
+    // A pull has ended (run or not): its items may be asked for again.
+    void ForgetPending(const std::vector<CLiveImageDescriptor>& descriptors);
 
     CTransferManager& m_transfers;
     ITransferHost& m_host;
@@ -67,4 +71,6 @@ private:
     bool m_running = false;
     std::map<std::string, MemberPool> m_pools;
     std::set<ArgListQueue*> m_pulling;
+    // One entry per item of each pull queued or running.
+    std::vector<CLiveImageDescriptor> m_pending;
 };

@@ -57,7 +57,8 @@ void CGetRemoteThumbCmd::PlanRemotePulls(const std::vector<std::size_t>& indexes
     // Ordered by the owner's GUID bytes; each owner's items keep their order.
     std::map<std::string, std::vector<std::size_t>> owners;
     for (const std::size_t i : indexes)
-        owners[m_batch.objects[i]->GetFileRecord()->OwnerClientGUID.GetValue()].push_back(i);
+        if (!m_issuer.IsPullPending(m_batch.descriptors[i]))
+            owners[m_batch.objects[i]->GetFileRecord()->OwnerClientGUID.GetValue()].push_back(i);
     for (const auto& entry : owners) {
         // A named reference, not a structured binding: the lambda captures it.
         const std::string& owner = entry.first;

@@ -8,7 +8,8 @@
 // (database) thread: from the image cache, else from the thumbnail
 // database (a stored thumbnail of any size serves), else by pulls from the
 // members that own them, grouped by owner (owners in byte order of their
-// GUIDs, items in item order, at most 24 a pull). An item without a file
+// GUIDs, items in item order, at most 24 a pull), unless a pull not yet
+// ended asks for them already. An item without a file
 // record is passed over, and so is a stored thumbnail without bytes; one
 // whose bytes are no JPEG is pulled again. Holds a reference to every item
 // until it is freed.

@@ -37,4 +37,8 @@ public:
     // started, and the items stay without a picture until the view asks
     // again.
     virtual bool IssueRemotePull(const std::string& ownerGuid, Pull pull) = 0;
+    // Whether a pull issued and not yet ended asks for that variant of that
+    // file: a view that asks again meanwhile (after a sort, say) is not to
+    // download it twice.
+    virtual bool IsPullPending(const CLiveImageDescriptor& descriptor) const = 0;
 };

@@ -91,6 +91,7 @@ public:
         pulls.push_back(line);
         return true;
     }
+    bool IsPullPending(const CLiveImageDescriptor&) const override { return false; }
     std::vector<std::string> pulls;
 };
 
@@ -134,6 +135,13 @@ protected:
     std::vector<std::string> Pass()
     {
         RecordingIssuer issuer;
+        Pass(issuer);
+        return issuer.pulls;
+    }
+
+    // A view's pass over every item, its pulls going to the issuer.
+    void Pass(IRemotePullIssuer& issuer)
+    {
         IRemoteThumbRequester::Batch batch;
         for (const auto& item : m_items)
             batch.objects.push_back(item);
@@ -143,7 +151,6 @@ protected:
         batch.cache = &m_cache;
         CGetRemoteThumbCmd command(std::move(batch), issuer);
         (void)RunForResult(command); // the pulls it asked for are what the tests read
-        return issuer.pulls;
     }
 
     IRemotePullIssuer::Pull PullOf(std::size_t first, std::size_t count)
@@ -171,6 +178,17 @@ protected:
                 byFile[info.fileGuid] = id;
         }
         return byFile;
+    }
+
+    // The waiting thumbnail downloads, one per request made.
+    std::size_t WaitingDownloadCount()
+    {
+        std::set<std::string> ids;
+        m_transfers.CollectDownloadIds(ids, TransferThumbnail);
+        return static_cast<std::size_t>(std::count_if(ids.begin(), ids.end(), [this](const std::string& id) {
+            DownloadInfo info;
+            return m_transfers.GetDownloadInfo(id, info) && info.state != TransferActive;
+        }));
     }
 
     // The member answers the download with the bytes, whole.
@@ -365,6 +383,45 @@ TEST_F(RemotePullTest, APullAsksTheContactOnlineOnTheMachineOfItsFiles)
     ASSERT_TRUE(m_transfers.GetDownloadInfo(waiting[FileOf(1)], info));
     EXPECT_EQ(info.peerGuid, kAnn) << "nobody online on the machine: the owner";
 
+    pools.Stop();
+    m_transfers.CancelAllTransfers();
+    m_transfers.StopThread();
+}
+
+// A view that asks again while a pull of its items still waits for the
+// member (after a sort, say) downloads nothing twice; once that pull has
+// ended, the items are pulled anew.
+TEST_F(RemotePullTest, ItemsAPullStillAwaitsAreNotPulledTwice)
+{
+    for (int i = 0; i < 4; ++i)
+        AddItem(i, kAnn);
+    m_transfers.StartThread();
+    CRemotePullPools pools(m_transfers, m_host, m_clock);
+    pools.Start();
+    const CLiveObjectPtr<CLiveThumbObject> fourth = m_items.back();
+    m_items.pop_back();
+    const CLiveImageDescriptor fourthDescriptor = m_descriptors.back();
+    m_descriptors.pop_back();
+    Pass(pools);
+    ASSERT_TRUE(WaitFor([&] { return WaitingDownloads().size() == 3; }));
+    EXPECT_TRUE(pools.IsPullPending(m_descriptors[0]));
+    Pass(pools);
+    // A pull of the fourth item behind the second pass's: its download shows
+    // that pass's pull, had there been one, ran first.
+    IRemotePullIssuer::Pull other;
+    other.items.push_back(fourth);
+    other.descriptors.push_back(fourthDescriptor);
+    other.cache = &m_cache;
+    ASSERT_TRUE(pools.IssueRemotePull(kAnn, std::move(other)));
+    ASSERT_TRUE(WaitFor([&] { return WaitingDownloadCount() >= 4; }));
+    EXPECT_EQ(WaitingDownloadCount(), 4u) << "the first three are asked for once";
+
+    ASSERT_TRUE(WaitFor([&] { return m_clock.AwaitWaiters(2); }));
+    m_clock.Advance(CRemotePullPools::kAnswerTimeout);
+    ASSERT_TRUE(WaitFor([&] { return WaitingDownloads().empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !pools.IsPullPending(m_descriptors[0]); }));
+    Pass(pools);
+    EXPECT_TRUE(WaitFor([&] { return WaitingDownloadCount() == 3; })) << "the ended pull's items go again";
     pools.Stop();
     m_transfers.CancelAllTransfers();
     m_transfers.StopThread();
