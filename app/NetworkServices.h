@@ -5,6 +5,7 @@
 #include "app/TransferDownloadQueue.h"
 #include "app/services/HostedUploadHost.h"
 #include "app/services/NetworkApplication.h"
+#include "app/services/SearchResultLookup.h"
 #include "app/services/TransferHost.h"
 #include "core/settings/LiveOption.h"
 #include "core/runtime/CurrentInstance.h"
@@ -14,7 +15,6 @@
 #include "transfers/RemotePullPools.h"
 #include "transfers/TransferManager.h"
 #include "ui/account/ProfileService.h"
-#include "ui/account/SearchResultLookup.h"
 #include "ui/account/search/SearchService.h"
 #include "ui/people/InboxService.h"
 

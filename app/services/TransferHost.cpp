@@ -1,5 +1,6 @@
 #include "app/services/TransferHost.h"
 
+#include "app/services/SearchResultLookup.h"
 #include "app/services/SearchService.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveCollectionManager.h"
@@ -17,6 +18,7 @@
 #include "ui/controls/LogWnd.h"
 #include "ui/controls/LogWndHolder.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -68,7 +70,19 @@ bool CTransferHost::StoreCompletedDownload(const std::string& fileGuid, const st
     if (error)
         return false;
     std::optional<DownloadFiling> filing = DB_ReadDownloadFiling(fileGuid);
-    if (!filing || filing->albumGuid.empty() || static_cast<std::uintmax_t>(filing->record->Size.GetValue()) != size)
+    if (!filing || filing->albumGuid.empty())
+        return false;
+    if (!filing->record) {
+        // A search hit: its record lives only in the search albums, and the
+        // directory told no size to hold the file to.
+        auto hit = std::make_unique<CT_FileInfo>();
+        const ISearchResultLookup* const search = CurrentInstance<ISearchResultLookup>::Get();
+        if (!search || !search->FindSearchResultRecord(fileGuid, *hit))
+            return false;
+        hit->Size.SetValue(static_cast<std::int64_t>(size));
+        filing->record = std::move(hit);
+    }
+    if (static_cast<std::uintmax_t>(filing->record->Size.GetValue()) != size)
         return false;
     std::string folder;
     CLiveOption* const settings = GetUserSettings();

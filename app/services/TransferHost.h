@@ -8,10 +8,11 @@
 // The application's side of the transfer manager: the session's live
 // collections, the log window, the contacts' names and the download folder.
 // A whole file that arrived is stored only when its size is that of this
-// member's record of it: it is moved into "DownloadDirectory" under the
-// contact's name made safe (a clash numbered) and becomes a local file of
-// the "Private Files" album when a private album holds it, else of "Public
-// Files". A download album whose files are loaded shows it at once.
+// member's record of it (a search hit's record, which the database does not
+// hold, takes the size that arrived): it is moved into "DownloadDirectory"
+// under the contact's name made safe (a clash numbered) and becomes a local
+// file of the "Private Files" album when a private album holds it, else of
+// "Public Files". A download album whose files are loaded shows it at once.
 class CTransferHost : public ITransferHost {
 public:
     void RemoveFileFromAllCollections(const std::string& fileGuid) override;

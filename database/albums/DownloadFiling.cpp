@@ -24,9 +24,12 @@ std::optional<DownloadFiling> DB_ReadDownloadFiling(const std::string& fileGuid)
         const std::unique_ptr<CDBQuery> query = database.NewQuery();
         DownloadFiling filing;
         filing.record = std::make_unique<CT_FileInfo>();
+        if (fileGuid.empty() || !query || !query->SelectOne(*filing.record, &filing.record->FileGUID, fileGuid))
+            return std::nullopt;
         // A select without a match leaves the record empty.
-        if (fileGuid.empty() || !query || !query->SelectOne(*filing.record, &filing.record->FileGUID, fileGuid) ||
-            filing.record->FileGUID.GetValue().empty() || !query->OpenCursorWith(kTargetAlbumSql, {fileGuid}))
+        if (filing.record->FileGUID.GetValue().empty())
+            filing.record.reset();
+        if (!query->OpenCursorWith(kTargetAlbumSql, {fileGuid}))
             return std::nullopt;
         bool failed = false;
         if (query->NextRow(&failed))

@@ -12,10 +12,10 @@ class CT_FileInfo;
 // "0007" or "0009"), else the first of type "0008" (public files). An empty
 // album GUID when there is no such album.
 struct DownloadFiling {
+    // Null when the database holds no record of the file (a search hit's).
     std::unique_ptr<CT_FileInfo> record;
     std::string albumGuid;
 };
 
-// One command for any thread: nothing when it could not run or the file has
-// no record.
+// One command for any thread: nothing when it could not run.
 [[nodiscard]] std::optional<DownloadFiling> DB_ReadDownloadFiling(const std::string& fileGuid);

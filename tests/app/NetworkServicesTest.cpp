@@ -1,6 +1,7 @@
 #include "app/LiveCollections.h"
 #include "app/MediaPlayerInstance.h"
 #include "app/NetworkServices.h"
+#include "app/services/SearchResultLookup.h"
 #include "app/VadroApp.h"
 #include "core/runtime/CurrentInstance.h"
 #include "database/albums/AlbumContents.h"
@@ -23,7 +24,6 @@
 #include "tests/support/HoldCmd.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
-#include "ui/account/SearchResultLookup.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 #include "ui/controls/menus/MenuXP.h"
 

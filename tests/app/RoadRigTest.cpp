@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 
 const std::string kShore = "A1B00000000000000000000000000023"; // an album of alice's
 const std::string kShell = "F11E0000000000000000000000000022"; // a picture in it
+const std::string kRocks = "A1B00000000000000000000000000024"; // another album of hers
 
 class RoadRigTest : public SignInClientPair {
 protected:
@@ -239,6 +240,39 @@ TEST_F(RoadRigTest, ADownloadRunsWhileItsNoticeWaitsOverTheMainWindow)
     ASSERT_EQ(mine.size(), 1U);
     ASSERT_EQ(hers.size(), 1U);
     EXPECT_TRUE(FileBytes(mine[0]) == FileBytes(hers[0]));
+
+    EXPECT_TRUE(m_bob->Stop());
+    EXPECT_TRUE(m_alice->Stop());
+    EXPECT_TRUE(m_router->Stop());
+}
+
+// Bob finds alice's file by her album's name in the directory and chooses
+// "Download" on the hit in his search results: he has no record of the
+// file, and it is still downloaded, filed as his own with her bytes, and
+// counted in her history, as a download from her album is.
+TEST_F(RoadRigTest, AFileFoundInTheDirectoryDownloadsFromTheSearchResults)
+{
+    ASSERT_EQ(m_alice->Command("mkalbum " + kShore + " public+downloads root Shore"), "ok");
+    ASSERT_EQ(m_alice->Command("addfile " + kShore + " " + kShell), "ok");
+    // Her next album changes her albums at the latest: the public file goes
+    // to the directory.
+    ASSERT_EQ(m_alice->Command("mkalbum " + kRocks + " private root Rocks"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return m_server.Command("public_files " + kAlice).rfind("1 ", 0) == 0; }))
+        << m_server.Command("public_files " + kAlice);
+    ASSERT_EQ(m_bob->Command("netsearch 1 shore"), "ok 1");
+    ASSERT_EQ(m_bob->Command("decodestate " + kShell), "error none") << "no record of the file";
+
+    EXPECT_EQ(m_bob->Command("getfile " + kShell), "ok 1 1 1") << "notice shown, file there, over the window";
+    const std::vector<std::string> filed = OkWords(m_bob->Command("files " + std::string(kPublicFilesAlbumGuid)));
+    ASSERT_EQ(filed.size(), 1U);
+    const std::vector<std::string> mine = OkWords(m_bob->Command("path " + filed[0]));
+    const std::vector<std::string> hers = OkWords(m_alice->Command("path " + kShell));
+    ASSERT_EQ(mine.size(), 1U);
+    ASSERT_EQ(hers.size(), 1U);
+    EXPECT_TRUE(FileBytes(mine[0]) == FileBytes(hers[0]));
+    EXPECT_TRUE(WaitFor([&] {
+        return m_alice->Command("history files") == "ok 00000022 Views: 0 | Downloads: 1;";
+    })) << m_alice->Command("history files");
 
     EXPECT_TRUE(m_bob->Stop());
     EXPECT_TRUE(m_alice->Stop());

@@ -1,5 +1,6 @@
 #include "ui/people/FileDownloads.h"
 
+#include "app/services/SearchResultLookup.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
 #include "core/runtime/CurrentInstance.h"
@@ -17,6 +18,7 @@
 #include "ui/people/HistoryRecorder.h"
 #include "ui/people/IFileDownloadQueue.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -25,7 +27,10 @@ namespace {
 
 using FileRecords = std::vector<std::unique_ptr<CT_FileInfo>>;
 
-// The records of the files in order, null where a file has none.
+// The records of the files in order, null where a file has none. A file
+// the database does not hold may be a search hit, whose record lives only
+// in the search albums; the directory tells no download permission of a
+// hit, so its owner's client is left to answer for it.
 FileRecords ReadFileRecords(const std::vector<std::string>& fileGuids)
 {
     std::optional<FileRecords> read = DB_Call([&fileGuids](CLiveDB& database) {
@@ -39,7 +44,16 @@ FileRecords ReadFileRecords(const std::vector<std::string>& fileGuids)
         }
         return records;
     });
-    return read ? std::move(*read) : FileRecords(fileGuids.size());
+    FileRecords records = read ? std::move(*read) : FileRecords(fileGuids.size());
+    const ISearchResultLookup* const search = CurrentInstance<ISearchResultLookup>::Get();
+    for (std::size_t i = 0; search != nullptr && i < records.size(); ++i) {
+        auto hit = std::make_unique<CT_FileInfo>();
+        if (records[i] || fileGuids[i].empty() || !search->FindSearchResultRecord(fileGuids[i], *hit))
+            continue;
+        hit->CanDownload.Set(true);
+        records[i] = std::move(hit);
+    }
+    return records;
 }
 
 bool QueueRecord(const CT_FileInfo* record)

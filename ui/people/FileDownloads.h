@@ -7,7 +7,8 @@
 // UI thread and waits for the database: never on its thread.
 
 // Queues every file of the selection whose owner allows downloads; a refused
-// file is told about once and skipped, the others still go. The files are
+// file is told about once and skipped, the others still go. A file the
+// database does not hold is queued from the session's search hits. The files are
 // queued before the member is told anything, so that no notice holds them
 // back. True when at least one file was passed on to be queued.
 bool DownloadFiles(const std::vector<std::string>& fileGuids);

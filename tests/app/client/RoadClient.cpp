@@ -7,12 +7,15 @@
 #include "app/MainContainerPane.h"
 #include "app/PaneContainer.h"
 #include "app/VadroFrame.h"
+#include "app/WorkspacePane.h"
 #include "app/services/windows/ThumbViewer.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveCollectionManager.h"
 #include "core/live/LiveObject.h"
 #include "core/text/Guid.h"
 #include "core/text/GuidKeyLess.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/FileAlbumFrontEnd.h"
@@ -31,6 +34,8 @@
 #include "transfers/TransferManager.h"
 #include "ui/account/options/windows/OptionDialog_Identity.h"
 #include "ui/account/options/windows/OptsDlg.h"
+#include "ui/account/search/windows/SearchPane.h"
+#include "ui/account/search/windows/SimpleSearchDlg.h"
 #include "ui/account/windows/AccountEdits.h"
 #include "ui/account/windows/ProfileUpdateDlg.h"
 #include "ui/albums/windows/AccessTrees.h"
@@ -47,6 +52,7 @@
 #include "ui/controls/OkDlg.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
+#include "ui/controls/VadroButton.h"
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/controls/VadroTreeCtrl.h"
 #include "ui/people/ContactPresence.h"
@@ -61,6 +67,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
@@ -240,6 +247,19 @@ int AwaitRowOfFile(CThumbViewer& view, const std::string& fileGuid)
     return row;
 }
 
+// The name in the record of the view's item in that row; empty without one.
+std::string NameOfItem(const CThumbViewer& view, int row)
+{
+    const CBaseCollection* const files = view.GetCollection();
+    CLiveObject* object = nullptr;
+    if (files == nullptr || !files->GetObjectById(view.GetItemParam(row), &object))
+        return {};
+    const auto* const item = dynamic_cast<CLiveThumbObject*>(object);
+    std::string name = item && item->GetFileRecord() ? item->GetFileRecord()->Name.GetValue() : std::string();
+    object->Release();
+    return name;
+}
+
 // The view's items that have their thumbnail.
 int ItemsWithThumbnail(const CThumbViewer& view)
 {
@@ -395,7 +415,7 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
                        (name == "history" && words.size() == 2) || (name == "later" && words.size() == 2) ||
                        (name == "container" && words.size() == 1) || (name == "getfile" && words.size() == 2) ||
                        (name == "key" && words.size() == 3) || (name == "viewed" && words.size() == 2) ||
-                       (name == "stamp" && words.size() == 2);
+                       (name == "stamp" && words.size() == 2) || (name == "netsearch" && words.size() == 3);
     if (!known) {
         if (std::optional<std::string> answer = m_player.Run(line))
             return answer;
@@ -442,6 +462,8 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
         return Viewed(words[1]);
     if (name == "stamp")
         return Stamp(words[1]);
+    if (name == "netsearch")
+        return NetSearch(words[2], std::stoi(words[1]));
     return SetAlias(words[1]);
 }
 
@@ -743,16 +765,18 @@ std::string RoadClient::GetFile(const std::string& file)
         m_downloads = std::make_unique<CTransferDownloadQueue>(*transfers);
         m_downloadsCurrent.emplace(*m_downloads);
     }
-    CT_FileInfo record;
     std::string folder;
-    if (!DB_GetFileInfo(file, &record) || record.FileGUID.GetValue().empty() ||
-        !m_settings.GetStdString("DownloadDirectory", folder))
+    if (!m_settings.GetStdString("DownloadDirectory", folder))
         return "error none";
-    const std::filesystem::path filed = std::filesystem::path(folder) / record.Name.GetValue();
     CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
     const int row = AwaitRowOfFile(view, file);
     if (row < 0)
         return "error no item";
+    // The name the item shows: a search hit's file has no record here.
+    const std::string name = NameOfItem(view, row);
+    if (name.empty())
+        return "error none";
+    const std::filesystem::path filed = std::filesystem::path(folder) / name;
 
     // The member reads the notice slowly: it stays open while the file is
     // awaited, and is then closed with OK.
@@ -794,6 +818,33 @@ std::string RoadClient::GetFile(const std::string& file)
     notices.stop();
     m_player.CloseModals(true);
     return "ok " + std::to_string(shown) + " " + std::to_string(filedWhileOpen) + " " + std::to_string(overFrame);
+}
+
+std::string RoadClient::NetSearch(const std::string& text, int count)
+{
+    CWorkspacePane* const workspace = m_frame->Workspace();
+    if (workspace == nullptr || workspace->GetSearchPane() == nullptr)
+        return "error no search pane";
+    // The member opens the search pane, types the text, chooses the public
+    // albums and clicks Start.
+    workspace->ShowSearchPane();
+    CSimpleSearchDlg& bar = workspace->GetSearchPane()->SearchBar();
+    bar.TextField().setText(QString::fromStdString(text));
+    bar.PublicAlbums().click();
+    bar.StartButton().click();
+    // The album pane selects the new search album and the view shows its
+    // hits.
+    const std::string album = text + " - " + LoadStringResource(IDS_SEARCH_NETWORK).value_or("");
+    CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
+    std::shared_ptr<CSelfManagedCollection> hits;
+    if (!PumpUntil([&] {
+            hits = m_search.FilesOf(album);
+            return hits && hits->GetCount() == count && view.GetCollection() == hits.get() &&
+                   view.GetItemCount() == count;
+        }))
+        return "error shown " + std::to_string(view.GetItemCount()) + " of " +
+               std::to_string(hits ? hits->GetCount() : -1);
+    return "ok " + std::to_string(view.GetItemCount());
 }
 
 } // namespace tulk::test

@@ -127,6 +127,12 @@ private:
 //     viewed <file guid>                "ok <items in the view> <the file's
 //                                       rotation there, -1 without its item>"
 //     stamp <album guid>                "ok <the album's last update stamp>"
+//     netsearch <count> <text>          the workspace's search pane opened,
+//                                       the text typed, "Public albums"
+//                                       chosen and Start clicked;
+//                                       once the thumbnail view shows the
+//                                       new network search album with
+//                                       <count> hits: "ok <items>"
 
 class RoadClient {
 public:
@@ -161,6 +167,7 @@ private:
     std::string Key(const std::string& file, const std::string& key);
     std::string Viewed(const std::string& file);
     std::string Stamp(const std::string& album);
+    std::string NetSearch(const std::string& text, int count);
     bool ContactPaneShown() const;
 
     SignInClient& m_client;

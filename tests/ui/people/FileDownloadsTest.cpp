@@ -1,3 +1,4 @@
+#include "app/services/SearchResultLookup.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@ const std::string kThird(32, 'E');
 const std::string kLocal(32, 'F');
 const std::string kBobs = std::string(31, 'F') + "0";
 const std::string kUnknown = std::string(31, 'F') + "1";
+const std::string kHit = std::string(31, 'F') + "2"; // a search hit of ann's file
 
 struct Queued {
     std::string fileGuid, ownerGuid, name;
@@ -60,6 +63,17 @@ public:
 
 private:
     const Recorder& m_queue;
+};
+
+// Hits of the session's search, which the database does not hold.
+class SearchHits : public ISearchResultLookup {
+public:
+    bool FindSearchResultRecord(const std::string& fileGuid, CT_FileInfo& record) const override
+    {
+        const auto hit = hits.find(fileGuid);
+        return hit != hits.end() && hit->second.CopyTo(record);
+    }
+    std::map<std::string, CT_FileInfo> hits;
 };
 
 // Whether the process's history recorder already reported a download of the
@@ -171,6 +185,25 @@ TEST_F(FileDownloadsTest, OnlyFilesOfOnlineContactsAreQueued)
         EXPECT_EQ(QueueFileDownload(*c.file), c.queued);
     }
     EXPECT_EQ(m_recorder.queued, (std::vector<Queued>{{kFirst, kAnn, "file C.jpg"}}));
+}
+
+// A file the database does not hold is queued from the session's search
+// hit of it; the hit tells no download permission, so it is not refused
+// here (its owner answers for it). A file neither holds is still skipped.
+TEST_F(FileDownloadsTest, ASearchHitWithoutARecordIsQueuedFromTheHit)
+{
+    SearchHits search;
+    CT_FileInfo& hit = search.hits[kHit];
+    hit.FileGUID.SetValue(kHit);
+    hit.OwnerMachineGUID.SetValue(kAnnMachine);
+    hit.OwnerClientGUID.SetValue(kAnn);
+    hit.Name.SetValue("found.jpg");
+    const CurrentInstance<ISearchResultLookup>::Scope current(search);
+
+    ASSERT_TRUE(DownloadFiles({kUnknown, kHit}));
+    EXPECT_EQ(m_recorder.queued, (std::vector<Queued>{{kHit, kAnn, "found.jpg"}}));
+    EXPECT_TRUE(DownloadReported(kHit));
+    EXPECT_EQ(Shown(), std::vector<unsigned>{IDS_DOWNLOADS_QUEUED});
 }
 
 } // namespace file_downloads_test

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/services/SearchResultLookup.h"
 #include "app/services/SearchService.h"
-#include "ui/account/SearchResultLookup.h"
 #include "ui/account/search/PublicShareRun.h"
 #include "ui/account/search/SearchAlbums.h"
 

@@ -1,3 +1,4 @@
+#include "app/services/SearchResultLookup.h"
 #include "app/services/TransferHost.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
@@ -15,7 +16,6 @@
 #include "tests/ui/account/search/SearchProfile.h"
 #include "tests/ui/account/search/ShareHostRecorder.h"
 #include "transfers/TransferManager.h"
-#include "ui/account/SearchResultLookup.h"
 #include "ui/account/search/SearchService.h"
 #include "ui/controls/UiEvents.h"
 

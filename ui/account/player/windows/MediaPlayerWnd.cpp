@@ -6,6 +6,7 @@
 #include "protocol/ProfileMessages.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 
+#include "app/services/SearchResultLookup.h"
 #include "core/live/LiveEvent.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/runtime/Log.h"
@@ -24,7 +25,6 @@
 #include "platform/DebugSink.h"
 #include "platform/qt/QtCallQueue.h"
 #include "platform/qt/QtMessageTarget.h"
-#include "ui/account/SearchResultLookup.h"
 #include "ui/account/player/IScreenSaver.h"
 #include "ui/account/player/PlayerCommands.h"
 #include "ui/account/player/PlayerGraphBuilder.h"

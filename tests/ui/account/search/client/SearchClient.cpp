@@ -42,10 +42,12 @@ SearchClient::SearchClient(CLiveOption& settings, std::function<void(const std::
       m_albums(albums ? *albums : *m_ownAlbums), m_search(m_albums, *this, settings)
 {
     m_current.emplace(m_search);
+    m_lookupCurrent.emplace(m_search);
 }
 
 SearchClient::~SearchClient()
 {
+    m_lookupCurrent.reset();
     m_current.reset();
     (void)m_search.StopAnnouncing(std::chrono::seconds(60));
     m_search.ClearSearchResults();

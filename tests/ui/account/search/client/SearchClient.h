@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/SearchResultLookup.h"
 #include "app/services/SearchService.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
@@ -17,9 +18,10 @@ class CLiveOption;
 namespace tulk::test {
 
 // The session's search over a headless sign-in client: the search albums,
-// the search service made current for the network side, and an
-// announcement host that sends as the program does and hands its status
-// texts out as event lines ("status <text>", "status" when cleared).
+// the search service made current for the network side and for the lookups
+// of its hits (the player's, the downloads'), as the program's session does,
+// and an announcement host that sends as the program does and hands its
+// status texts out as event lines ("status <text>", "status" when cleared).
 // Answers the search commands of the client program:
 //   search <net|local> <text>   a search from the search bar
 //   findalike <file guid>       a find-alike search of an own file
@@ -55,6 +57,7 @@ private:
     CBaseCollection& m_albums;
     CSearchService m_search;
     std::optional<CurrentInstance<ISearchService>::Scope> m_current;
+    std::optional<CurrentInstance<ISearchResultLookup>::Scope> m_lookupCurrent;
 };
 
 } // namespace tulk::test
