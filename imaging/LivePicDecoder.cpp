@@ -56,10 +56,12 @@ bool CLivePicDecoder::OpenFile(const std::string& path)
         return OpenWithPlugin(path);
     // Camera RAW files are TIFF inside, with sensor data the image layer
     // cannot turn into pixels: a native plug-in that claims their extension
-    // reads them, and the image layer keeps them when it cannot.
+    // reads them, and the image layer keeps them when it cannot. The plug-in
+    // reads the file itself, so the bytes read here for the header go: a
+    // camera's file is a hundred megabytes, held beside the picture.
     IPluginPictureDecoder* const plugins = GetPluginPictureDecoder();
-    if (m_info.type == ImageType::Tiff && plugins && plugins->NativePluginClaims(path))
-        (void)OpenWithPlugin(path);
+    if (m_info.type == ImageType::Tiff && plugins && plugins->NativePluginClaims(path) && OpenWithPlugin(path))
+        m_source.UseMemory({});
     return true;
 }
 

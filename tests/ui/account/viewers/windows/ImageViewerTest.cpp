@@ -9,11 +9,17 @@
 #include "core/threads/ThreadRole.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/media/MediaFileCmds.h"
+#include "database/tables/PluginFileTypes.h"
 #include "database/tables/ContentType.h"
 #include "imaging/LiveThumbObject.h"
+#include "imaging/PluginPictureDecoder.h"
+#include "imaging/PluginPictureService.h"
+#include "media/plugins/ImagePlugins.h"
+#include "media/plugins/LoadedPluginTypes.h"
 #include "platform/image/DecodeWire.h"
 #include "platform/image/DecodeWorkerPool.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/DngWriter.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/LargeJpeg.h"
 #include "tests/support/PeakMemory.h"
@@ -143,7 +149,8 @@ protected:
     }
 
     // A local file stored in the pictures folder (which may not hold it).
-    void AddFile(int n, bool local, const char* type, const std::string& description, bool stored = false)
+    void AddFile(int n, bool local, const char* type, const std::string& description, bool stored = false,
+                 const std::string& extension = ".jpg")
     {
         auto* const record = new CT_FileInfo;
         if (stored) {
@@ -152,12 +159,12 @@ protected:
             record->PathGUID.SetValue(pathGuid);
             CT_LocalFiles row;
             row.PathGUID.SetValue(pathGuid);
-            row.Filename.SetValue("file" + std::to_string(n) + ".jpg");
+            row.Filename.SetValue("file" + std::to_string(n) + extension);
             row.FileGUID.SetValue(FileKey(n));
             ASSERT_EQ(DB_AddRecord(&row), 1);
         }
         record->FileGUID.SetValue(FileKey(n));
-        record->Name.SetValue("file" + std::to_string(n) + ".jpg");
+        record->Name.SetValue("file" + std::to_string(n) + extension);
         record->Description.SetValue(description);
         record->OwnerClientGUID.SetValue(local ? kClient : kOwner);
         record->ContentTypeFlag.SetValue(type);
@@ -215,11 +222,11 @@ protected:
         ShowStoredFile(4);
     }
 
-    // File n, stored in the pictures folder as "file<n>.jpg", shown at full
-    // size, turned by the degrees.
-    void ShowStoredFile(int n, int rotation = 0)
+    // File n, stored in the pictures folder as "file<n>.jpg" (or of the
+    // extension), shown at full size, turned by the degrees.
+    void ShowStoredFile(int n, int rotation = 0, const std::string& extension = ".jpg")
     {
-        AddFile(n, true, kContentTypePicture, "harbour at dusk", true);
+        AddFile(n, true, kContentTypePicture, "harbour at dusk", true, extension);
         // Its record has no size yet: the viewer reads the file's header.
         CLiveObject* object = nullptr;
         ASSERT_TRUE(m_files->GetObjectById(m_ids.back(), &object));
@@ -934,6 +941,74 @@ TEST_F(ImageViewerTest, ATurnedLargePictureIsDecodedWholeInADecodeWorker)
     EXPECT_EQ(view.GetBitmap()->Height(), 10000);
     // The pattern's darker left edge is on the right once turned.
     EXPECT_GT(view.GetBitmap()->Pixel(0, 0)[1], view.GetBitmap()->Pixel(9999, 0)[1]);
+}
+
+// The image plug-ins as a session loads them, from the program's folder,
+// with the picture decoder and the file types they claim made current;
+// unloaded again when the test ends.
+class SessionImagePlugins {
+public:
+    explicit SessionImagePlugins(CLiveOption& settings)
+    {
+        settings.RegisterString("ImagePluginDir", "Global", BuildPath("APP_MODULES"), false);
+        LoadImagePlugins(settings, settings);
+        m_types.emplace(GetLoadedPluginTypes());
+    }
+    ~SessionImagePlugins()
+    {
+        m_types.reset();
+        UnloadImagePlugins();
+        ShutdownImagePlugins();
+    }
+    SessionImagePlugins(const SessionImagePlugins&) = delete;
+    SessionImagePlugins& operator=(const SessionImagePlugins&) = delete;
+
+private:
+    PluginPictureService m_pictures;
+    const CurrentInstance<IPluginPictureDecoder>::Scope m_decoder{m_pictures};
+    std::optional<CurrentInstance<IPluginFileTypes>::Scope> m_types;
+};
+
+// A camera's 50-megapixel RAW file, opened at its own size as a member opens
+// it: the RAW plug-in decodes it in the program's decode workers, whole, and
+// the viewer shows it at full size (the sensor less its border of a pixel).
+TEST_F(ImageViewerTest, AWellFormed50MegapixelRawOpensAtFullSizeDecodedInAWorker)
+{
+    if (decodewire::kSanitized)
+        GTEST_SKIP() << "a sanitized worker is held to the resident memory of a small decode";
+    DecodeWorkerPool pool(BuildPath("DECODE_WORKER"));
+    const DecodeWorkerPool::Scope workers(pool);
+    const SessionImagePlugins plugins(m_settings);
+    (void)UseMediaCache();
+    std::filesystem::create_directories(PicturesFolder());
+    const std::string path = PicturesFolder() + "file4.cr2";
+    ASSERT_TRUE(WriteSyntheticDng(path, 8192, 6144));
+    CViewerCtrl& view = m_viewer->GetNormalView();
+    const std::uint64_t growth = PeakMemoryGrowth([&] {
+        ShowStoredFile(4, 0, ".cr2");
+        (void)WaitFor([&] {
+            QApplication::processEvents();
+            return (view.GetBitmap() && view.IsFinal()) || m_viewer->GetStatusKind() == CImageViewer::Failed;
+        });
+    });
+    ASSERT_EQ(m_viewer->GetStatusKind(), CImageViewer::Showing);
+    ASSERT_TRUE(view.GetBitmap() && view.IsFinal());
+    const Bitmap32& picture = *view.GetBitmap();
+    EXPECT_EQ(picture.Width(), 8190);
+    EXPECT_EQ(picture.Height(), 6142);
+    // The gradient runs across the whole picture, opaque to its last pixel.
+    EXPECT_NE(picture.Pixel(0, 0)[1], picture.Pixel(8189, 6141)[1]);
+    EXPECT_EQ(picture.Pixel(8189, 6141)[3], 255);
+    EXPECT_EQ(pool.Workers().size(), 1u) << "decoded by a worker";
+    // While the plug-in decodes, the client holds the file twice (the copy
+    // the plug-in reads and the plug-in's own) and the picture twice (as the
+    // plug-in hands it over and as shown), never a third copy of the file.
+    const std::uint64_t pixels = std::uint64_t{4} * 8190 * 6142;
+    const std::uint64_t file = std::filesystem::file_size(path);
+    EXPECT_LT(growth, 2 * (pixels + file) + pixels / 2);
+    std::printf("peak memory growth opening a RAW of 8192 x 6144 (%.0f MB of pixels, file %.1f MB): %.0f MB\n",
+                static_cast<double>(pixels) / 1e6, static_cast<double>(file) / 1e6, static_cast<double>(growth) / 1e6);
+    m_viewer->SetCollection(nullptr, 0);
 }
 
 TEST_F(ImageViewerTest, AWatchedFileThatChangesIsShownAgain)
