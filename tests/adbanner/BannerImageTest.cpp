@@ -3,16 +3,23 @@
 #include "adbanner/banner/JpegFromMemory.h"
 #include "adbanner/support/DetachedThread.h"
 #include "adbanner/support/StringUtils.h"
+#include "platform/image/DecodeWorkerPool.h"
 #include "tests/adbanner/BannerFixture.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -117,6 +124,40 @@ TEST(JpegFromMemoryTest, RefusesWhatIsNoWholeBanner)
     std::int32_t width = 0;
     std::int32_t height = 0;
     EXPECT_EQ(decodeJpegFromMemory(nullptr, 0, count, width, height), nullptr);
+}
+
+// Where the program runs its decodes in worker processes, a banner's rows
+// come from one of them: the same pixels as decoded here, and the same
+// refusals, the header's among them.
+TEST(JpegFromMemoryTest, InTheProgramsDecodeWorkersDecodesAndRefusesAsHere)
+{
+    const std::string noisy = NoisyJpeg(64, 64);
+    const std::string cases[] = {
+        noisy,
+        noisy.substr(0, noisy.size() - 2),
+        EncodeJpeg(4, 3, JpegKind::Gray, std::vector<std::uint8_t>(12, 100)),
+        noisy.substr(0, noisy.size() / 2),
+        "GIF89a not a JPEG at all",
+        EncodeJpeg(8, 8, JpegKind::Cmyk, std::vector<std::uint8_t>(256, 40)),
+        WithSize(SolidJpeg(8, 8, 1, 2, 3), 4097, 4096),
+    };
+    DecodeWorkerPool workers(BuildPath("DECODE_WORKER"));
+    for (const std::string& bytes : cases) {
+        const Decoded here = Decode(bytes);
+        Decoded there;
+        {
+            const DecodeWorkerPool::Scope current(workers);
+            there = Decode(bytes);
+        }
+        ASSERT_EQ(there.pixels != nullptr, here.pixels != nullptr) << bytes.size();
+        if (!here.pixels)
+            continue;
+        EXPECT_EQ(there.width, here.width);
+        EXPECT_EQ(there.height, here.height);
+        ASSERT_EQ(there.byteCount, here.byteCount);
+        EXPECT_EQ(std::memcmp(there.pixels.get(), here.pixels.get(), here.byteCount), 0) << bytes.size();
+    }
+    EXPECT_EQ(workers.Workers().size(), 1u) << "decoded by a worker";
 }
 
 // A session whose pictures lie in the fixture's art folder, with the loopback
@@ -242,6 +283,46 @@ TEST_F(BannerImageTest, UndecodablePicturesAreDroppedForGood)
         EXPECT_EQ(Next(), 11);
         EXPECT_EQ(Next(), 13);
     }
+}
+
+// With the program's decode workers current, a banner's picture is decoded
+// by one of them; a banner whose worker is killed while it decodes shows
+// nothing and is dropped as an undecodable one, and the next banner shows.
+TEST_F(BannerImageTest, PicturesAreDecodedByTheProgramsDecodeWorkers)
+{
+    DecodeWorkerPool workers(BuildPath("DECODE_WORKER"));
+    const DecodeWorkerPool::Scope current(workers);
+    Ads({42, 43, 44, 45});
+    BannerAdImage* image = nullptr;
+    {
+        const auto guard = m_session.lock();
+        ASSERT_EQ(buildBannerImage(m_session, m_session.nextAd(), &image), AKUS_OK);
+    }
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 42);
+    EXPECT_EQ(image->height, 2);
+    const unsigned char* last = image->pixels + (42 * 2 - 1) * 3;
+    for (const unsigned char* pixel : {static_cast<const unsigned char*>(image->pixels), last}) {
+        EXPECT_NEAR(pixel[0], 200, 6); // blue, green, red
+        EXPECT_NEAR(pixel[1], 0, 6);
+        EXPECT_NEAR(pixel[2], 0, 6);
+    }
+    freeBannerImage(image);
+    const std::vector<pid_t> started = workers.Workers();
+    ASSERT_EQ(started.size(), 1u) << "decoded by a worker";
+
+    // The worker is held before it takes the next picture, and killed.
+    ASSERT_EQ(kill(started[0], SIGSTOP), 0);
+    auto killed = std::async(std::launch::async, [&] { return Next(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(started[0], SIGKILL), 0);
+    EXPECT_EQ(killed.get(), -AKUS_NOTHING_TO_DISPLAY);
+    EXPECT_FALSE(std::filesystem::exists(Picture(43)));
+    EXPECT_EQ(m_session.getAdList()->size(), 3u);
+    EXPECT_EQ(Next(), 45); // past the ad that moved into its place, as after any dropped picture
+    const std::vector<pid_t> now = workers.Workers();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], started[0]);
 }
 
 } // namespace
