@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -70,6 +71,7 @@ struct Compressor {
     JpegErrorManager error;
     jpeg_compress_struct info{};
     GrowingDestination destination;
+    platform::DecodeBudget::Charge coefficients;
 };
 
 struct Settings {
@@ -80,6 +82,31 @@ struct Settings {
     const std::vector<std::uint8_t>& exif;
     const CLiveJpegEncoder::RowsReady* ready;
 };
+
+// The buffer of every coefficient of the picture that the library writes a
+// progressive or optimised picture from: each block of each component, in
+// whole MCUs (about 3 bytes a pixel at 4:2:0).
+std::uint64_t WholePictureCoefficientBytes(const jpeg_compress_struct& info)
+{
+    int widest = 1;
+    int tallest = 1;
+    for (int c = 0; c < info.num_components; ++c) {
+        widest = std::max(widest, info.comp_info[c].h_samp_factor);
+        tallest = std::max(tallest, info.comp_info[c].v_samp_factor);
+    }
+    const auto blocks = [](std::uint64_t pixels, int factor, int most) {
+        const auto f = static_cast<std::uint64_t>(std::max(factor, 1));
+        const std::uint64_t samples = (pixels * f + static_cast<std::uint64_t>(most) - 1) / static_cast<std::uint64_t>(most);
+        return ((samples + 7) / 8 + f - 1) / f * f;
+    };
+    std::uint64_t total = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        total += blocks(info.image_width, component.h_samp_factor, widest)
+                 * blocks(info.image_height, component.v_samp_factor, tallest);
+    }
+    return total * sizeof(JBLOCK);
+}
 
 // Rows handed to the library per call: two blocks of 4:2:0 samples.
 constexpr int kRowsPerWrite = 32;
@@ -131,6 +158,17 @@ bool EncodeWithLibrary(Compressor& encoder, const Bitmap32& bitmap, const Settin
     }
     if (settings.progressive)
         jpeg_simple_progression(&info);
+    // Inside a decode the coefficients of a progressive or optimised picture
+    // are the decode's, beside the picture itself. Where its budget cannot
+    // hold them, the rows stream out as a baseline picture of the standard
+    // tables, which holds no second picture.
+    if ((settings.progressive || settings.optimize)
+        && !encoder.coefficients.TakeFromCurrent(
+            static_cast<std::size_t>(std::min<std::uint64_t>(WholePictureCoefficientBytes(info), SIZE_MAX)))) {
+        info.scan_info = nullptr;
+        info.num_scans = 0;
+        info.optimize_coding = FALSE;
+    }
     jpeg_start_compress(&info, TRUE);
     if (!settings.exif.empty() && settings.exif.size() <= 0xFFFF - 2)
         jpeg_write_marker(&info, JPEG_APP0 + 1, settings.exif.data(), static_cast<unsigned int>(settings.exif.size()));

@@ -4,19 +4,25 @@
 #include "imaging/LiveImageObject.h"
 #include "imaging/LivePicDecoder.h"
 #include "imaging/PluginPictureDecoder.h"
+#include "platform/DecodeBudget.h"
+#include "platform/image/DecodeWire.h"
 #include "platform/image/JpegDecoder.h"
 #include "tests/imaging/TestJpeg.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 using namespace tulk::test;
@@ -137,6 +143,48 @@ TEST_F(LiveImageDecoderTest, EncodesAtTheQualityAsked)
         const auto image = Decode(96, 96, 0, quality);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(FirstLuminanceQuantiser(image->GetData(), image->GetSize()), quantiser) << quality;
+    }
+}
+
+bool IsProgressive(const CLiveImageObject& image)
+{
+    const auto* const bytes = static_cast<const std::uint8_t*>(image.GetData());
+    const std::string_view text(reinterpret_cast<const char*>(bytes), image.GetSize());
+    return text.find("\xff\xc2") != std::string_view::npos;
+}
+
+// A picture's whole JPEG is progressive, from a buffer of its coefficients
+// beside it, where what its file's bytes justify holds them. A fax page of
+// 8600 x 8600 blank pixels in a kilobyte is one picture (282 MiB) within
+// the least a file may cost: its JPEG streams out as a baseline one, so
+// that no second picture of coefficients (211 MiB) grows the program past
+// that.
+TEST_F(LiveImageDecoderTest, AWholePictureIsEncodedWithinWhatItsFileJustifies)
+{
+    if (decodewire::kSanitized)
+        GTEST_SKIP() << "the sanitizers' shadow of a picture of 282 MiB counts in the growth";
+    const TempHome hostile(false);
+    const std::string command = "python3 '" + std::string(BuildPath("HOSTILE_WRITER")) + "' --files '"
+                                + hostile.path().string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    struct Case {
+        std::filesystem::path file;
+        int width;
+        int height;
+        bool progressive;
+    };
+    const Case cases[] = {{m_picture, 800, 600, true}, {hostile.path() / "tiff-g4-blank-8600.tif", 8600, 8600, false}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CLiveImageObject> image;
+        const std::uint64_t growth = PeakMemoryGrowth([&] {
+            image = CLiveImageDecoder().DecodeToJpeg(c.file.string(), CLiveImageDecoder::kNoTransformation, -1, -1,
+                                                     24, 70, 0, 0);
+        });
+        ASSERT_NE(image, nullptr) << c.file;
+        EXPECT_EQ(image->GetWidth(), c.width);
+        EXPECT_EQ(image->GetHeight(), c.height);
+        EXPECT_EQ(IsProgressive(*image), c.progressive) << c.file;
+        EXPECT_LT(growth, platform::DecodeBudget::kDefaultLimit) << c.file;
     }
 }
 

@@ -842,6 +842,7 @@ def full_files():
         ("png-12-texts-of-8-mb.png", png_inflating_texts(12, 8)),
         ("tiff-1x70000000.tif", tiff_one_column(70000000)),
         ("tiff-jpeg-tiles-no-data-16384.tif", tiff_jpeg_tiles_no_data(16384)),
+        ("tiff-g4-blank-8600.tif", tiff_g4_blank(8600)),
     ] + raw_files()
 
 
