@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <utility>
@@ -280,6 +281,55 @@ TEST_F(MenuXPTest, GreyedItemsAndBarItemsOfAnInactiveWindowWriteInTheButtonShado
     const QRect item = bar.actionGeometry(bar.actions()[0]);
     EXPECT_EQ(darkestInk(bar.grab().toImage(), item),
               bar.palette().color(QPalette::Normal, QPalette::Dark).rgb());
+}
+
+// A window's bar items are written as the window is, active or not, also
+// after it gained or lost the activation: the bar repaints then, though its
+// palette is one for both states.
+TEST_F(MenuXPTest, BarItemsFollowTheirWindowGainingAndLosingTheActivation)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 300, 200);
+    CMenuXP::SetXPStyle(window, true);
+    QMenuBar bar(&window);
+    bar.addMenu(QStringLiteral("WWWW"));
+    CMenuXP::PrepareMenuBar(window);
+    bar.resize(bar.sizeHint());
+    const QRect item = bar.actionGeometry(bar.actions()[0]);
+    const QRgb shadow = bar.palette().color(QPalette::Normal, QPalette::Dark).rgb();
+    // The darkest ink of the item as the window shows it on the screen.
+    const auto ink = [&] {
+        const QImage shot =
+            QGuiApplication::primaryScreen()->grabWindow(window.winId(), item.x(), item.y(), item.width(), item.height())
+                .toImage();
+        QRgb darkest = qRgb(255, 255, 255);
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < qGray(darkest))
+                    darkest = shot.pixel(x, y);
+        return darkest;
+    };
+    const auto settled = [] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        (void)tulk::test::PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+    };
+    window.show();
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return window.isActiveWindow(); }));
+    settled();
+    EXPECT_NE(ink(), shadow) << "the active window's items in the menu text";
+
+    QWidget other;
+    other.setGeometry(500, 100, 100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return !window.isActiveWindow(); }));
+    settled();
+    EXPECT_EQ(ink(), shadow) << "an inactive window's items in the button shadow";
+
+    window.activateWindow();
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return window.isActiveWindow(); }));
+    settled();
+    EXPECT_NE(ink(), shadow) << "active again";
 }
 
 // An X display without a compositing manager shows the clear pixels of a

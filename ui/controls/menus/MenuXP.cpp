@@ -86,7 +86,8 @@ QImage ScreenUnder(const QWidget& window)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-// Mnemonic keys, the pop-up's placement and its frame, for prepared menus.
+// Mnemonic keys, the pop-up's placement and its frame, for prepared menus;
+// the repaint of a prepared bar as its window gains or loses the activation.
 class MenuFilter : public QObject {
 public:
     static MenuFilter& Instance()
@@ -98,6 +99,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (auto* bar = qobject_cast<QMenuBar*>(watched)) {
+            // Its items are greyed in an inactive window; Qt repaints on that
+            // change only a widget whose palette differs between the states.
+            if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+                bar->update();
+            return false;
+        }
         auto* menu = qobject_cast<QMenu*>(watched);
         if (menu == nullptr)
             return false;
@@ -216,6 +224,8 @@ void CMenuXP::PrepareMenuBar(QWidget& window)
     }
     menuBar->setProperty(kOwnerDrawn, true);
     menuBar->setStyle(style);
+    menuBar->removeEventFilter(&MenuFilter::Instance());
+    menuBar->installEventFilter(&MenuFilter::Instance());
     for (QAction* const item : menuBar->actions()) {
         if (QMenu* const popup = item->menu())
             PrepareWhenShown(window, *popup);

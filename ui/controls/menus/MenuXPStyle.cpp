@@ -231,8 +231,9 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
         }
         painter->setFont(m_theme.GetFont(0));
         // Greyed items, and every item of a window that is not the active one,
-        // write in the button shadow.
-        const bool inactive = !enabled || (option->state & State_Active) == 0;
+        // write in the button shadow. The bar's own options never carry the
+        // active state: the window says it.
+        const bool inactive = !enabled || !widget->isActiveWindow();
         painter->setPen(inactive ? c.buttonShadow : c.menuText);
         painter->drawText(r.adjusted(0, 0, -4, 0), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
                           item->text);
