@@ -249,6 +249,30 @@ TEST_F(MenuXPTest, ItemsShowTheStripAndTheirLabelsFromThirtyPixels)
     CMenuXP::SetProfile({});
 }
 
+// An item that opens a sub-menu shows an arrow at its right end, clear of
+// its label; an item that runs a command shows nothing there.
+TEST_F(MenuXPTest, AnItemOpeningASubMenuShowsAnArrowAtItsRightEnd)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Arrange Files"));
+    QMenu sizes(QStringLiteral("Remote Picture Size"));
+    sizes.addAction(QStringLiteral("Small"));
+    menu.addMenu(&sizes);
+    CMenuXP::PrepareMenu(owner.get(), menu, true, false);
+    menu.resize(menu.sizeHint());
+    const QImage shot = menu.grab().toImage();
+    // Dark pixels in the last 12 columns of an item, where no label reaches.
+    const auto inkAtTheEnd = [&shot](const QRect& item) {
+        int ink = 0;
+        for (int y = item.top(); y <= item.bottom(); ++y)
+            for (int x = item.right() - 11; x <= item.right(); ++x)
+                ink += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+        return ink;
+    };
+    EXPECT_EQ(inkAtTheEnd(menu.actionGeometry(menu.actions()[0])), 0);
+    EXPECT_GE(inkAtTheEnd(menu.actionGeometry(menu.actions()[1])), 7) << "an arrow seven pixels high";
+}
+
 TEST_F(MenuXPTest, GreyedItemsAndBarItemsOfAnInactiveWindowWriteInTheButtonShadow)
 {
     // The darkest ink of a label is the pen it was written with: the button

@@ -326,6 +326,15 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
             painter->drawText(r.adjusted(0, 0, -12, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                               shortcut);
     }
+    if (item->menuItemType == QStyleOptionMenuItem::SubMenu) {
+        // The arrow of an item that opens a sub-menu, in the 12 pixels the
+        // measure leaves right of the labels, written as the label is.
+        const QColor ink = enabled ? c.menuText : c.buttonShadow;
+        const int tip = r.right() - 5;
+        const int cy = r.top() + r.height() / 2;
+        for (int column = 0; column < 4; ++column)
+            painter->fillRect(QRect(tip - 3 + column, cy - 3 + column, 1, 7 - 2 * column), ink);
+    }
     painter->restore();
 }
 
