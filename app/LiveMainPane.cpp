@@ -229,6 +229,30 @@ void CLiveMainPane::keyPressEvent(QKeyEvent* event)
     if (m_workspace != nullptr && !fromChild) {
         if (IMainContainerPane* view = m_workspace->ContainerView())
             view->ForwardKey(*event);
+        // Taken by the view: passed on, the parents would move the focus.
+        if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && TabStepsThePictures()) {
+            event->accept();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
+}
+
+bool CLiveMainPane::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab typed to the pane reach keyPressEvent while the view
+    // shows a picture, rather than move the focus away from the view.
+    if (TabStepsThePictures())
+        return false;
+    return QWidget::focusNextPrevChild(next);
+}
+
+bool CLiveMainPane::TabStepsThePictures() const
+{
+    // The pane holds the focus while the view shows a picture; the view
+    // steps through its pictures with Tab and Shift+Tab.
+    if (!hasFocus() || m_workspace == nullptr)
+        return false;
+    const IMainContainerPane* const view = m_workspace->ContainerView();
+    return view != nullptr && view->GetViewMode() == ViewPicture;
 }

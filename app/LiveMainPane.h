@@ -62,6 +62,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Side {
@@ -69,6 +70,7 @@ private:
         CCollapsibleSizerBar* bar;
     };
     std::array<Side, 2> Sides() const;
+    bool TabStepsThePictures() const;
 
     const UiTheme& m_theme;
     std::vector<LayoutEntry> m_table;

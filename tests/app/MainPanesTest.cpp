@@ -547,6 +547,30 @@ TEST_F(MainPanesTest, KeysAFocusedChildLeavesAloneStayOutOfTheContainer)
     EXPECT_EQ(container->keys, std::vector<int>{Qt::Key_Right});
 }
 
+// The picture view steps through its pictures with Tab and Shift+Tab typed to
+// the pane, which has the focus while a picture shows; in the other views
+// they move the focus on as usual.
+TEST_F(MainPanesTest, TabStepsThroughThePicturesAndOtherwiseMovesTheFocus)
+{
+    QApplication::setActiveWindow(host.get());
+    container->mode = ViewPicture;
+    pane->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), pane);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QKeyEvent backtab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::sendEvent(pane, &tab);
+    QApplication::sendEvent(pane, &backtab);
+    EXPECT_EQ(container->keys,
+              (std::vector<int>{Qt::Key_Tab, (Qt::ShiftModifier | Qt::Key_Backtab).toCombined()}));
+    EXPECT_EQ(QApplication::focusWidget(), pane);
+
+    container->keys.clear();
+    container->mode = ViewHtml;
+    QApplication::sendEvent(pane, &tab);
+    EXPECT_TRUE(container->keys.empty());
+    EXPECT_NE(QApplication::focusWidget(), pane) << "the focus moved on";
+}
+
 TEST(MainPaneDefaultsTest, WithoutAFactoryTheWorkspaceHoldsAnEmptyWindow)
 {
     TestApp();
