@@ -6,6 +6,7 @@
 #include "netcore/requests/ContactHelpers.h"
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -87,6 +88,31 @@ TEST_F(ContactHelpersTest, TheOwnGuidInAnyCaseIsRefusedAndAKnownContactKeepsItsN
     EXPECT_EQ(ContactField(kCarol, "Username"), "carol") << "the names stay";
     EXPECT_EQ(ContactField(kCarol, "ThemToMeTypeFlag"), "0003") << "a flag not given stays";
     EXPECT_TRUE(IsMeToThemType0002(*Record(kCarol)));
+}
+
+// A member met in search results is known for the session alone, in memory.
+// Made a contact, or given names, the member is stored, and the next session
+// still lists the contact.
+TEST_F(ContactHelpersTest, AMemberKnownForTheSessionAloneIsStoredOnceMadeAContact)
+{
+    const auto meetInSearch = [this](const std::string& guid, const std::string& username) {
+        auto met = std::make_unique<CT_ContactBaseInfo>();
+        met->UserGUID.SetValue(guid);
+        met->Username.SetValue(username);
+        met->ThemToMeTypeFlag.SetValue("0001");
+        met->MeToThemTypeFlag.SetValue("0001");
+        met->StatusFlag.SetValue("0001");
+        ASSERT_GE(AddRecordObject<CLiveContactObject>(*m_contacts, std::move(met)), 0);
+        ASSERT_EQ(ContactField(guid, "Username"), std::nullopt) << "nothing stored yet";
+    };
+    meetInSearch(kCarol, "carol");
+    EXPECT_EQ(AddInvitationContact(kCarol, "carol", "Carol"), 1);
+    EXPECT_EQ(ContactField(kCarol, "ThemToMeTypeFlag"), "0003");
+    EXPECT_EQ(ContactField(kCarol, "Username"), "carol");
+
+    meetInSearch(kBob, "bob");
+    EXPECT_EQ(AddOrUpdateContactNames(kBob, "bobby", "Bobby"), 1);
+    EXPECT_EQ(ContactField(kBob, "Username"), "bobby");
 }
 
 TEST_F(ContactHelpersTest, TheDisplayNameIsTheLocalAliasElseTheAliasElseTheUsername)
