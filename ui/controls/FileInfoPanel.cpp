@@ -97,7 +97,12 @@ void CFileInfoPanel::resizeEvent(QResizeEvent* event)
     const int w = width();
     const int h = height();
     const int l = m_lineHeight;
-    const int c = std::min(w - 10, 182);
+    // The values start at 182, or further right where a wider font needs the
+    // room for the whole captions.
+    int captions = 0;
+    for (const QString& line : m_captions->text().split(QLatin1Char('\n')))
+        captions = std::max(captions, QFontMetrics(m_captions->font()).horizontalAdvance(line));
+    const int c = std::min(w - 10, std::max(182, 112 + captions + 4));
     // A small panel gives its parts no room rather than negative sizes.
     const auto place = [](QWidget* part, int x, int y, int pw, int ph) {
         part->setGeometry(x, y, std::max(pw, 0), std::max(ph, 0));

@@ -29,6 +29,7 @@ public:
     void Hide();
     bool IsShown() const { return m_shown; }
 
+    const CLabel& GetCaptions() const { return *m_captions; }
     const CLabel& GetValues() const { return *m_values; }
     const CLabel& GetError() const { return *m_error; }
 

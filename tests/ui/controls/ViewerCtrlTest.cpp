@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
+
+#include <algorithm>
 
 namespace {
 
@@ -259,6 +262,13 @@ TEST_F(ViewerCtrlTest, InfoPanelShowsValuesOrOnlyTheError)
     EXPECT_EQ(panel.GetValues().text().toStdString(),
               "A song\n(Not available)\n(Not available)\n(Not available)");
     EXPECT_TRUE(panel.GetError().isHidden());
+    // Every caption shows whole, left of the values, whatever the font's width.
+    const CLabel& captions = panel.GetCaptions();
+    int widest = 0;
+    for (const QString& line : captions.text().split(QLatin1Char('\n')))
+        widest = std::max(widest, QFontMetrics(captions.font()).horizontalAdvance(line));
+    EXPECT_GE(captions.width(), widest);
+    EXPECT_GE(panel.GetValues().x(), captions.x() + widest);
 
     viewer.ShowFileInfo("/music/song.mp3", "A song", 10, 1000, 128000, nullptr);
     EXPECT_FALSE(panel.IsShown());
