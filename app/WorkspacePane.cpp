@@ -209,7 +209,8 @@ bool CWorkspacePane::Create(QWidget* parent, int id)
 
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
         const ButtonSpec& spec = kButtons[i];
-        auto* button = new CVadroButton(m_theme, 1, this);
+        // Skin 0 is the workspace pane's own (drawn like the standard one).
+        auto* button = new CVadroButton(m_theme, 0, this);
         SetDlgCtrlID(*button, spec.id);
         button->setText(StringText(spec.caption));
         button->SetIcon(LoadIconSized(spec.icon, 16));

@@ -10,6 +10,9 @@ CColorEdit::CColorEdit(const UiTheme& theme, const QColor& background, const QCo
         colours.setColor(group, QPalette::Text, text);
     }
     setPalette(colours);
+    // The theme's general font whether or not Create places it: some owners
+    // lay the edit out themselves.
+    setFont(m_theme.GetFont(4));
     setFrame(false);
     setReadOnly(true);
 }
@@ -19,7 +22,6 @@ bool CColorEdit::Create(const QRect& rect, QWidget* parent)
     if (parent == nullptr)
         return false;
     setParent(parent);
-    setFont(m_theme.GetFont(4));
     setGeometry(rect);
     show();
     return true;
