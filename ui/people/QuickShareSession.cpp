@@ -96,22 +96,30 @@ bool CQuickShareSession::Lists(const ShareRecipient& row) const
     });
 }
 
+const std::string& CQuickShareSession::Key(const ShareRecipient& row)
+{
+    return row.kind == ShareRecipientKind::Email ? row.email : row.guid;
+}
+
+int CQuickShareSession::Place(const std::string& key) const
+{
+    const auto place = std::find_if(m_rows.begin(), m_rows.end(),
+                                    [&key](const ShareRecipient& listed) { return Key(listed) == key; });
+    return place == m_rows.end() ? -1 : static_cast<int>(place - m_rows.begin());
+}
+
 int CQuickShareSession::AddRecipient(ShareRecipient row)
 {
     if (Lists(row))
         return -1;
     if (row.kind == ShareRecipientKind::Contact)
         row.online = IsContactOnline(row.guid);
+    const std::string addedKey = Key(row);
     m_rows.push_back(std::move(row));
-    const ShareRecipient* added = &m_rows.back();
-    const std::string addedKey = added->kind == ShareRecipientKind::Email ? added->email : added->guid;
     std::stable_sort(m_rows.begin(), m_rows.end(), [](const ShareRecipient& a, const ShareRecipient& b) {
         return strcasecmp(SortKey(a).c_str(), SortKey(b).c_str()) < 0;
     });
-    const auto place = std::find_if(m_rows.begin(), m_rows.end(), [&addedKey](const ShareRecipient& listed) {
-        return (listed.kind == ShareRecipientKind::Email ? listed.email : listed.guid) == addedKey;
-    });
-    return static_cast<int>(place - m_rows.begin());
+    return Place(addedKey);
 }
 
 int CQuickShareSession::RemoveRecipients(std::vector<int> rows)

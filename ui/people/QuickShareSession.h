@@ -35,6 +35,11 @@ public:
     // the top, -1 when the list is empty.
     int RemoveRecipients(std::vector<int> rows);
     const std::vector<ShareRecipient>& Recipients() const { return m_rows; }
+    // The key a row is listed under: the address of an e-mail row, the GUID
+    // of the others.
+    static const std::string& Key(const ShareRecipient& row);
+    // The place of the row listed under the key, or -1.
+    int Place(const std::string& key) const;
 
     // The remembered message (the stored message "0001") and whether the
     // member asked to keep it ("KeepShareMessage").

@@ -87,9 +87,8 @@ void CQuickShareDlg::SetAlbum(const std::string& albumGuid)
 
 void CQuickShareDlg::SetRecipient(const ShareRecipient& row)
 {
-    const int place = m_session.AddRecipient(row);
-    if (place >= 0)
-        m_selectAtOpening = place;
+    if (m_session.AddRecipient(row) >= 0)
+        m_selectAtOpening.push_back(CQuickShareSession::Key(row));
 }
 
 QWidget* CQuickShareDlg::CreateDlgItem(const DlgItemTemplate& item)
@@ -166,7 +165,7 @@ bool CQuickShareDlg::OnInitDialog()
     return true;
 }
 
-void CQuickShareDlg::ShowRows(int selected)
+void CQuickShareDlg::ShowRows(const std::vector<std::string>& selected)
 {
     CVadroListCtrl* const list = List();
     list->clear();
@@ -177,21 +176,23 @@ void CQuickShareDlg::ShowRows(int selected)
         if (row.kind == ShareRecipientKind::Email)
             item->setText(2, QString::fromStdString(row.email));
     }
-    if (selected >= 0)
-        list->SelectItem(selected);
+    for (const std::string& key : selected) {
+        if (const int place = m_session.Place(key); place >= 0)
+            list->SelectItem(place);
+    }
     EnableRemove();
 }
 
 void CQuickShareDlg::AddRows(const std::vector<ShareRecipient>& rows)
 {
-    int selected = -1;
+    // Every row a pick adds is selected, and only those.
+    std::vector<std::string> added;
     for (const ShareRecipient& row : rows) {
-        const int place = m_session.AddRecipient(row);
-        if (place >= 0)
-            selected = place;
+        if (m_session.AddRecipient(row) >= 0)
+            added.push_back(CQuickShareSession::Key(row));
     }
-    if (selected >= 0)
-        ShowRows(selected);
+    if (!added.empty())
+        ShowRows(added);
 }
 
 void CQuickShareDlg::OnRemove()
@@ -200,7 +201,11 @@ void CQuickShareDlg::OnRemove()
     List()->GetSelectedItems(rows);
     if (rows.empty())
         return;
-    ShowRows(m_session.RemoveRecipients(rows));
+    const int place = m_session.RemoveRecipients(rows);
+    std::vector<std::string> selected;
+    if (place >= 0)
+        selected.push_back(CQuickShareSession::Key(m_session.Recipients().at(static_cast<std::size_t>(place))));
+    ShowRows(selected);
 }
 
 void CQuickShareDlg::EnableRemove()

@@ -69,7 +69,8 @@ private:
     CVadroListCtrl* List() const;
     QPlainTextEdit* Message() const;
     QCheckBox* Remember() const;
-    void ShowRows(int selected);
+    // Lists the rows again, with the rows under the keys selected.
+    void ShowRows(const std::vector<std::string>& selected);
     void AddRows(const std::vector<ShareRecipient>& rows);
     void OnRemove();
     void OnBrowse();
@@ -83,7 +84,8 @@ private:
     CQuickShareCapacity m_capacity;
     CQuickShareCapacity::Query m_capacityQuery;
     std::shared_ptr<platform::MessageTarget> m_window;
-    int m_selectAtOpening = -1;
+    // The keys of the rows listed before the dialog opened, selected as it opens.
+    std::vector<std::string> m_selectAtOpening;
     // By CQuickShareSession::RowImage.
     std::array<QIcon, 4> m_images;
 };

@@ -222,6 +222,40 @@ TEST_F(QuickShareDlgTest, EveryRowShowsTheIconOfItsKind)
     EXPECT_EQ(list.columnWidth(1), half);
 }
 
+// Every row that one pick adds is selected, and only those: Remove then
+// takes back the whole pick. The contact and the group listed before the
+// dialog opens are both selected as it opens.
+TEST_F(QuickShareDlgTest, EveryRowOfAPickIsSelected)
+{
+    const auto selected = [](CVadroListCtrl& list) {
+        std::vector<std::string> names;
+        for (int row = 0; row < list.topLevelItemCount(); ++row)
+            if (list.topLevelItem(row)->isSelected())
+                names.push_back(list.topLevelItem(row)->text(1).toStdString());
+        return names;
+    };
+    std::unique_ptr<CQuickShareDlg> dialog = Open([] { return std::optional<UploadCapacity>(); });
+    CVadroListCtrl& list = List(*dialog);
+    m_pickers.contacts = {{ShareRecipientKind::Contact, kContact1, "", "Ann"},
+                          {ShareRecipientKind::Group, kGroup, "", "Friends"},
+                          {ShareRecipientKind::Contact, kContact2, "", "Bob"}};
+    dialog->OnCommand(CQuickShareDlg::IDC_ADD_CONTACTS);
+    EXPECT_EQ(selected(list), (std::vector<std::string>{"Ann", "Bob", "Friends"}));
+    m_pickers.addresses = {kDora, {ShareRecipientKind::Email, "", "ed@example.org", "Ed"}};
+    dialog->OnCommand(CQuickShareDlg::IDC_ADD_EMAIL);
+    EXPECT_EQ(selected(list), (std::vector<std::string>{"Dora", "Ed"}));
+    dialog->OnCommand(CQuickShareDlg::IDC_REMOVE);
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    EXPECT_EQ(list.topLevelItem(0)->text(1).toStdString(), "Ann");
+
+    dialog = std::make_unique<CQuickShareDlg>(nullptr, m_pickers, m_uploader, &m_settings,
+                                              [] { return std::optional<UploadCapacity>(); });
+    dialog->SetRecipient({ShareRecipientKind::Contact, kContact1, "", "Ann"});
+    dialog->SetRecipient({ShareRecipientKind::Group, kGroup, "", "Friends"});
+    dialog->InitDialog();
+    EXPECT_EQ(selected(List(*dialog)), (std::vector<std::string>{"Ann", "Friends"}));
+}
+
 // Each step's controls stand inside a rounded group frame with the step's
 // title, drawn in the dialog's frame colour.
 TEST_F(QuickShareDlgTest, EachStepIsFramedWithItsTitle)
