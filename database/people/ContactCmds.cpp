@@ -9,6 +9,7 @@
 #include "database/sqlite/RowFetch.h"
 #include "database/tables/Tables.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,28 @@ int CUpdateContactInfoCmd::Execute(CLiveDB& database)
     if (!IsValidGuidString(userGuid))
         return 0;
     return database.Update(*m_record, &m_record->UserGUID, userGuid) ? 1 : 0;
+}
+
+CStoreContactInfoCmd::CStoreContactInfoCmd(const CT_ContactBaseInfo* record)
+    : m_record(record)
+{
+}
+
+int CStoreContactInfoCmd::Execute(CLiveDB& database)
+{
+    if (!m_record)
+        return 0;
+    const std::string userGuid = m_record->UserGUID.GetValue();
+    const std::string machineGuid = m_record->MachineGUID.GetValue();
+    if (!IsValidGuidString(userGuid) || (!machineGuid.empty() && !IsValidGuidString(machineGuid)))
+        return 0;
+    // An update that matched no row changes nothing: the row is new.
+    const std::int64_t before = database.GetConnection().TotalChanges();
+    if (!database.Update(*m_record, &m_record->UserGUID, userGuid))
+        return 0;
+    if (database.GetConnection().TotalChanges() != before)
+        return 1;
+    return database.Insert(*m_record) ? 1 : 0;
 }
 
 CGetContactInfoCmd::CGetContactInfoCmd(std::string userGuid, std::string secondText, CT_ContactBaseInfo* record)

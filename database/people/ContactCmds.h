@@ -39,6 +39,18 @@ private:
     const CT_ContactBaseInfo* m_record;
 };
 
+// Writes the record over the row of its UserGUID, or stores it as a new row
+// where there is none (a member known until now for the session alone); 0
+// for a malformed GUID or a refused write.
+class CStoreContactInfoCmd : public CDatabaseCmd {
+public:
+    explicit CStoreContactInfoCmd(const CT_ContactBaseInfo* record);
+    int Execute(CLiveDB& database) override;
+
+private:
+    const CT_ContactBaseInfo* m_record;
+};
+
 // The contact row of the UserGUID read into the record. 1 when the record then
 // holds both relationship flags (the contact was found); with no row the
 // record stays as it was and the answer is 0. The second text is carried for

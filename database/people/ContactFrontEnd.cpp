@@ -27,6 +27,14 @@ bool DB_UpdateContactInfoNow(const CT_ContactBaseInfo* record)
     return RunDbCommandNow(command);
 }
 
+bool DB_StoreContactInfoNow(const CT_ContactBaseInfo* record)
+{
+    if (!record)
+        return false;
+    CStoreContactInfoCmd command(record);
+    return RunDbCommandNow(command);
+}
+
 bool DB_GetContactInfo(const std::string& userGuid, CT_ContactBaseInfo* record)
 {
     if (!record)

@@ -18,6 +18,9 @@ class CT_ContactBaseInfo;
 [[nodiscard]] bool DB_UpdateContactInfo(const CT_ContactBaseInfo* record);
 // Immediate: the same write, done when this returns.
 [[nodiscard]] bool DB_UpdateContactInfoNow(const CT_ContactBaseInfo* record);
+// Immediate: the record written over its row, or stored as a new one where
+// there is none.
+[[nodiscard]] bool DB_StoreContactInfoNow(const CT_ContactBaseInfo* record);
 // Immediate: the contact row of the UserGUID read into the record.
 [[nodiscard]] bool DB_GetContactInfo(const std::string& userGuid, CT_ContactBaseInfo* record);
 // Immediate: every contact added to the collection as a live object.

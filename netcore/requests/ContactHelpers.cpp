@@ -28,18 +28,6 @@ CT_ContactBaseInfo* RecordOf(const CLiveObjectPtr<CLiveObject>& contact)
     return ContactRecord(contact.get());
 }
 
-// Writes the record over its row; a member known for the session alone (met
-// in search results, held in memory only) has none yet and gets one.
-void StoreContactRecord(const CT_ContactBaseInfo& record)
-{
-    CT_ContactBaseInfo stored;
-    // A row was found when its relationship flags are set.
-    if (DB_GetContactInfo(record.UserGUID.GetValue(), &stored) && !stored.ThemToMeTypeFlag.GetValue().empty())
-        (void)DB_UpdateContactInfoNow(&record);
-    else
-        (void)DB_AddContactInfoNow(&record);
-}
-
 // A new contact record, offline, stored and given to the collection.
 void AddContactRecord(const GuidKey& key, const std::string& username, const std::string& alias,
                       const std::string& meToThem, const std::string& themToMe)
@@ -153,7 +141,7 @@ int AddOrUpdateContact(const std::string& userGuid, const std::string& username,
         if (themToMe)
             record->ThemToMeTypeFlag.SetValue(*themToMe);
         NotifyContactChanged(userGuid);
-        StoreContactRecord(*record);
+        (void)DB_StoreContactInfoNow(record);
     } else {
         AddContactRecord(key, username, alias, meToThem.value_or(kContactRelationNew),
                          themToMe.value_or(kContactRelationNew));
@@ -192,7 +180,7 @@ int AddOrUpdateContactNames(const std::string& userGuid, const std::string& user
     }
     if (changed) {
         NotifyContactChanged(key.c_str());
-        StoreContactRecord(*record);
+        (void)DB_StoreContactInfoNow(record);
     }
     return 1;
 }

@@ -118,6 +118,32 @@ TEST_F(ContactCmdsTest, ReadOfAnUnknownContactLeavesTheFlagsEmpty)
     EXPECT_EQ(bob.Username.GetValue(), "bob");
 }
 
+// A store writes over the row of the UserGUID, whatever flags it holds, and
+// makes one where there is none: never a second row, never nothing.
+TEST_F(ContactCmdsTest, AStoreUpdatesTheRowOrMakesTheMissingOne)
+{
+    const auto ann = Contact(kAnn, "ann");
+    ann->ThemToMeTypeFlag.SetValue("");
+    Add(*ann);
+    ann->Alias.SetValue("Annie");
+    ASSERT_TRUE(DB_StoreContactInfoNow(ann.get()));
+    CT_ContactBaseInfo read;
+    ASSERT_TRUE(DB_GetContactInfo(kAnn, &read));
+    EXPECT_EQ(read.Alias.GetValue(), "Annie");
+    EXPECT_EQ(Contacts(kAnn), 1);
+
+    const auto bob = Contact(kBob, "bob");
+    ASSERT_TRUE(DB_StoreContactInfoNow(bob.get()));
+    EXPECT_EQ(Contacts(kBob), 1) << "known until now for the session alone";
+    ASSERT_TRUE(DB_StoreContactInfoNow(bob.get()));
+    EXPECT_EQ(Contacts(kBob), 1);
+
+    const auto malformed = Contact("not a guid", "eve");
+    CStoreContactInfoCmd refused(malformed.get());
+    EXPECT_EQ(refused.Execute(*GetLiveDB()), 0);
+    EXPECT_FALSE(DB_StoreContactInfoNow(nullptr));
+}
+
 // Contact GUIDs come from peers: only well-formed GUID texts become keys.
 TEST_F(ContactCmdsTest, MalformedContactGuidsWriteNothing)
 {
