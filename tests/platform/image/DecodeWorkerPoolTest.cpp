@@ -245,6 +245,9 @@ TEST_F(DecodeWorkerPoolTest, HeadersWhoseLibrariesFollowWhatTheyClaimAreReadInAW
     // (four times the CPU seconds and four more) is the bound.
     const std::uint32_t cpu = decodewire::CpuSeconds(text.size());
     EXPECT_LT(took, std::chrono::seconds(4 * cpu + 4));
-    EXPECT_NE(pool.Workers(), workers) << "the worker that read it was ended and replaced";
+    // Sanitized workers get ten times the seconds, in which the read can end.
+    if (!decodewire::kSanitized) {
+        EXPECT_NE(pool.Workers(), workers) << "the worker that read it was ended and replaced";
+    }
     EXPECT_TRUE(DecodeThrough(&pool, ImageType::Bmp, Bmp24BottomUp(), {}).ok);
 }
