@@ -39,6 +39,16 @@ void EmitMessage(j_common_ptr info, int level)
     reinterpret_cast<ErrorManager*>(info->err)->emitMessage(info, level);
 }
 
+// The library's errors jump back to the caller's setjmp; its warnings go
+// through EmitMessage.
+void UseErrors(jpeg_decompress_struct& info, ErrorManager& error)
+{
+    info.err = jpeg_std_error(&error.base);
+    error.base.error_exit = ErrorExit;
+    error.emitMessage = error.base.emit_message;
+    error.base.emit_message = EmitMessage;
+}
+
 void InitSource(j_decompress_ptr) {}
 
 void TermSource(j_decompress_ptr) {}
@@ -91,10 +101,7 @@ bool IsBannerHeader(const unsigned char* bytes, std::size_t length)
     ErrorManager error;
     jpeg_source_mgr source;
 
-    info.err = jpeg_std_error(&error.base);
-    error.base.error_exit = ErrorExit;
-    error.emitMessage = error.base.emit_message;
-    error.base.emit_message = EmitMessage;
+    UseErrors(info, error);
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -118,10 +125,7 @@ unsigned char* Decode(const unsigned char* bytes, std::size_t length, std::size_
     jpeg_source_mgr source;
     unsigned char* volatile pixels = nullptr;
 
-    info.err = jpeg_std_error(&error.base);
-    error.base.error_exit = ErrorExit;
-    error.emitMessage = error.base.emit_message;
-    error.base.emit_message = EmitMessage;
+    UseErrors(info, error);
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         std::free(pixels);
