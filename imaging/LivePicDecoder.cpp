@@ -124,7 +124,7 @@ bool CLivePicDecoder::GetImage(Bitmap32& bitmap)
         ImageInfo info;
         const DecodeLimits limits{m_maxPixels, m_scale, m_maxWidth == INT_MAX ? 0 : m_maxWidth,
                                   m_maxHeight == INT_MAX ? 0 : m_maxHeight};
-        if (!decoder || !decoder->Decode(m_source.Bytes(), limits, decoded, info))
+        if (!decoder || !decoder->Decode(m_source.Bytes(), limits, decoded, info, m_source.File()))
             return false;
     }
     if (!FitWithinBox(decoded, m_maxWidth, m_maxHeight))

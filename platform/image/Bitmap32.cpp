@@ -6,7 +6,9 @@
 #include <new>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,7 +33,26 @@ void AdviseHugePages(void* bits, std::size_t bytes)
         (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
+std::size_t PageSize()
+{
+    return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+std::size_t WholePages(std::size_t bytes)
+{
+    const std::size_t page = PageSize();
+    return (bytes + page - 1) / page * page;
+}
+
 } // namespace
+
+void Bitmap32::Free::operator()(std::uint8_t* bits) const
+{
+    if (mapped != 0)
+        munmap(bits, mapped);
+    else
+        std::free(bits);
+}
 
 Bitmap32::Bitmap32(const Bitmap32& other)
     : m_width(other.m_width), m_height(other.m_height), m_hasAlpha(other.m_hasAlpha),
@@ -94,7 +115,7 @@ bool Bitmap32::Allocate(int width, int height, std::uint64_t maxPixels, Writes w
     if (!ByteSize(width, height, bytes, maxPixels) || !m_charge.TakeFromCurrent(bytes))
         return false;
     // calloc hands large blocks over as fresh pages that it does not write.
-    m_bits.reset(static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
+    m_bits = Pixels(static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
     if (!m_bits) {
         m_charge.Release();
         return false;
@@ -159,9 +180,15 @@ bool Bitmap32::Halve()
         }
     }
     const std::size_t bytes = stride * static_cast<std::size_t>(height);
-    // A smaller block from realloc gives the pages past it back; where it
-    // cannot, the picture keeps its block.
-    if (auto* const smaller = static_cast<std::uint8_t*>(std::realloc(m_bits.get(), bytes))) {
+    Free& taken = m_bits.get_deleter();
+    if (taken.mapped != 0) {
+        // The mapped pages past the smaller picture go back.
+        const std::size_t kept = WholePages(bytes);
+        if (kept < taken.mapped && munmap(m_bits.get() + kept, taken.mapped - kept) == 0)
+            taken.mapped = kept;
+    } else if (auto* const smaller = static_cast<std::uint8_t*>(std::realloc(m_bits.get(), bytes))) {
+        // A smaller block from realloc gives the pages past it back; where
+        // it cannot, the picture keeps its block.
         (void)m_bits.release();
         m_bits.reset(smaller);
     }
@@ -181,7 +208,7 @@ bool Bitmap32::Assign(std::span<const std::uint8_t> bits, int width, int height)
     platform::DecodeBudget::Charge charge;
     if (!charge.TakeFromCurrent(bytes))
         return false;
-    std::unique_ptr<std::uint8_t[], Free> copy(static_cast<std::uint8_t*>(std::malloc(bytes)));
+    Pixels copy(static_cast<std::uint8_t*>(std::malloc(bytes)));
     if (!copy)
         return false;
     AdviseHugePages(copy.get(), bytes);
@@ -196,12 +223,36 @@ bool Bitmap32::Assign(std::span<const std::uint8_t> bits, int width, int height)
 
 void Bitmap32::Clear()
 {
-    m_bits.reset();
+    // A fresh pointer, so that no mapping's record outlives it.
+    m_bits = Pixels();
     m_charge.Release();
     m_size = 0;
     m_width = 0;
     m_height = 0;
     m_hasAlpha = false;
+}
+
+bool Bitmap32::MapSealedFile(int file, int width, int height, std::uint64_t maxPixels)
+{
+    Clear();
+    constexpr int kSealed = F_SEAL_WRITE | F_SEAL_SHRINK;
+    std::size_t bytes = 0;
+    struct stat held {};
+    const int seals = file >= 0 ? fcntl(file, F_GET_SEALS) : -1;
+    if (seals < 0 || (seals & kSealed) != kSealed || fstat(file, &held) != 0 || !ByteSize(width, height, bytes, maxPixels)
+        || static_cast<std::uint64_t>(held.st_size) < bytes || !m_charge.TakeFromCurrent(bytes))
+        return false;
+    const std::size_t mapped = WholePages(bytes);
+    void* const bits = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE, file, 0);
+    if (bits == MAP_FAILED) {
+        m_charge.Release();
+        return false;
+    }
+    m_bits = Pixels(static_cast<std::uint8_t*>(bits), Free(mapped));
+    m_size = bytes;
+    m_width = width;
+    m_height = height;
+    return true;
 }
 
 Bitmap32View Bitmap32::View() const

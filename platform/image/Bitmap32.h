@@ -68,6 +68,14 @@ public:
     [[nodiscard]] bool Assign(std::span<const std::uint8_t> bits, int width, int height);
     void Clear();
 
+    // Takes the first width x height x 4 bytes of a memory file as the
+    // pixels, mapped privately (written pages are this picture's own), not
+    // copied. Only a file sealed against writes and shrinking is taken, so
+    // that no other process can change or cut the pixels under the mapping;
+    // false (and empty) for any other, or when ByteSize or the current
+    // decode's budget refuses the size. The descriptor stays the caller's.
+    [[nodiscard]] bool MapSealedFile(int file, int width, int height, std::uint64_t maxPixels = kMaxPixels);
+
     bool IsEmpty() const { return m_size == 0; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -92,13 +100,21 @@ public:
     }
 
 private:
+    // How the pixels were taken: from the allocator, or mapped (`mapped`
+    // bytes long).
     struct Free {
-        void operator()(std::uint8_t* bits) const { std::free(bits); }
+        constexpr Free() noexcept : mapped(0) {}
+        constexpr explicit Free(std::size_t mappedBytes) noexcept : mapped(mappedBytes) {}
+        void operator()(std::uint8_t* bits) const;
+
+        std::size_t mapped;
     };
     // Zeroed memory for a width by height picture, or false.
     [[nodiscard]] bool Allocate(int width, int height, std::uint64_t maxPixels, Writes writes);
 
-    std::unique_ptr<std::uint8_t[], Free> m_bits;
+    using Pixels = std::unique_ptr<std::uint8_t[], Free>;
+
+    Pixels m_bits;
     platform::DecodeBudget::Charge m_charge;
     std::size_t m_size = 0;
     int m_width = 0;

@@ -63,7 +63,7 @@ long Receive(int socket, void* message, std::size_t size, int& fd)
 
 int MemoryFile(const char* name, const std::uint8_t* bytes, std::size_t size)
 {
-    const int fd = memfd_create(name, MFD_CLOEXEC);
+    const int fd = memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0)
         return -1;
     std::size_t done = 0;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -179,6 +180,10 @@ bool DecodeWorker::Answer(const decodewire::Request& request, int input)
     message.answerBytes = reply.AnswerBytes();
     std::memcpy(message.answer, reply.Answer().data(), decodewire::kMaxAnswer);
     const int data = done ? reply.TakeData() : -1;
+    // Sealed, the data can be mapped by the program: nothing here can then
+    // change or cut it under the mapping.
+    if (data >= 0)
+        (void)fcntl(data, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
     message.done = done ? 1 : 0;
     message.dataBytes = data >= 0 ? reply.DataBytes() : 0;
     const bool sent = decodewire::Send(m_socket, &message, sizeof message, data);

@@ -43,6 +43,9 @@ constexpr int kWatchStepMs = 50;
 // has above the default, is an overrun: room for a decode's budget, the
 // sanitizers' shadow and quarantine, and the program.
 constexpr std::uint64_t kSanitizedResidentLimit = std::uint64_t{1} << 30;
+// Pixels from this size on are mapped from the worker's answer; a smaller
+// copy costs less than a mapping.
+constexpr std::size_t kMapPixelsFrom = std::size_t{8} << 20;
 
 class Descriptor {
 public:
@@ -243,7 +246,7 @@ WorkerOutcome DecodeWorkerPool::Call(const WorkerJob& job, std::span<std::uint8_
 }
 
 bool DecodeWorkerPool::Decode(ImageType type, std::span<const std::uint8_t> bytes, const DecodeLimits& limits,
-                              Bitmap32& bitmap, ImageInfo& info)
+                              Bitmap32& bitmap, ImageInfo& info, int file)
 {
     bitmap.Clear();
     if (bytes.empty())
@@ -258,6 +261,7 @@ bool DecodeWorkerPool::Decode(ImageType type, std::span<const std::uint8_t> byte
     job.kind = WorkerKind::Picture;
     job.arguments = std::span(reinterpret_cast<const std::uint8_t*>(&arguments), sizeof arguments);
     job.input = bytes;
+    job.inputFile = file;
     // What the picture's bytes justify: its decode's budget in the worker
     // and the seconds to fill it.
     job.memoryBudget = PictureBudget::ForBytes(type, bytes.size());
@@ -277,7 +281,13 @@ bool DecodeWorkerPool::Decode(ImageType type, std::span<const std::uint8_t> byte
         || answer.exifBytes > kMaxPictureExif || data.Size() < pixelBytes + answer.exifBytes)
         return false;
     std::vector<std::uint8_t> exif(static_cast<std::size_t>(answer.exifBytes));
-    if (!bitmap.CreateZeroed(answer.width, answer.height, limits.maxPixels) || !data.Read(bitmap.Row(0), pixelBytes, 0)
+    // A large picture is mapped from its sealed memory file rather than
+    // copied out of it: hundreds of megabytes of a whole picture.
+    const bool mapped = pixelBytes >= kMapPixelsFrom
+        && bitmap.MapSealedFile(data.File(), answer.width, answer.height, limits.maxPixels);
+    if ((!mapped
+         && (!bitmap.CreateZeroed(answer.width, answer.height, limits.maxPixels)
+             || !data.Read(bitmap.Row(0), pixelBytes, 0)))
         || !data.Read(exif.data(), exif.size(), pixelBytes)) {
         bitmap.Clear();
         return false;
@@ -291,10 +301,12 @@ bool DecodeWorkerPool::Decode(ImageType type, std::span<const std::uint8_t> byte
 WorkerOutcome DecodeWorkerPool::Run(Worker& worker, const WorkerJob& job, std::span<std::uint8_t> answer,
                                     WorkerData* data, bool& broken, bool& unsent) const
 {
-    // The outside bytes go in a memory file; a file goes as it is.
-    const Descriptor copied(job.file >= 0 ? -1
-                                          : decodewire::MemoryFile("tulk-input", job.input.data(), job.input.size()));
-    const int input = job.file >= 0 ? job.file : copied.Get();
+    // The outside bytes go in a memory file, unless the file they were read
+    // from can go; a file goes as it is.
+    const int given = job.file >= 0 ? job.file : job.inputFile;
+    const Descriptor copied(given >= 0 ? -1
+                                       : decodewire::MemoryFile("tulk-input", job.input.data(), job.input.size()));
+    const int input = given >= 0 ? given : copied.Get();
     if (input < 0)
         return WorkerOutcome::Failed;
     // A worker that ended while it waited (killed from outside) shows the

@@ -25,6 +25,9 @@ struct WorkerJob {
     // A trivially copyable struct's bytes, at most decodewire::kMaxArguments.
     std::span<const std::uint8_t> arguments;
     std::span<const std::uint8_t> input;
+    // Where `input` is the start of a file the caller holds open, that file
+    // goes in its place, read by the worker rather than copied for it.
+    int inputFile = -1;
     // Or an open read-only descriptor, passed to the worker as it is (the
     // two share its offset: read it at offsets).
     int file = -1;
@@ -70,8 +73,9 @@ public:
 
     // Decodes as ImageDecoder::DecodeHere does, in a worker; false, the
     // bitmap empty, where the decoder refuses the bytes or the worker fails.
+    // `file`, where not -1, holds the bytes at its start (WorkerJob::inputFile).
     [[nodiscard]] bool Decode(ImageType type, std::span<const std::uint8_t> bytes, const DecodeLimits& limits,
-                              Bitmap32& bitmap, ImageInfo& info);
+                              Bitmap32& bitmap, ImageInfo& info, int file = -1);
 
     // The processes of the workers running now, for a test that kills one.
     std::vector<pid_t> Workers() const;

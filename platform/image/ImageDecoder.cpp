@@ -100,10 +100,10 @@ std::unique_ptr<ImageDecoder> MakeBareDecoder(ImageType type)
 } // namespace
 
 bool ImageDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                          ImageInfo& info)
+                          ImageInfo& info, int file)
 {
     if (DecodeWorkerPool* const pool = DecodeWorkerPool::Current())
-        return pool->Decode(Type(), bytes, limits, bitmap, info);
+        return pool->Decode(Type(), bytes, limits, bitmap, info, file);
     return DecodeHere(bytes, limits, bitmap, info);
 }
 

@@ -44,9 +44,10 @@ public:
     [[nodiscard]] virtual bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) = 0;
     // Decodes in a decode worker of the current DecodeWorkerPool, where one
     // is current, so that a file no reader foresaw costs at most a worker;
-    // else as DecodeHere.
+    // else as DecodeHere. `file`, where not -1, is an open file whose start
+    // the bytes are, which the worker then reads itself.
     [[nodiscard]] bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
-                              ImageInfo& info);
+                              ImageInfo& info, int file = -1);
     // Decodes in this process, within a budget of its own
     // (platform::DecodeBudget) of what the bytes justify (PictureBudget),
     // which is part of the caller's where the call is part of a larger

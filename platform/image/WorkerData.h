@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // The big part of a decode worker's answer (pixels, frames): the memory file
-// it came in, read, never mapped, since the worker's end could shrink it
-// under a mapping.
+// it came in, read, or mapped where its seals keep the worker from changing
+// or shrinking it (Bitmap32::MapSealedFile).
 class WorkerData {
 public:
     WorkerData() = default;
@@ -16,6 +16,7 @@ public:
     // Takes the descriptor of a file holding `size` bytes.
     void Reset(int file = -1, std::uint64_t size = 0);
     std::uint64_t Size() const { return m_size; }
+    int File() const { return m_file; }
     // False when the bytes asked for lie beyond the data or cannot be read.
     [[nodiscard]] bool Read(void* into, std::size_t size, std::uint64_t offset) const;
 

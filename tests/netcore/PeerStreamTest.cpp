@@ -528,21 +528,28 @@ TEST_F(PeerStreamTest, AStreamWithNoRouteToItsPeerHasNoRoomToWaitFor)
 
 TEST_F(PeerStreamTest, WritesWaitUntilTheSequenceIsEstablished)
 {
-    // The router does not know C: the sequence's SEQI goes unanswered.
+    // The router does not know C: the sequence is never established.
     ASSERT_EQ(Core().GetSwitchboard().RegisterClientAtAddress(LoopbackAddress(m_routerPort), kClientC),
               SwitchboardResult::NoError);
     int chunk = 16384;
     RefPtr<OutgoingPeerStream> stream;
     ASSERT_EQ(Core().OpenPeerStream(kClientC, MediaDescriptor("N1"), "N1", &chunk, &stream, true), VNC_OK);
+    // The router may refuse the unknown client at any moment from here on:
+    // the stream then has no route (or its sequence has ended), and a write
+    // finds no transport instead of no room. Either way nothing is written
+    // before the sequence stands.
+    const auto refused = [](int result) { return result == VNC_CannotTransport || result == VNC_Closed; };
     int writable = -1;
-    ASSERT_EQ(stream->GetWritable(writable), VNC_OK);
-    EXPECT_EQ(writable, 0);
+    const int state = stream->GetWritable(writable);
+    ASSERT_TRUE(state == VNC_OK || refused(state)) << state;
+    if (state == VNC_OK) {
+        EXPECT_EQ(writable, 0);
+    }
     const char byte = 'x';
-    EXPECT_EQ(stream->Write(&byte, 1), VNC_SizeTooLarge);
-    // On a slow machine the router may already have refused the unknown
-    // client, and the close then finds no transport left.
-    const VNCResult closed = stream->Close();
-    EXPECT_TRUE(closed == VNC_OK || closed == VNC_CannotTransport) << closed;
+    const int wrote = stream->Write(&byte, 1);
+    EXPECT_TRUE(wrote == VNC_SizeTooLarge || refused(wrote)) << wrote;
+    const int closed = stream->Close();
+    EXPECT_TRUE(closed == VNC_OK || refused(closed)) << closed;
 }
 
 // B reaches the router through a forwarder the test can hold still.

@@ -106,6 +106,41 @@ TEST_F(DecodeWorkerPoolTest, AWorkerDecodesAsTheReaderDoesInProcess)
     EXPECT_EQ(fitted.info.width, 640);
 }
 
+// A large picture's pixels are mapped from the worker's sealed answer, not
+// copied out of it; a small or fitted one is copied. Both are the pixels the
+// reader makes in process.
+TEST_F(DecodeWorkerPoolTest, ALargePictureIsMappedFromTheWorkersSealedAnswer)
+{
+    const auto mapsAnswer = [] {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        while (std::getline(maps, line))
+            if (line.find("memfd:tulk-answer") != std::string::npos)
+                return true;
+        return false;
+    };
+    const Bytes large = EncodeJpeg(CLiveJpegEncoder(), Gradient(3000, 2000)); // 24 MB of pixels
+    const Bytes small = EncodeJpeg(CLiveJpegEncoder(), Gradient(640, 480));
+    const struct {
+        const char* name;
+        const Bytes& bytes;
+        DecodeLimits limits;
+        bool mapped;
+    } cases[] = {
+        {"large whole", large, {}, true},
+        {"large fitted", large, {Bitmap32::kMaxPixels, 1, 1000, 1000}, false},
+        {"small whole", small, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded worker = DecodeThrough(&pool, ImageType::Jpeg, c.bytes, c.limits);
+        EXPECT_EQ(mapsAnswer(), c.mapped);
+        ExpectSame(worker, DecodeThrough(nullptr, ImageType::Jpeg, c.bytes, c.limits));
+        worker.bitmap.Clear();
+        EXPECT_FALSE(mapsAnswer());
+    }
+}
+
 // What a picture may cost follows its own bytes: a camera's 100-megapixel
 // JPEG decodes whole, in a worker and in process, though its pixels alone
 // are 400 MB; hand-made files of a few kilobytes, or a few hundred, that

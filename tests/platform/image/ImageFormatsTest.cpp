@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -208,7 +210,15 @@ TEST(ImageFormats, SourcesReadFiles)
     ImageSource source;
     ASSERT_TRUE(source.ReadFile(path));
     EXPECT_EQ(source.Bytes().size(), bytes.size());
+    // The file stays open for a decode worker to read in place of a copy.
+    EXPECT_GE(source.File(), 0);
     EXPECT_FALSE(source.ReadFile(path, bytes.size() - 1)); // longer than allowed
+    EXPECT_EQ(source.File(), -1);
     EXPECT_FALSE(source.ReadFile(path + ".missing"));
+    // A pipe named like a picture is no picture, and nothing waits on it.
+    const std::string pipe = path + ".bmp";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(source.ReadFile(pipe));
+    std::remove(pipe.c_str());
     std::remove(path.c_str());
 }

@@ -17,6 +17,10 @@
 
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 using namespace tulk::test;
 
 namespace {
@@ -161,6 +165,54 @@ TEST(Bitmap32, HalvingAveragesEachTwoByTwoInPlace)
         EXPECT_EQ(rgb(1, 1, c), mean({TrueColour(2, 2), TrueColour(3, 2), TrueColour(2, 2), TrueColour(3, 2)}, c));
     }
     EXPECT_FALSE(Bitmap32().Halve());
+}
+
+// A decode worker's pixels come back in a memory file. They are mapped only
+// where the file is sealed against writes and shrinking, since a process that
+// could still cut the file would turn a read of the pixels into a crash.
+TEST(Bitmap32, PixelsAreMappedOnlyFromSealedMemoryFiles)
+{
+    constexpr int kWidth = 2048;
+    constexpr int kHeight = 1536;
+    const int file = memfd_create("pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    ASSERT_GE(file, 0);
+    Bytes row(kWidth * 4);
+    for (int y = 0; y < kHeight; ++y) {
+        std::fill(row.begin(), row.end(), static_cast<std::uint8_t>(y));
+        ASSERT_EQ(pwrite(file, row.data(), row.size(), static_cast<off_t>(row.size()) * y),
+                  static_cast<ssize_t>(row.size()));
+    }
+
+    Bitmap32 mapped;
+    EXPECT_FALSE(mapped.MapSealedFile(file, kWidth, kHeight)) << "not sealed";
+    ASSERT_EQ(fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+    EXPECT_FALSE(mapped.MapSealedFile(file, kWidth, kHeight)) << "still writable";
+    ASSERT_EQ(fcntl(file, F_ADD_SEALS, F_SEAL_WRITE), 0);
+    EXPECT_FALSE(mapped.MapSealedFile(file, kWidth, kHeight + 1)) << "longer than the file";
+    EXPECT_FALSE(mapped.MapSealedFile(-1, kWidth, kHeight));
+    {
+        platform::DecodeBudget small(std::size_t{kWidth} * kHeight);
+        const platform::DecodeBudget::Scope scope(small);
+        EXPECT_FALSE(mapped.MapSealedFile(file, kWidth, kHeight)) << "beyond the decode's budget";
+    }
+    EXPECT_TRUE(mapped.IsEmpty());
+    ASSERT_TRUE(mapped.MapSealedFile(file, kWidth, kHeight));
+    EXPECT_EQ(mapped.Width(), kWidth);
+    EXPECT_EQ(mapped.Pixel(5, 700)[0], 700 % 256);
+    // Written pages are the picture's own: the file keeps its pixels.
+    mapped.Pixel(5, 700)[0] = 1;
+    std::uint8_t kept = 0;
+    ASSERT_EQ(pread(file, &kept, 1, (off_t{700} * kWidth + 5) * 4), 1);
+    EXPECT_EQ(kept, 700 % 256);
+    // A mapped picture halves in place as any other, and copies as any other.
+    ASSERT_TRUE(mapped.Halve());
+    EXPECT_EQ(mapped.Height(), kHeight / 2);
+    EXPECT_EQ(mapped.Pixel(2, 350)[1], (2 * (700 % 256) + 2 * (701 % 256) + 2) / 4);
+    const Bitmap32 copy = mapped;
+    EXPECT_TRUE(std::ranges::equal(copy.Bits(), mapped.Bits()));
+    close(file);
+    mapped.Clear();
+    EXPECT_TRUE(mapped.IsEmpty());
 }
 
 TEST(ImageSafety, HeadersBeyondThePixelCapAreRefusedBeforeDecoding)
