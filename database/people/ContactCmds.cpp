@@ -13,18 +13,27 @@
 #include <memory>
 #include <string>
 
+namespace {
+
+// A record that may make a row: a well-formed UserGUID, and a MachineGUID
+// that is empty or well-formed.
+bool MayStore(const CT_ContactBaseInfo* record)
+{
+    if (!record || !IsValidGuidString(record->UserGUID.GetValue()))
+        return false;
+    const std::string machineGuid = record->MachineGUID.GetValue();
+    return machineGuid.empty() || IsValidGuidString(machineGuid);
+}
+
+} // namespace
+
 CAddContactInfoCmd::CAddContactInfoCmd(const CT_ContactBaseInfo* record) : m_record(record)
 {
 }
 
 int CAddContactInfoCmd::Execute(CLiveDB& database)
 {
-    if (!m_record || !IsValidGuidString(m_record->UserGUID.GetValue()))
-        return 0;
-    const std::string machineGuid = m_record->MachineGUID.GetValue();
-    if (!machineGuid.empty() && !IsValidGuidString(machineGuid))
-        return 0;
-    return database.Insert(*m_record) ? 1 : 0;
+    return MayStore(m_record) && database.Insert(*m_record) ? 1 : 0;
 }
 
 CUpdateContactInfoCmd::CUpdateContactInfoCmd(const CT_ContactBaseInfo* record)
@@ -49,12 +58,9 @@ CStoreContactInfoCmd::CStoreContactInfoCmd(const CT_ContactBaseInfo* record)
 
 int CStoreContactInfoCmd::Execute(CLiveDB& database)
 {
-    if (!m_record)
+    if (!MayStore(m_record))
         return 0;
     const std::string userGuid = m_record->UserGUID.GetValue();
-    const std::string machineGuid = m_record->MachineGUID.GetValue();
-    if (!IsValidGuidString(userGuid) || (!machineGuid.empty() && !IsValidGuidString(machineGuid)))
-        return 0;
     // An update that matched no row changes nothing: the row is new.
     const std::int64_t before = database.GetConnection().TotalChanges();
     if (!database.Update(*m_record, &m_record->UserGUID, userGuid))
