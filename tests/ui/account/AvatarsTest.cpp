@@ -284,7 +284,9 @@ TEST_F(AvatarsTest, FetchesThatEndedHoldNothingInALongSession)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     again();
-    EXPECT_LT(VirtualKiB() - before, 256 * 1024) << "300 ended fetches";
+    // Kept stacks would be 300 of 8 MiB; the allocator may reserve an arena
+    // of 64 MiB for each thread that runs at once on a loaded machine.
+    EXPECT_LT(VirtualKiB() - before, 512 * 1024) << "300 ended fetches";
     m_downloads.Stop();
 }
 
